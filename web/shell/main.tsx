@@ -1,0 +1,3 @@
+import { render } from "preact";
+
+render(<main>Quillet</main>, document.getElementById("app")!);
