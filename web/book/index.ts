@@ -1,0 +1,4 @@
+export * from "./model";
+export * from "./ids";
+export * from "./tokens";
+export * from "./assets";

@@ -1,0 +1,22 @@
+export {
+  formatMessage,
+  defineMessage,
+  formatDescriptor,
+  formatNumber,
+  defaultDocumentName,
+  resetMessageCache,
+  type MessageDescriptor,
+  type MessageValues,
+} from "./messages";
+export {
+  localeSetting,
+  detectLocale,
+  LocaleSetting,
+  SUPPORTED_LOCALES,
+  DEFAULT_LOCALE,
+  LOCALE_NAMES,
+  LOCALE_STORAGE_KEY,
+  type Locale,
+  type LocaleChoice,
+} from "./locale";
+export { catalogues, type Catalogue } from "./catalogues";
