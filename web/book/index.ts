@@ -2,3 +2,5 @@ export * from "./model";
 export * from "./ids";
 export * from "./tokens";
 export * from "./assets";
+export * from "./commands";
+export * from "./selection";
