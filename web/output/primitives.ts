@@ -1,0 +1,143 @@
+// One braille page as drawing operations in millimetres, shared by the braille
+// PDF and the Pages panel so both draw the same thing.
+import { BLANK_CELL, cellMask, type Translator } from "../braille";
+import { CELL_PITCH_MM, LINE_PITCH_MM, type BraillePage } from "./layout";
+import { footerCells } from "./paginator";
+
+export const DOT_SPACING_MM = 2.5;
+export const DOT_RADIUS_MM = 0.5;
+export const HINT_FONT_MM = 2.5;
+export { CELL_PITCH_MM, LINE_PITCH_MM };
+
+/** Centre of each dot (index 1-6) from the centre of dot 1, y downwards. */
+export const DOT_OFFSETS_MM: Record<number, { x: number; y: number }> = {
+  1: { x: 0, y: 0 },
+  2: { x: 0, y: 2.5 },
+  3: { x: 0, y: 5 },
+  4: { x: 2.5, y: 0 },
+  5: { x: 2.5, y: 2.5 },
+  6: { x: 2.5, y: 5 },
+};
+
+const POINT_MM = 25.4 / 72;
+
+export const HEADING_BAR_STYLES: Record<string, { width: number; rgb: [number, number, number] }> = {
+  heading1: { width: 3.5, rgb: [0, 90, 180] },
+  heading2: { width: 2.5, rgb: [60, 140, 200] },
+  heading3: { width: 1.5, rgb: [120, 180, 220] },
+};
+
+export interface PageDrawContext {
+  pageWidthMm: number;
+  pageHeightMm: number;
+  marginsMm: [number, number, number, number];
+  charsPerLine: number;
+  translator: Translator;
+}
+
+export type Rgb = [number, number, number];
+
+export type DrawPrimitive =
+  | { kind: "cell"; x: number; y: number; pattern: number }
+  | { kind: "hint"; x: number; y: number; w: number; h: number; text: string; bold: boolean }
+  | { kind: "line"; x1: number; y1: number; x2: number; y2: number; width: number; rgb: Rgb }
+  | { kind: "rect"; x: number; y: number; w: number; h: number; rgb: Rgb };
+
+/** Raised dots among 1-6, ascending. */
+export function dotNumbers(mask: number): number[] {
+  const out: number[] = [];
+  for (let d = 1; d <= 6; d++) if (mask & (1 << (d - 1))) out.push(d);
+  return out;
+}
+
+const HINT_CANDIDATES =
+  "abcdefghijklmnopqrstuvwxyz" +
+  "áäàâãåæçčďéèêëěíìîïñňóòôöõøœřšßťúùûüůýÿžþðłśźżąęńćğışöüőű" +
+  "-,;:!?";
+
+const hintMaps = new WeakMap<Translator, Map<string, string>>();
+
+/** Print letter under each cell, made once per translator object. */
+export function hintLetterMap(translator: Translator): Map<string, string> {
+  let map = hintMaps.get(translator);
+  if (map) return map;
+  map = new Map();
+  for (const ch of HINT_CANDIDATES) {
+    let out: string;
+    try {
+      out = translator.translate(ch);
+    } catch {
+      continue;
+    }
+    const cps = Array.from(out);
+    if (cps.length !== 1 || cellMask(cps[0]) < 0 || map.has(cps[0])) continue;
+    map.set(cps[0], ch);
+  }
+  map.set(BLANK_CELL, " ");
+  map.set("\u283C", "#");
+  map.set("\u2820", "^");
+  hintMaps.set(translator, map);
+  return map;
+}
+
+const NUMBER_SIGN = "\u283C";
+const DIGIT_CELLS = "\u281A\u2801\u2803\u2809\u2819\u2811\u280B\u281B\u2813\u280A";
+
+function drawCells(out: DrawPrimitive[], cells: readonly string[], left: number, y: number, bold: boolean, map: Map<string, string>): void {
+  let x = left;
+  let numberMode = false;
+  for (const ch of cells) {
+    if (ch === NUMBER_SIGN) numberMode = true;
+    else if (ch === BLANK_CELL) numberMode = false;
+    const m = cellMask(ch);
+    const mask = m < 0 ? 0 : m & 63;
+    if (mask !== 0) out.push({ kind: "cell", x, y, pattern: mask });
+    let text: string | undefined;
+    const digit = numberMode && ch !== NUMBER_SIGN ? DIGIT_CELLS.indexOf(ch) : -1;
+    if (digit >= 0) text = String(digit);
+    else text = map.get(ch);
+    if (text !== undefined && text !== "") {
+      out.push({ kind: "hint", x: x + 1.25 - 3, y: y + 6, w: 6, h: 3.5, text: text.toUpperCase(), bold });
+    }
+    x += CELL_PITCH_MM;
+  }
+}
+
+export function pagePrimitives(page: BraillePage, index: number, ctx: PageDrawContext): DrawPrimitive[] {
+  const [top, right, bottom, left] = ctx.marginsMm;
+  const map = hintLetterMap(ctx.translator);
+  const out: DrawPrimitive[] = [];
+  const cx = left / 2;
+  const cy = top / 2;
+  out.push({ kind: "line", x1: cx - 5, y1: cy, x2: cx + 5, y2: cy, width: POINT_MM, rgb: [255, 0, 0] });
+  out.push({ kind: "line", x1: cx, y1: cy - 5, x2: cx, y2: cy + 5, width: POINT_MM, rgb: [255, 0, 0] });
+
+  let y = top;
+  for (const block of page.blocks) {
+    const bar = HEADING_BAR_STYLES[block.itemType];
+    if (bar) {
+      out.push({
+        kind: "rect",
+        x: left - (1 + bar.width),
+        y,
+        w: bar.width,
+        h: (block.lines.length - 1) * LINE_PITCH_MM + 6,
+        rgb: bar.rgb,
+      });
+    }
+    if (block.itemType === "hr") {
+      out.push({ kind: "line", x1: left, y1: y + 1.5, x2: ctx.pageWidthMm - right, y2: y + 1.5, width: 0.5 * POINT_MM, rgb: [0, 0, 0] });
+      y += 3;
+      continue;
+    }
+    for (const line of block.lines) {
+      drawCells(out, line.chars, left, y, bar !== undefined, map);
+      y += LINE_PITCH_MM;
+    }
+  }
+  if (page.footer !== undefined) {
+    const cells = footerCells(page.footer, index + 1, ctx.translator, ctx.charsPerLine);
+    drawCells(out, cells, left, ctx.pageHeightMm - bottom - LINE_PITCH_MM, false, map);
+  }
+  return out;
+}
