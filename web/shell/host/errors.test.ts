@@ -1,0 +1,42 @@
+import { describe, expect, it } from "vitest";
+import { mapHostError, withHostErrors } from "./errors";
+
+describe("mapHostError", () => {
+  it.each([
+    ["scan_no_file: ", "The scanner returned no file"],
+    [
+      "ibprint_launch_failed: /opt/tool — No such file or directory (os error 2)",
+      "Could not start ibPrint (/opt/tool — No such file or directory (os error 2)). Check the path in the print dialog.",
+    ],
+    ["tesseract_failed: line one\nline two", "Tesseract failed: line one\nline two"],
+    ["port_write_failed:no blank", "Could not write to the port (no blank)"],
+    ["port_open_failed:  two blanks", "Could not open the port ( two blanks)"],
+    ["scan_failed: it's {odd}", "Scanning failed: it's {odd}"],
+    ["temp_write_failed: x", "Could not write the temporary file: x"],
+  ])("maps %j", (text, message) => {
+    expect(mapHostError(text).message).toBe(message);
+    expect(mapHostError(new Error(text)).message).toBe(message);
+  });
+
+  it.each([
+    "unknown_code: something",
+    "Not a temp file",
+    "Command plugin:fs|read_file not allowed by ACL",
+    "forbidden path: /etc/passwd",
+    "Scan_failed: capital",
+    "toString: an inherited name",
+  ])("passes %j through unchanged", (text) => {
+    expect(mapHostError(text).message).toBe(text);
+  });
+
+  it("keeps an unmatched error object itself and wraps other values", () => {
+    const error = new Error("Invalid provider id");
+    expect(mapHostError(error)).toBe(error);
+    expect(mapHostError(42).message).toBe("42");
+  });
+
+  it("rethrows through the mapping and passes results", async () => {
+    await expect(withHostErrors(() => Promise.reject("scan_no_file: "))).rejects.toThrow("The scanner returned no file");
+    await expect(withHostErrors(() => Promise.resolve(7))).resolves.toBe(7);
+  });
+});

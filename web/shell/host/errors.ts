@@ -1,0 +1,47 @@
+// Native failure texts ("code: detail") turned into localised messages.
+import { formatMessage } from "../../i18n";
+
+const HOST_ERRORS: Record<string, { id: string; defaultMessage: string }> = {
+  powershell_start_failed: { id: "host.error.powershell", defaultMessage: "Could not start the scanner program: {detail}" },
+  scan_failed: { id: "host.error.scanFailed", defaultMessage: "Scanning failed: {detail}" },
+  scan_no_file: { id: "host.error.scanNoFile", defaultMessage: "The scanner returned no file" },
+  tesseract_start_failed: {
+    id: "host.error.tesseractStart",
+    defaultMessage: "Could not start Tesseract ({detail}). Check the program path in Settings.",
+  },
+  tesseract_failed: { id: "host.error.tesseractFailed", defaultMessage: "Tesseract failed: {detail}" },
+  temp_write_failed: { id: "host.error.tempWrite", defaultMessage: "Could not write the temporary file: {detail}" },
+  ibprint_launch_failed: {
+    id: "host.error.ibprintLaunch",
+    defaultMessage: "Could not start ibPrint ({detail}). Check the path in the print dialog.",
+  },
+  port_open_failed: { id: "host.error.portOpen", defaultMessage: "Could not open the port ({detail})" },
+  port_write_failed: { id: "host.error.portWrite", defaultMessage: "Could not write to the port ({detail})" },
+};
+
+// The whole text: a lower-case code, a colon, at most one blank, then anything.
+const FAILURE_TEXT = /^([a-z_]+):(?: )?([\s\S]*)$/;
+
+function failureText(failure: unknown): string {
+  if (typeof failure === "string") return failure;
+  if (failure instanceof Error) return failure.message;
+  return String(failure);
+}
+
+/** An error whose message is fit for the user; unknown texts pass through unchanged. */
+export function mapHostError(failure: unknown): Error {
+  const text = failureText(failure);
+  const match = FAILURE_TEXT.exec(text);
+  const entry = match && Object.hasOwn(HOST_ERRORS, match[1]) ? HOST_ERRORS[match[1]] : undefined;
+  if (!match || !entry) return failure instanceof Error ? failure : new Error(text);
+  // ICU apostrophes and braces in a detail are data, not syntax: pass it as a value.
+  return new Error(formatMessage(entry.id, entry.defaultMessage, { detail: match[2] }));
+}
+
+export async function withHostErrors<T>(operation: () => Promise<T>): Promise<T> {
+  try {
+    return await operation();
+  } catch (failure) {
+    throw mapHostError(failure);
+  }
+}
