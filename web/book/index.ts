@@ -4,3 +4,5 @@ export * from "./tokens";
 export * from "./assets";
 export * from "./commands";
 export * from "./selection";
+export * from "./layout";
+export * from "./bookFile";
