@@ -261,12 +261,9 @@ describe("reader failures", () => {
 
   it("refuses an entry that declares a huge inflated size before inflating it", () => {
     // Incompressible filler so the declared size stays within what deflate could produce.
-    let filler = "";
-    let x = 1;
-    for (let i = 0; i < 600_000; i++) {
-      x = (x * 1103515245 + 12345) >>> 0;
-      filler += String.fromCharCode(97 + ((x >>> 16) % 26));
-    }
+    const random = new Uint8Array(600_000);
+    for (let i = 0; i < random.length; i += 65536) crypto.getRandomValues(random.subarray(i, i + 65536));
+    const filler = Array.from(random, (b) => String.fromCharCode(97 + (b % 26))).join("");
     const zip = zipSync({ "book.json": [strToU8(JSON.stringify({ format: "Quillet", filler })), { level: 6 }] });
     const view = new DataView(zip.buffer);
     for (let i = 0; i + 4 <= zip.length; i++) {
