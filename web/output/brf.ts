@@ -1,16 +1,9 @@
 // BRF: the pages as lines of cells in an ASCII braille table.
 import type { DocumentView } from "../book";
-import type { Translator } from "../braille";
+import { CZECH_ASCII_TABLE, brailleToAscii, encodeAsciiBraille, type AsciiBrailleTable, type Translator } from "../braille";
 import type { PaginationResult } from "./layout";
 import { footerCells, paginate } from "./paginator";
 import { resolveTranslator } from "./registries";
-
-/** Minimal view of an ASCII braille table: what BRF needs from it. */
-export interface BrfTable {
-  id: string;
-  encoding: string;
-  chars: readonly string[];
-}
 
 /** Each page's row texts: block lines, then for a footer the padding and the footer line. */
 export function pageRowTexts(result: PaginationResult, translator: Translator): string[][] {
@@ -25,11 +18,22 @@ export function pageRowTexts(result: PaginationResult, translator: Translator): 
   });
 }
 
-export function brfUnicode(result: PaginationResult, translator: Translator): string {
-  const lines: string[] = [];
-  pageRowTexts(result, translator).forEach((rows, i) => {
-    if (i > 0) lines.push("\f");
-    lines.push(...rows);
-  });
-  return lines.join("\r\n");
-}
+export const BrfExporter = {
+  exportUnicode(view: DocumentView, translatorId = "cs"): string {
+    const translator = resolveTranslator(translatorId);
+    const lines: string[] = [];
+    pageRowTexts(paginate(view, translator), translator).forEach((rows, i) => {
+      if (i > 0) lines.push("\f");
+      for (const r of rows) lines.push(r);
+    });
+    return lines.join("\r\n");
+  },
+
+  export(view: DocumentView, translatorId = "cs", table: AsciiBrailleTable = CZECH_ASCII_TABLE): string {
+    return brailleToAscii(BrfExporter.exportUnicode(view, translatorId), table);
+  },
+
+  exportAsBytes(view: DocumentView, translatorId = "cs", table: AsciiBrailleTable = CZECH_ASCII_TABLE): Uint8Array {
+    return encodeAsciiBraille(BrfExporter.export(view, translatorId, table), table);
+  },
+};
