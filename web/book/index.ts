@@ -6,3 +6,4 @@ export * from "./commands";
 export * from "./selection";
 export * from "./layout";
 export * from "./bookFile";
+export * from "./autosave";

@@ -1,0 +1,300 @@
+// The autosave copy of the open book (and the assistant's conversation) in IndexedDB,
+// with an in-memory stand-in where the web view has no IndexedDB.
+import type { PageLayout, SourceImage } from "./model";
+
+export const AUTOSAVE_DB_NAME = "quillet";
+export const AUTOSAVE_DB_VERSION = 3;
+
+export interface SkeletonNode {
+  id: string;
+  name: string;
+  children: SkeletonNode[];
+  source?: SourceImage;
+  archetypeId?: string;
+}
+
+export interface StoredBook {
+  format: string;
+  version: string;
+  name: string;
+  author: string;
+  translatorId?: string;
+  layout: PageLayout;
+  documents: SkeletonNode[];
+  activeDocId: string;
+}
+
+export interface StoredRow {
+  type: string;
+  data: string;
+  comment?: string;
+}
+
+export interface StoredDocument {
+  id: string;
+  items: StoredRow[];
+}
+
+export interface StoredAsset {
+  id: string;
+  mime: string;
+  blob: Blob;
+}
+
+/** The assistant's conversation record; its shape belongs to the assistant. */
+export type StoredConversation = unknown;
+
+/** Everything of one book, written at once over an emptied autosave. */
+export interface AutosaveSnapshot {
+  book: StoredBook;
+  documents: StoredDocument[];
+  assets: StoredAsset[];
+}
+
+export interface AutosaveStore {
+  loadPendingFile(): Promise<Uint8Array | null>;
+  savePendingFile(bytes: Uint8Array | null): Promise<void>;
+  loadConversation(): Promise<StoredConversation | null>;
+  saveConversation(record: StoredConversation | null): Promise<void>;
+  loadBook(): Promise<StoredBook | null>;
+  saveBook(book: StoredBook): Promise<void>;
+  loadDocument(id: string): Promise<StoredDocument | null>;
+  saveDocument(doc: StoredDocument): Promise<void>;
+  deleteDocuments(ids: string[]): Promise<void>;
+  getAsset(id: string): Promise<StoredAsset | null>;
+  putAsset(asset: StoredAsset): Promise<void>;
+  deleteAsset(id: string): Promise<void>;
+  clear(): Promise<void>;
+  /** Empties the book, documents, assets and assistant stores and writes the snapshot, as one transaction. */
+  replaceAll(snapshot: AutosaveSnapshot): Promise<void>;
+}
+
+const BOOK = "book";
+const DOCUMENTS = "documents";
+const ASSETS = "assets";
+const ASSISTANT = "assistant";
+const PENDING = "pending";
+const CURRENT = "current";
+const PENDING_KEY = "file";
+const CLEARED_STORES = [BOOK, DOCUMENTS, ASSETS, ASSISTANT];
+
+function requestResult<T>(req: IDBRequest<T>): Promise<T> {
+  return new Promise((resolve, reject) => {
+    req.onsuccess = () => resolve(req.result);
+    req.onerror = () => reject(req.error);
+  });
+}
+
+function transactionDone(tx: IDBTransaction): Promise<void> {
+  return new Promise((resolve, reject) => {
+    tx.oncomplete = () => resolve();
+    tx.onerror = () => reject(tx.error);
+    tx.onabort = () => reject(tx.error ?? new Error("Autosave transaction aborted"));
+  });
+}
+
+export class IndexedDbAutosaveStore implements AutosaveStore {
+  private db: Promise<IDBDatabase> | null = null;
+
+  constructor(
+    private readonly factory: IDBFactory = indexedDB,
+    private readonly name: string = AUTOSAVE_DB_NAME,
+  ) {}
+
+  private open(): Promise<IDBDatabase> {
+    if (this.db) return this.db;
+    // A failed open stays failed: every later operation fails with the same error.
+    this.db = new Promise<IDBDatabase>((resolve, reject) => {
+      const req = this.factory.open(this.name, AUTOSAVE_DB_VERSION);
+      req.onupgradeneeded = () => {
+        const db = req.result;
+        const ensure = (store: string, keyPath?: string) => {
+          if (!db.objectStoreNames.contains(store)) db.createObjectStore(store, keyPath ? { keyPath } : undefined);
+        };
+        ensure(BOOK);
+        ensure(DOCUMENTS, "id");
+        ensure(ASSETS, "id");
+        ensure(ASSISTANT);
+        ensure(PENDING);
+      };
+      req.onblocked = () => console.warn("[autosave] database upgrade is blocked by another open tab");
+      req.onsuccess = () => {
+        const db = req.result;
+        db.onversionchange = () => {
+          db.close();
+          this.db = null;
+        };
+        resolve(db);
+      };
+      req.onerror = () => reject(req.error);
+    });
+    return this.db;
+  }
+
+  private async read<T>(store: string, key: IDBValidKey): Promise<T | null> {
+    const db = await this.open();
+    const value = await requestResult(db.transaction(store, "readonly").objectStore(store).get(key));
+    return value === undefined ? null : (value as T);
+  }
+
+  private async write(stores: string[], fn: (tx: IDBTransaction) => void): Promise<void> {
+    const db = await this.open();
+    const tx = db.transaction(stores, "readwrite");
+    const done = transactionDone(tx);
+    try {
+      fn(tx);
+    } catch (error) {
+      tx.abort();
+      await done.catch(() => {});
+      throw error;
+    }
+    await done;
+  }
+
+  async loadPendingFile(): Promise<Uint8Array | null> {
+    const value = await this.read<Uint8Array | ArrayBuffer>(PENDING, PENDING_KEY);
+    if (value === null) return null;
+    return value instanceof Uint8Array ? value : new Uint8Array(value);
+  }
+
+  savePendingFile(bytes: Uint8Array | null): Promise<void> {
+    return this.write([PENDING], (tx) => {
+      const store = tx.objectStore(PENDING);
+      if (bytes === null) store.delete(PENDING_KEY);
+      else store.put(bytes, PENDING_KEY);
+    });
+  }
+
+  loadConversation(): Promise<StoredConversation | null> {
+    return this.read(ASSISTANT, CURRENT);
+  }
+
+  saveConversation(record: StoredConversation | null): Promise<void> {
+    return this.write([ASSISTANT], (tx) => {
+      const store = tx.objectStore(ASSISTANT);
+      if (record === null) store.delete(CURRENT);
+      else store.put(record, CURRENT);
+    });
+  }
+
+  loadBook(): Promise<StoredBook | null> {
+    return this.read(BOOK, CURRENT);
+  }
+
+  saveBook(book: StoredBook): Promise<void> {
+    return this.write([BOOK], (tx) => void tx.objectStore(BOOK).put(book, CURRENT));
+  }
+
+  loadDocument(id: string): Promise<StoredDocument | null> {
+    return this.read(DOCUMENTS, id);
+  }
+
+  saveDocument(doc: StoredDocument): Promise<void> {
+    return this.write([DOCUMENTS], (tx) => void tx.objectStore(DOCUMENTS).put(doc));
+  }
+
+  deleteDocuments(ids: string[]): Promise<void> {
+    return this.write([DOCUMENTS], (tx) => {
+      const store = tx.objectStore(DOCUMENTS);
+      for (const id of ids) store.delete(id);
+    });
+  }
+
+  getAsset(id: string): Promise<StoredAsset | null> {
+    return this.read(ASSETS, id);
+  }
+
+  putAsset(asset: StoredAsset): Promise<void> {
+    return this.write([ASSETS], (tx) => void tx.objectStore(ASSETS).put(asset));
+  }
+
+  deleteAsset(id: string): Promise<void> {
+    return this.write([ASSETS], (tx) => void tx.objectStore(ASSETS).delete(id));
+  }
+
+  clear(): Promise<void> {
+    return this.write(CLEARED_STORES, (tx) => {
+      for (const store of CLEARED_STORES) tx.objectStore(store).clear();
+    });
+  }
+
+  replaceAll(snapshot: AutosaveSnapshot): Promise<void> {
+    return this.write(CLEARED_STORES, (tx) => {
+      for (const store of CLEARED_STORES) tx.objectStore(store).clear();
+      tx.objectStore(BOOK).put(snapshot.book, CURRENT);
+      const docs = tx.objectStore(DOCUMENTS);
+      for (const doc of snapshot.documents) docs.put(doc);
+      const assets = tx.objectStore(ASSETS);
+      for (const asset of snapshot.assets) assets.put(asset);
+    });
+  }
+}
+
+export class MemoryAutosaveStore implements AutosaveStore {
+  private book: StoredBook | null = null;
+  private documents = new Map<string, StoredDocument>();
+  private assets = new Map<string, StoredAsset>();
+  private conversation: StoredConversation | null = null;
+  private pending: Uint8Array | null = null;
+
+  async loadPendingFile() {
+    return this.pending;
+  }
+  async savePendingFile(bytes: Uint8Array | null) {
+    this.pending = bytes;
+  }
+  async loadConversation() {
+    return this.conversation === null ? null : structuredClone(this.conversation);
+  }
+  async saveConversation(record: StoredConversation | null) {
+    this.conversation = record === null ? null : structuredClone(record);
+  }
+  async loadBook() {
+    return this.book ? structuredClone(this.book) : null;
+  }
+  async saveBook(book: StoredBook) {
+    this.book = structuredClone(book);
+  }
+  async loadDocument(id: string) {
+    const doc = this.documents.get(id);
+    return doc ? structuredClone(doc) : null;
+  }
+  async saveDocument(doc: StoredDocument) {
+    this.documents.set(doc.id, structuredClone(doc));
+  }
+  async deleteDocuments(ids: string[]) {
+    for (const id of ids) this.documents.delete(id);
+  }
+  async getAsset(id: string) {
+    return this.assets.get(id) ?? null;
+  }
+  async putAsset(asset: StoredAsset) {
+    this.assets.set(asset.id, asset);
+  }
+  async deleteAsset(id: string) {
+    this.assets.delete(id);
+  }
+  async clear() {
+    this.book = null;
+    this.documents.clear();
+    this.assets.clear();
+    this.conversation = null;
+  }
+  async replaceAll(snapshot: AutosaveSnapshot) {
+    const book = structuredClone(snapshot.book);
+    const docs = snapshot.documents.map((d) => structuredClone(d));
+    await this.clear();
+    this.book = book;
+    for (const d of docs) this.documents.set(d.id, d);
+    for (const a of snapshot.assets) this.assets.set(a.id, a);
+  }
+}
+
+export function createAutosaveStore(): AutosaveStore {
+  try {
+    if (typeof indexedDB !== "undefined" && indexedDB) return new IndexedDbAutosaveStore(indexedDB);
+  } catch {
+    // no usable IndexedDB in this web view
+  }
+  return new MemoryAutosaveStore();
+}
