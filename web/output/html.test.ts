@@ -7,7 +7,7 @@ import { run, tempFile } from "./testTools";
 afterEach(() => localeSetting.set("auto"));
 
 const tokens = (...parts: (string | { control: string })[]) =>
-  "TE1" + JSON.stringify(parts.flatMap((p) => (typeof p === "string" ? Array.from(p, (c) => ({ type: "char", character: c })) : [{ type: "control", control: p.control }])));
+  "TE1" + JSON.stringify(parts.flatMap((p): object[] => (typeof p === "string" ? Array.from(p, (c) => ({ type: "char", character: c })) : [{ type: "control", control: p.control }])));
 
 /** The lines of <main> without their leading blanks. */
 function mainLines(html: string): string[] {

@@ -1,6 +1,6 @@
-// Where output finds the row modules and translators. Kept in one place so
-// tests can lay out rows without the notation tables.
-import type { Translator } from "../braille";
+// Where output finds the row modules and translators: the shared registries,
+// replaceable so tests can lay out rows without the notation tables.
+import { ModuleRegistry, translatorRegistry, type Translator } from "../braille";
 
 export interface BrailleModule {
   getBraille(data: string, translator: Translator, lineLength?: number): string;
@@ -17,31 +17,25 @@ export interface TranslatorSource {
   list(): Translator[];
 }
 
-const noModules: ModuleSource = {
-  has: () => false,
-  get: (type) => {
-    throw new Error("Module not found: " + type);
-  },
-};
-
-let modules: ModuleSource = noModules;
-let translators: TranslatorSource | null = null;
+let modules: ModuleSource = ModuleRegistry;
+let translators: TranslatorSource = translatorRegistry;
 
 export function rowModules(): ModuleSource {
   return modules;
 }
 
-export function setRowModules(source: ModuleSource): void {
-  modules = source;
+/** Replaces the module source; null restores the shared registry. */
+export function setRowModules(source: ModuleSource | null): void {
+  modules = source ?? ModuleRegistry;
 }
 
-export function setTranslatorSource(source: TranslatorSource): void {
-  translators = source;
+/** Replaces the translator source; null restores the shared registry. */
+export function setTranslatorSource(source: TranslatorSource | null): void {
+  translators = source ?? translatorRegistry;
 }
 
 /** The registered translator with this id, else the first registered one. */
 export function resolveTranslator(id: string | undefined): Translator {
-  if (!translators) throw new Error("Translator not found: " + (id ?? ""));
   if (id !== undefined && translators.has(id)) return translators.get(id);
   const first = translators.list()[0];
   if (!first) throw new Error("Translator not found: " + (id ?? ""));
