@@ -1,9 +1,7 @@
-import { dataToTokens, tokensToText, TOKEN_DATA_PREFIX } from "../../book";
+import { dataToText, dataToTokens, TOKEN_DATA_PREFIX } from "../../book";
 
 /** Display text of row data: characters kept, a fill-in gap as U+2588, other controls dropped. */
-export function decodedText(data: string): string {
-  return tokensToText(dataToTokens(data));
-}
+export const decodedText = dataToText;
 
 /**
  * The characters of row data that is taken as stored (raw braille, LaTeX,
