@@ -1,0 +1,107 @@
+import { afterEach, beforeAll, describe, expect, it, vi } from "vitest";
+import { CzechTranslator } from "../braille";
+import { setExportClock } from "./clock";
+import { ETextAlign, PdfBrush, PdfFont, PdfGen, PdfRect, getFileCache, setFileCache, FONT_NAME } from "./pdf/pdfGen";
+import { PdfExporter } from "./pdfExport";
+import { setTranslatorSource } from "./registries";
+import { layout, row, toyTranslator, view } from "./testFixtures";
+import { nodeFontLoader, run, tempFile } from "./testTools";
+
+const cz = new CzechTranslator();
+beforeAll(() => {
+  setTranslatorSource({ has: (id) => id === "toy" || id === "cs", get: (id) => (id === "cs" ? cz : toyTranslator), list: () => [cz, toyTranslator] });
+});
+afterEach(() => {
+  setExportClock(null);
+  vi.restoreAllMocks();
+});
+
+describe("PDF drawing layer", () => {
+  it("makes A4 pages in both orientations", async () => {
+    const gen = await PdfGen.create(1, true);
+    gen.addPage();
+    expect(gen.pages.map((p) => p.page.getSize()).map((s) => [s.width.toFixed(2), s.height.toFixed(2)])).toEqual([
+      ["841.89", "595.28"],
+      ["595.28", "841.89"],
+    ]);
+  });
+
+  it("converts top-left coordinates for ellipses and aligned text", async () => {
+    setFileCache({ loadFont: nodeFontLoader, loadArchive: async () => new Uint8Array() });
+    const gen = await PdfGen.create();
+    await gen.initialize();
+    const page = gen.addPage();
+    const ellipse = vi.spyOn(page.page, "drawEllipse");
+    page.drawEllipse(null, PdfBrush.Black, new PdfRect(100 - 2, 50 - 2, 4, 4));
+    expect(ellipse.mock.calls[0][0]).toMatchObject({ xScale: 2, yScale: 2 });
+    expect(ellipse.mock.calls[0][0]?.x).toBeCloseTo(100);
+    expect(ellipse.mock.calls[0][0]?.y).toBeCloseTo(page.page.getHeight() - 50);
+
+    const text = vi.spyOn(page.page, "drawText");
+    const font = gen.getFont(FONT_NAME);
+    page.drawString("A", new PdfFont(FONT_NAME, 10), PdfBrush.Black, null, new PdfRect(30, 40, 17, 5), ETextAlign.TopCenter);
+    const opts = text.mock.calls[0][1]!;
+    expect(opts.x).toBeCloseTo(30 + (17 - font.widthOfTextAtSize("A", 10)) / 2);
+    expect(opts.y).toBeCloseTo(page.page.getHeight() - (40 + font.heightAtSize(10, { descender: false })));
+    // Neither brush nor pen: nothing drawn.
+    page.drawString("A", new PdfFont(FONT_NAME, 10), null, null, new PdfRect(0, 0, 1, 1), ETextAlign.Center);
+    expect(text).toHaveBeenCalledTimes(1);
+  });
+
+  it("falls back to the standard fonts with a warning each when there is no file cache", async () => {
+    setFileCache(null);
+    expect(() => getFileCache()).toThrow("FileCache not set. Call setFileCache() before using PDF generation.");
+    const warn = vi.spyOn(console, "warn").mockImplementation(() => {});
+    const gen = await PdfGen.create();
+    await gen.initialize();
+    expect(warn.mock.calls.map((c) => c[0])).toEqual([
+      "Failed to load NotoSans font, falling back to Helvetica:",
+      "Failed to load NotoSans-Bold font, falling back to HelveticaBold:",
+      "Failed to load NotoSans-Italic font, falling back to HelveticaOblique:",
+      "Failed to load NotoSansMono font, falling back to Courier:",
+    ]);
+    expect(gen.getFont("NotoSansMono").name).toBe("Courier");
+    expect(() => gen.getFont("Nope")).toThrow("Font not found: Nope");
+  });
+});
+
+describe("braille PDF", () => {
+  const book = (over = {}) =>
+    view(
+      [row("heading1", "⠓⠑⠁⠙"), row("raw", "⠼⠁⠃⠀⠁"), row("hr", "⠤⠤⠤"), row("source-note", "abc"), row("page-break", ""), row("raw", "⠉⠙")],
+      { name: "Čítanka", ...over },
+    );
+
+  it("has one A4 sheet per page, a sound structure, embedded fonts and stable bytes", async () => {
+    setExportClock(() => new Date(Date.UTC(2024, 0, 2, 3, 4, 5)));
+    const bytes = await PdfExporter.export(book(), "toy", nodeFontLoader);
+    const path = tempFile("book.pdf", bytes);
+    const info = run("pdfinfo", [path]);
+    expect(info).toMatch(/^Pages:\s+2$/m);
+    expect(info).toMatch(/^Page size:\s+841\.89 x 595\.276 pts \(A4\)$/m);
+    expect(info).toMatch(/^Title:\s+Čítanka$/m);
+    expect(info).toMatch(/^CreationDate:.*2024/m);
+    expect(run("qpdf", ["--check", path])).toContain("No syntax or stream encoding errors");
+    const fonts = run("pdffonts", [path]).split("\n").slice(2).filter(Boolean);
+    // Hints in regular and (under the heading) bold Noto Sans, embedded.
+    expect(fonts.map((f) => f.split(/\s+/)[0].replace(/-\d+$/, "")).sort()).toEqual(["NotoSans-Bold", "NotoSans-Regular"]);
+    for (const f of fonts) expect(f).toMatch(/CID TrueType\s+Identity-H\s+yes /);
+    expect(await PdfExporter.export(book(), "toy", nodeFontLoader)).toEqual(bytes);
+  });
+
+  it("puts A5 pages on portrait A4 sheets", async () => {
+    const bytes = await PdfExporter.export(book({ layout: layout({ pageSize: "A5", orientation: "portrait" }) }), "toy", nodeFontLoader);
+    expect(run("pdfinfo", [tempFile("a5.pdf", bytes)])).toMatch(/^Page size:\s+595\.276 x 841\.89 pts \(A4\)$/m);
+  });
+
+  it("with unreadable fonts still writes Latin hints, but fails on a hint outside Latin-1", async () => {
+    const warn = vi.spyOn(console, "warn").mockImplementation(() => {});
+    const broken = async () => {
+      throw new Error("no font");
+    };
+    const bytes = await PdfExporter.export(view([row("raw", "⠁⠃")]), "cs", broken);
+    expect(warn).toHaveBeenCalledTimes(4);
+    expect(run("pdffonts", [tempFile("fallback.pdf", bytes)])).toContain("Helvetica");
+    await expect(PdfExporter.export(view([row("raw", cz.translate("č"))]), "cs", broken)).rejects.toThrow();
+  });
+});
