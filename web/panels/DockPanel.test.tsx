@@ -157,7 +157,9 @@ describe("resize handle", () => {
     expect(document.body.classList.contains("is-resizing-panel")).toBe(false);
     pointer("pointermove", 700);
     expect(panelLayout.dockWidth("right")).toBe(410);
-    act(() => handle().dispatchEvent(new MouseEvent("dblclick", { bubbles: true })));
+    act(() => {
+      handle().dispatchEvent(new MouseEvent("dblclick", { bubbles: true }));
+    });
     expect(panelLayout.dockWidth("right")).toBe(360);
   });
 
