@@ -1,4 +1,5 @@
 import { BRAILLE_PATTERN_BASE } from "./types";
+import { isSurrogate, stringFromUnits } from "./units";
 
 export interface AsciiBrailleTable {
   /** Key under which the table is chosen and stored. */
@@ -64,14 +65,14 @@ export function asciiTableById(id: string): AsciiBrailleTable {
   return ASCII_BRAILLE_TABLES.find((t) => t.id === id) ?? CZECH_ASCII_TABLE;
 }
 
-const cellMaps = new WeakMap<AsciiBrailleTable, string[]>();
+const cellMaps = new WeakMap<AsciiBrailleTable, Uint16Array>();
 
-// Character for every cell U+2800..U+28FF; dots 7 and 8 are dropped.
-function cellMap(table: AsciiBrailleTable): string[] {
+// Character code for every cell U+2800..U+28FF; dots 7 and 8 are dropped.
+function cellMap(table: AsciiBrailleTable): Uint16Array {
   let map = cellMaps.get(table);
   if (!map) {
-    map = [];
-    for (let mask = 0; mask < 256; mask++) map.push(table.chars[mask & 63]!);
+    map = new Uint16Array(256);
+    for (let mask = 0; mask < 256; mask++) map[mask] = table.chars[mask & 63]!.charCodeAt(0);
     cellMaps.set(table, map);
   }
   return map;
@@ -79,15 +80,21 @@ function cellMap(table: AsciiBrailleTable): string[] {
 
 /** Cells to the table's characters (BRF content); U+FFFD becomes "?", anything else is kept. */
 export function brailleToAscii(braille: string, table: AsciiBrailleTable): string {
+  // Every table character is one UTF-16 unit, so the text keeps its length
+  // and can be rewritten unit by unit (surrogate pairs are copied as they are).
   const map = cellMap(table);
-  let out = "";
   const n = braille.length;
+  const units = new Uint16Array(n);
+  let surrogates = false;
   for (let i = 0; i < n; i++) {
     const code = braille.charCodeAt(i);
     const mask = code - BRAILLE_PATTERN_BASE;
-    if (mask >= 0 && mask < 256) out += map[mask];
-    else if (code === 0xfffd) out += "?";
-    else out += braille[i];
+    if (mask >= 0 && mask < 256) units[i] = map[mask]!;
+    else if (code === 0xfffd) units[i] = 63;
+    else {
+      units[i] = code;
+      if (isSurrogate(code)) surrogates = true;
+    }
   }
-  return out;
+  return stringFromUnits(units, surrogates);
 }

@@ -78,6 +78,7 @@ describe("brailleToAscii", () => {
     ["\f\n", "\f\n", "\f\n"],
     [cellsFromDots("125 15 123 123 135"), "hello", "HELLO"],
     ["x\u2801é😀", "xaé😀", "xAé😀"],
+    ["\uD800\u2801\uDC00", "\uD800a\uDC00", "\uD800A\uDC00"],
   ])("%j gives %j (Czech) and %j (NABCC)", (braille, czech, nabcc) => {
     expect(brailleToAscii(braille, CZECH_ASCII_TABLE)).toBe(czech);
     expect(brailleToAscii(braille, NABCC_ASCII_TABLE)).toBe(nabcc);
@@ -167,6 +168,17 @@ describe("embosser coding", () => {
     const good = parseEmbosserCoding(coding.join(","))!;
     const ascii = brailleToAscii(cellsFromDots("1 12 2 14") + "\uFFFD" + "\f", CZECH_ASCII_TABLE);
     expect(applyEmbosserCoding(ascii + "Ω", CZECH_ASCII_TABLE, good)).toBe("X,c\u0007\fΩ");
+  });
+
+  it("copies characters outside the table exactly, lone surrogates included", () => {
+    const identity = parseEmbosserCoding(CZECH_ASCII_TABLE.chars.map((ch) => String(ch.charCodeAt(0))).join(","))!;
+    const surrogateItem = [...identity];
+    surrogateItem[1] = "\uD83D";
+    for (const coding of [identity, surrogateItem, [...identity.slice(0, 63), ""]]) {
+      const text = "\uD800ab\uDC00😀\f";
+      const expected = text.replace("a", coding[1]!) + coding[63];
+      expect(applyEmbosserCoding(text + "§", CZECH_ASCII_TABLE, coding)).toBe(expected);
+    }
   });
 
   it("recodes the ? of an untranslatable character like the table's own ?", () => {

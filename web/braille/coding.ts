@@ -1,4 +1,5 @@
 import type { AsciiBrailleTable } from "./ascii-tables";
+import { isSurrogate, stringFromUnits } from "./units";
 
 const DECIMAL_ITEM = /^\s*(\d+)\s*$/;
 
@@ -27,14 +28,38 @@ export function applyEmbosserCoding(
   table: AsciiBrailleTable,
   coding: readonly string[],
 ): string {
-  const replacement = new Map<string, string>();
+  // Table characters are single UTF-16 units outside the surrogate range, so
+  // walking by units finds the same characters as walking by code points.
+  const replacement = new Map<number, string>();
+  let oneUnitEach = true;
   table.chars.forEach((ch, i) => {
-    if (!replacement.has(ch)) replacement.set(ch, coding[i] ?? ch);
+    const code = ch.charCodeAt(0);
+    if (replacement.has(code)) return;
+    const item = coding[i] ?? ch;
+    replacement.set(code, item);
+    if (item.length !== 1 || isSurrogate(item.charCodeAt(0))) oneUnitEach = false;
   });
+  const n = text.length;
+  if (oneUnitEach) {
+    const map = new Int32Array(0x10000).fill(-1);
+    for (const [code, item] of replacement) map[code] = item.charCodeAt(0);
+    const units = new Uint16Array(n);
+    let surrogates = false;
+    for (let i = 0; i < n; i++) {
+      const code = text.charCodeAt(i);
+      const r = map[code]!;
+      if (r >= 0) units[i] = r;
+      else {
+        units[i] = code;
+        if (isSurrogate(code)) surrogates = true;
+      }
+    }
+    return stringFromUnits(units, surrogates);
+  }
   let out = "";
-  for (const ch of text) {
-    const r = replacement.get(ch);
-    out += r === undefined ? ch : r;
+  for (let i = 0; i < n; i++) {
+    const r = replacement.get(text.charCodeAt(i));
+    out += r === undefined ? text[i] : r;
   }
   return out;
 }
