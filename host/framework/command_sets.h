@@ -1,0 +1,77 @@
+#pragma once
+// Command sets ("plugin:<set>|<command>") and the router that takes every page
+// request either to a set, behind the permission grants, or to the application's
+// command handler.
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "permissions.h"
+#include "request.h"
+
+namespace quillet::framework {
+
+// The window as commands see it. Main thread only.
+class WindowControl {
+ public:
+  virtual ~WindowControl() = default;
+  virtual void set_title(const std::string& title) = 0;
+  // Destroys the window without raising another close request.
+  virtual void destroy() = 0;
+};
+
+// Which page listeners wait for which event. Main thread only.
+class EventHub {
+ public:
+  void listen(const std::string& event, long long id) { listeners_[event].insert(id); }
+  void unlisten(const std::string& event, long long id);
+  bool has_listeners(const std::string& event) const;
+  void clear() { listeners_.clear(); }  // the page was replaced
+
+ private:
+  std::map<std::string, std::set<long long>> listeners_;
+};
+
+// The event a page hears when the user asks to close the window.
+inline constexpr const char* kCloseRequestedEvent = "quillet://close-requested";
+
+struct Services {
+  FileScope& files;
+  EventHub& events;
+  WindowControl* window = nullptr;
+};
+
+using SetCommand = std::function<void(Json& args, Reply reply, Services& services)>;
+
+struct CommandSet {
+  std::string name;  // "fs", "dialog", ...
+  std::vector<std::pair<std::string, SetCommand>> commands;
+};
+
+class Router {
+ public:
+  void add(const CommandSet& set);
+  void set_handler(CommandHandler handler) { handler_ = std::move(handler); }
+  // `local`: the request comes from a page of the app's own origin.
+  void route(const std::string& cmd, Json args, const std::string& window, bool local, Reply reply,
+             Services& services) const;
+
+ private:
+  std::map<std::string, SetCommand> commands_;
+  CommandHandler handler_;
+};
+
+// The sets this framework carries. The GTK-bound ones (dialog, clipboard) live
+// with the backend.
+CommandSet fs_commands();
+CommandSet path_commands();
+CommandSet event_commands();
+CommandSet window_commands();
+CommandSet dialog_commands();
+CommandSet clipboard_commands();
+CommandSet http_commands();  // empty until the HTTP client is built in
+
+}  // namespace quillet::framework

@@ -1,0 +1,38 @@
+// The HTTP fetch command set, when the HTTP client is part of the build.
+#include "command_sets.h"
+
+#ifdef QUILLET_HAVE_HTTP
+#include "http/fetch_service.h"
+#endif
+
+namespace quillet::framework {
+
+#ifdef QUILLET_HAVE_HTTP
+CommandSet http_commands() {
+  // One service for the app, created on first use on the main thread.
+  auto service = std::make_shared<std::unique_ptr<http::FetchService>>();
+  auto get = [service]() -> http::FetchService& {
+    if (!*service) *service = std::make_unique<http::FetchService>(url_allowed);
+    return **service;
+  };
+  using Method = void (http::FetchService::*)(const Json&, http::FetchService::Reply);
+  CommandSet set{"http", {}};
+  const std::pair<const char*, Method> methods[] = {
+      {"fetch", &http::FetchService::fetch},
+      {"fetch_send", &http::FetchService::fetch_send},
+      {"fetch_read_body", &http::FetchService::fetch_read_body},
+      {"fetch_cancel", &http::FetchService::fetch_cancel},
+      {"fetch_cancel_body", &http::FetchService::fetch_cancel_body},
+  };
+  for (auto [name, method] : methods) {
+    set.commands.emplace_back(name, [get, method](Json& a, Reply reply, Services&) {
+      (get().*method)(a, [reply](CommandResult r) { reply(std::move(r)); });
+    });
+  }
+  return set;
+}
+#else
+CommandSet http_commands() { return {"http", {}}; }
+#endif
+
+}  // namespace quillet::framework

@@ -1,0 +1,34 @@
+#include "command_sets.h"
+
+namespace quillet::framework {
+
+void EventHub::unlisten(const std::string& event, long long id) {
+  auto it = listeners_.find(event);
+  if (it == listeners_.end()) return;
+  it->second.erase(id);
+  if (it->second.empty()) listeners_.erase(it);
+}
+
+bool EventHub::has_listeners(const std::string& event) const {
+  auto it = listeners_.find(event);
+  return it != listeners_.end() && !it->second.empty();
+}
+
+void Router::add(const CommandSet& set) {
+  for (const auto& [name, command] : set.commands) commands_["plugin:" + set.name + "|" + name] = command;
+}
+
+void Router::route(const std::string& cmd, Json args, const std::string& window, bool local, Reply reply,
+                   Services& services) const {
+  if (cmd.rfind("plugin:", 0) == 0) {
+    if (!command_granted(cmd, window, local)) return reply(Failure{not_allowed_text(cmd)});
+    auto it = commands_.find(cmd);
+    if (it == commands_.end()) return reply(Failure{"Command " + cmd + " not found"});
+    if (!args.is_object()) args = Json::object();
+    return it->second(args, std::move(reply), services);
+  }
+  Request request{cmd, args.is_null() ? Json::object() : std::move(args), window, reply};
+  if (!handler_ || !handler_(request)) reply(Failure{"Command " + cmd + " not found"});
+}
+
+}  // namespace quillet::framework
