@@ -87,7 +87,8 @@ export class TableTranslator implements Translator {
   private readonly spec: TranslationTableSpec;
   private readonly digitCells: string[];
   // Per-character facts, filled on first sight: BMP by code unit, the rest in a map.
-  private readonly bmpInfo: (CharInfo | undefined)[] = [];
+  // (A filled array: a sparse one would fall back to slow dictionary storage.)
+  private readonly bmpInfo: (CharInfo | undefined)[] = new Array<CharInfo | undefined>(0x10000).fill(undefined);
   private readonly astralInfo = new Map<number, CharInfo>();
 
   constructor(spec: TranslationTableSpec) {
