@@ -1,9 +1,18 @@
 // Turns the user's export scope into one document view and a file base name.
 import { BOOK_FORMAT, findDocument, walkDocuments, type Book, type DocumentNode, type DocumentView, type Row } from "../book";
+import { uiState, type ExportScope } from "../editor";
 
-export interface ExportScope {
-  kind: "book" | "current" | "selection";
-  ids?: string[];
+/** The open book and its active document, as the export scope reads them. */
+export interface OpenBook {
+  book: Book;
+  activeDocumentId: string | null;
+}
+
+let openBook: (() => OpenBook) | null = null;
+
+/** Installs where exports find the open book (the book store). */
+export function setOpenBookSource(source: (() => OpenBook) | null): void {
+  openBook = source;
 }
 
 let separatorCounter = 0;
@@ -49,8 +58,15 @@ export const ExportComposer = {
       return { doc, baseName: bookBase + "_" + exportBaseName(n) };
     }
     if (scope.kind === "selection") {
-      return { doc: ExportComposer.compose(book, scope.ids ?? [], book.name), baseName: bookBase + "_selection" };
+      return { doc: ExportComposer.compose(book, scope.ids, book.name), baseName: bookBase + "_selection" };
     }
     return { doc: ExportComposer.compose(book, null), baseName: bookBase };
   },
 };
+
+/** The view and base name every export, the emboss flow and the preview work on. */
+export function resolveExportScope(): { doc: DocumentView; baseName: string } {
+  if (!openBook) throw new Error("No open book");
+  const { book, activeDocumentId } = openBook();
+  return ExportComposer.resolve(book, activeDocumentId, uiState.exportScope.value);
+}

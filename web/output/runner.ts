@@ -1,0 +1,163 @@
+// The one road from an export button to a file: resolve the scope, ask about
+// untranslatable characters, produce the bytes, offer the save dialog and
+// announce the outcome.
+import { dataToTokens, tokensToText, type DocumentView } from "../book";
+import { UNKNOWN_CELL, printSettings, rowTypeDisplayName, translatorDisplayName, type Translator } from "../braille";
+import { uiState } from "../editor";
+import { formatMessage } from "../i18n";
+import { BrfExporter } from "./brf";
+import { resolveExportScope } from "./compose";
+import { EmbossBundleExporter } from "./gcode";
+import { HtmlExporter } from "./html";
+import { PdfExporter } from "./pdfExport";
+import { PefExporter } from "./pef";
+import { resolveTranslator, rowModules } from "./registries";
+
+export interface FileFilter {
+  name: string;
+  extensions: string[];
+}
+
+/** What the runner needs of the host adapter. */
+export interface ExportHost {
+  fileSystem: { saveFile(bytes: Uint8Array, defaultName: string, filters: FileFilter[]): Promise<string | null> };
+  dialogs: { confirm(message: string, title: string): Promise<boolean> };
+  loadFont(path: string): Promise<Uint8Array>;
+}
+
+export type Announce = (message: string) => void;
+
+export interface ExportSpec {
+  label: string;
+  ext: string;
+  filter: FileFilter;
+  produce(doc: DocumentView, translatorId: string): Uint8Array | Promise<Uint8Array>;
+}
+
+export interface UntranslatableRow {
+  /** Position in the view's items, from 1, separator rows included. */
+  row: number;
+  type: string;
+  chars: string[];
+}
+
+const utf8 = (text: string) => new TextEncoder().encode(text);
+
+export function pdfExportSpec(host: Pick<ExportHost, "loadFont">): ExportSpec {
+  return {
+    label: "PDF",
+    ext: "_braille.pdf",
+    filter: { name: formatMessage("export.filter.pdf", "PDF Document"), extensions: ["pdf"] },
+    produce: (doc, id) => PdfExporter.export(doc, id, (path) => host.loadFont(path)),
+  };
+}
+
+export function brfExportSpec(): ExportSpec {
+  return {
+    label: "BRF",
+    ext: ".brf",
+    filter: { name: formatMessage("export.filter.brf", "Braille Ready Format"), extensions: ["brf"] },
+    produce: (doc, id) => BrfExporter.exportAsBytes(doc, id, printSettings.table),
+  };
+}
+
+export function pefExportSpec(): ExportSpec {
+  return {
+    label: "PEF",
+    ext: ".pef",
+    filter: { name: formatMessage("export.filter.pef", "Portable Embosser Format"), extensions: ["pef"] },
+    produce: (doc, id) => utf8(PefExporter.export(doc, id)),
+  };
+}
+
+export function htmlExportSpec(): ExportSpec {
+  return {
+    label: "HTML",
+    ext: ".html",
+    filter: { name: formatMessage("export.filter.html", "Accessible HTML"), extensions: ["html"] },
+    produce: (doc) => utf8(HtmlExporter.export(doc)),
+  };
+}
+
+export function bundleExportSpec(host: Pick<ExportHost, "loadFont">): ExportSpec {
+  return {
+    label: formatMessage("export.bundleLabel", "PDF + NC bundle"),
+    ext: "_bundle.zip",
+    filter: { name: formatMessage("export.filter.zip", "ZIP Archive"), extensions: ["zip"] },
+    produce: (doc, id) => EmbossBundleExporter.export(doc, id, { flipX: printSettings.flipX.value }, (path) => host.loadFont(path)),
+  };
+}
+
+export function findUntranslatableRows(view: DocumentView, translator: Translator): UntranslatableRow[] {
+  const modules = rowModules();
+  const reports: UntranslatableRow[] = [];
+  view.items.forEach((row, i) => {
+    if (!modules.has(row.type)) return;
+    if (!modules.get(row.type).getBraille(row.data, translator, view.layout.maxCharsPerLine).includes(UNKNOWN_CELL)) return;
+    const chars: string[] = [];
+    if (translator.translateDetailed) {
+      for (const u of translator.translateDetailed(tokensToText(dataToTokens(row.data))).unknown) {
+        if (!chars.includes(u.char)) chars.push(u.char);
+      }
+    }
+    reports.push({ row: i + 1, type: row.type, chars });
+  });
+  return reports;
+}
+
+export async function confirmUntranslatable(host: Pick<ExportHost, "dialogs">, view: DocumentView, translatorId: string): Promise<boolean> {
+  const translator = resolveTranslator(translatorId);
+  const reports = findUntranslatableRows(view, translator);
+  if (reports.length === 0) return true;
+  const lines = reports.slice(0, 10).map((r) =>
+    formatMessage("export.untranslatable.row", "Row {row} ({type}){chars}", {
+      row: r.row,
+      type: rowTypeDisplayName(r.type),
+      chars: r.chars.length === 0 ? "" : " \u2014 " + r.chars.map((c) => `"${c}"`).join(" "),
+    }),
+  );
+  if (reports.length > 10) {
+    lines.push(formatMessage("export.untranslatable.more", "… and {count} more", { count: reports.length - 10 }));
+  }
+  const message = formatMessage(
+    "export.untranslatable.message",
+    "{count, plural, one {# row contains} other {# rows contain}} characters the {table} table cannot translate. They will come out as empty cells.\n\n{rows}\n\nExport anyway?",
+    { count: reports.length, table: translatorDisplayName(translator), rows: lines.join("\n") },
+  );
+  return host.dialogs.confirm(message, formatMessage("export.untranslatable.title", "Untranslatable characters"));
+}
+
+export async function runExport(host: ExportHost, announce: Announce, spec: ExportSpec): Promise<void> {
+  announce(formatMessage("export.generating", "Generating {label}…", { label: spec.label }));
+  // Failures up to the question are not the format's: they surface unhandled.
+  const { doc, baseName } = resolveExportScope();
+  if (doc.items.length === 0) {
+    announce(formatMessage("export.nothing", "Nothing to export: the selected documents are empty"));
+    return;
+  }
+  const translatorId = uiState.activeTranslatorId.value;
+  if (!(await confirmUntranslatable(host, doc, translatorId))) {
+    announce(formatMessage("export.cancelled", "Export cancelled"));
+    return;
+  }
+  try {
+    const bytes = await spec.produce(doc, translatorId);
+    const path = await host.fileSystem.saveFile(bytes, baseName + spec.ext, [spec.filter]);
+    if (path !== null && path !== undefined) {
+      announce(formatMessage("export.done", "{label} exported successfully", { label: spec.label }));
+    }
+  } catch (err) {
+    console.error(err);
+    announce(formatMessage("export.failed", "Failed to export {label}", { label: spec.label }));
+  }
+}
+
+export function exportPdf(host: ExportHost, announce: Announce): Promise<void> {
+  return runExport(host, announce, pdfExportSpec(host));
+}
+
+/** Prints the editor itself; the stylesheet's print rules lay the rows out. */
+export function printEditorView(): void {
+  uiState.exitEdit("none");
+  if (typeof window !== "undefined" && typeof window.print === "function") window.print();
+}
