@@ -1,5 +1,5 @@
 import { BRAILLE_PATTERN_BASE } from "./types";
-import { isSurrogate, stringFromUnits } from "./units";
+import { stringFromUnits } from "./units";
 
 export interface AsciiBrailleTable {
   /** Key under which the table is chosen and stored. */
@@ -83,17 +83,18 @@ export function brailleToAscii(braille: string, table: AsciiBrailleTable): strin
   // Every table character is one UTF-16 unit, so the text keeps its length
   // and can be rewritten unit by unit (surrogate pairs are copied as they are).
   const map = cellMap(table);
+  const base = BRAILLE_PATTERN_BASE;
   const n = braille.length;
   const units = new Uint16Array(n);
   let surrogates = false;
   for (let i = 0; i < n; i++) {
     const code = braille.charCodeAt(i);
-    const mask = code - BRAILLE_PATTERN_BASE;
+    const mask = code - base;
     if (mask >= 0 && mask < 256) units[i] = map[mask]!;
     else if (code === 0xfffd) units[i] = 63;
     else {
       units[i] = code;
-      if (isSurrogate(code)) surrogates = true;
+      if ((code & 0xf800) === 0xd800) surrogates = true;
     }
   }
   return stringFromUnits(units, surrogates);

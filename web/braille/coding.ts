@@ -51,7 +51,7 @@ export function applyEmbosserCoding(
       if (r >= 0) units[i] = r;
       else {
         units[i] = code;
-        if (isSurrogate(code)) surrogates = true;
+        if ((code & 0xf800) === 0xd800) surrogates = true;
       }
     }
     return stringFromUnits(units, surrogates);

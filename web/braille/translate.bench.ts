@@ -61,11 +61,12 @@ describe("Czech translator on 100 kB strings (capitals and digits ≤ 3× lower-
 });
 
 const rnd = lcg(7);
-let cells = "";
+const cellList: string[] = [];
 for (let i = 0; i < 600_000; i++) {
   const r = rnd();
-  cells += r < 0.15 ? "\u2800" : r < 0.16 ? "\n" : String.fromCharCode(0x2800 + Math.floor(rnd() * 64));
+  cellList.push(r < 0.15 ? "\u2800" : r < 0.16 ? "\n" : String.fromCharCode(0x2800 + Math.floor(rnd() * 64)));
 }
+const cells = cellList.join(""); // pages are joined into one flat text, as the exporters do
 const coding = parseEmbosserCoding(CZECH_ASCII_TABLE.chars.map((ch) => String(ch.charCodeAt(0))).join(","))!;
 
 describe("BRF bytes for 600,000 cells (goal < 30 ms)", () => {
