@@ -12,6 +12,7 @@
 #include "app.h"
 #include "gtk_backend.h"
 #include "jsc_json.h"
+#include "wire.h"
 
 namespace quillet::framework {
 
@@ -70,9 +71,46 @@ std::string bridge_script(const std::string& key, bool automation) {
   if (!handler) return;
   const post = handler.postMessage.bind(handler);
   const key = ")JS" + key + R"JS(";
+  const B = ")JS" + std::string(kBytesMarker) + R"JS(";
+  const toB64 = (u8) => {
+    if (u8.toBase64) return u8.toBase64();
+    let s = "";
+    for (let i = 0; i < u8.length; i += 0x8000) s += String.fromCharCode.apply(null, u8.subarray(i, i + 0x8000));
+    return btoa(s);
+  };
+  const fromB64 = (s) => {
+    if (Uint8Array.fromBase64) return Uint8Array.fromBase64(s);
+    const bin = atob(s);
+    const out = new Uint8Array(bin.length);
+    for (let i = 0; i < bin.length; i++) out[i] = bin.charCodeAt(i);
+    return out;
+  };
+  const encode = (v) => {
+    if (v instanceof ArrayBuffer) return { [B]: toB64(new Uint8Array(v)) };
+    if (ArrayBuffer.isView(v)) return { [B]: toB64(new Uint8Array(v.buffer, v.byteOffset, v.byteLength)) };
+    if (Array.isArray(v)) return v.map(encode);
+    if (v && typeof v === "object") {
+      const o = {};
+      for (const k of Object.keys(v)) o[k] = encode(v[k]);
+      return o;
+    }
+    return v;
+  };
+  const decode = (v) => {
+    if (Array.isArray(v)) return v.map(decode);
+    if (v && typeof v === "object") {
+      const keys = Object.keys(v);
+      if (keys.length === 1 && keys[0] === B && typeof v[B] === "string") return fromB64(v[B]);
+      for (const k of keys) v[k] = decode(v[k]);
+    }
+    return v;
+  };
   let sink = null;
   const ipc = Object.freeze({
-    post(message) { return post({ cmd: String(message.cmd), args: message.args ?? {}, key, top: window.top === window }); },
+    post(message) {
+      return post({ cmd: String(message.cmd), args: encode(message.args ?? {}), key, top: window.top === window })
+        .then(decode);
+    },
     setEventSink(fn) { sink = fn; },
     emit(event, payload) { if (sink) sink(event, payload); },
     automation: )JS" + (automation ? "true" : "false") + R"JS(,

@@ -1,0 +1,220 @@
+// End-to-end harness: starts the real application under WebKitWebDriver and
+// drives it over W3C WebDriver (a minimal client over fetch).
+//
+// Every test gets its own data: XDG_DATA_HOME, XDG_CONFIG_HOME, XDG_CACHE_HOME and
+// XDG_RUNTIME_DIR (so also the private temporary folder "$TEMP") live in a fresh
+// temporary directory, removed by quit() unless the app is restarted with it.
+//
+//   const app = await startApp({ dirs? })   start build/quillet (or $QUILLET_BIN)
+//       app.dirs                            { root, data, config, cache, runtime }
+//       app.tempDir                         the app's "$TEMP" ( <runtime>/quillet )
+//   await app.execute(script, ...args)      run a function body in the page, sync
+//   await app.executeAsync(script, ...args) run it async: the body calls
+//                                           arguments[arguments.length - 1](value)
+//   await app.invoke(cmd, args)             call a bridge command from the page;
+//                                           resolves { ok: value } or { error: text };
+//                                           byte answers come back as { bytes: [...] }
+//   await app.waitFor(script, { timeout })  poll a sync script until it returns truthy
+//   await app.findElement(css)              element id (waits up to 10 s)
+//   await app.sendKeys(elementId, text)
+//   await app.click(elementId)
+//   await app.title()                       the document title
+//   await app.windowTitle()                 the native window's title (from the page
+//                                           side: document.title mirrors it only if
+//                                           the front-end says so), see invoke
+//   await app.screenshot()                  PNG as a Buffer
+//   await app.quit({ keepDirs })            end the session and the driver
+//   const again = await app.restart()       quit and start with the same dirs
+//
+// QUILLET_E2E_LOG=1 passes the driver's and the app's stderr through.
+// Timeouts are explicit everywhere; nothing sleeps for a fixed time when it can
+// wait for a condition instead.
+import { spawn } from "node:child_process";
+import { mkdtempSync, mkdirSync, rmSync, chmodSync } from "node:fs";
+import { createServer } from "node:net";
+import { tmpdir } from "node:os";
+import { join, resolve, dirname } from "node:path";
+import { fileURLToPath } from "node:url";
+
+const here = dirname(fileURLToPath(import.meta.url));
+export const repoRoot = resolve(here, "../../..");
+export const appBinary = process.env.QUILLET_BIN ?? join(repoRoot, "build/quillet");
+
+export async function freePort() {
+  return new Promise((res, rej) => {
+    const srv = createServer();
+    srv.unref();
+    srv.on("error", rej);
+    srv.listen(0, "127.0.0.1", () => {
+      const { port } = srv.address();
+      srv.close(() => res(port));
+    });
+  });
+}
+
+export function makeDirs() {
+  const root = mkdtempSync(join(tmpdir(), "quillet-e2e-"));
+  const dirs = { root, data: join(root, "data"), config: join(root, "config"), cache: join(root, "cache"), runtime: join(root, "run") };
+  for (const d of [dirs.data, dirs.config, dirs.cache, dirs.runtime]) mkdirSync(d, { recursive: true });
+  chmodSync(dirs.runtime, 0o700);
+  return dirs;
+}
+
+async function waitUntil(check, { timeout = 20000, interval = 50, what = "condition" } = {}) {
+  const end = Date.now() + timeout;
+  let last;
+  for (;;) {
+    try {
+      const v = await check();
+      if (v) return v;
+    } catch (e) {
+      last = e;
+    }
+    if (Date.now() > end) throw new Error(`timed out waiting for ${what}${last ? `: ${last.message}` : ""}`);
+    await new Promise((r) => setTimeout(r, interval));
+  }
+}
+
+class App {
+  constructor(driver, base, sessionId, dirs) {
+    this.driver = driver;
+    this.base = base;
+    this.sessionId = sessionId;
+    this.dirs = dirs;
+    this.tempDir = join(dirs.runtime, "quillet");
+  }
+
+  async command(method, path, body) {
+    const res = await fetch(`${this.base}/session/${this.sessionId}${path}`, {
+      method,
+      headers: { "content-type": "application/json" },
+      body: body === undefined ? undefined : JSON.stringify(body),
+      signal: AbortSignal.timeout(60000),
+    });
+    const json = await res.json();
+    if (!res.ok) throw new Error(`WebDriver ${method} ${path}: ${json.value?.error}: ${json.value?.message}`);
+    return json.value;
+  }
+
+  execute(script, ...args) {
+    return this.command("POST", "/execute/sync", { script, args });
+  }
+
+  executeAsync(script, ...args) {
+    return this.command("POST", "/execute/async", { script, args });
+  }
+
+  invoke(cmd, args = {}) {
+    return this.executeAsync(
+      `const [cmd, args, done] = arguments;
+       const toWire = (v) => v instanceof Uint8Array ? { bytes: Array.from(v) } : v;
+       const fromWire = (v) => {
+         if (v && typeof v === "object" && Array.isArray(v.__bytes)) return new Uint8Array(v.__bytes);
+         if (v && typeof v === "object" && !Array.isArray(v)) {
+           const o = {}; for (const k of Object.keys(v)) o[k] = fromWire(v[k]); return o;
+         }
+         return v;
+       };
+       window.__QUILLET_IPC__.post({ cmd, args: fromWire(args) })
+         .then((r) => done("error" in r ? { error: r.error } : { ok: toWire(r.ok) }),
+               (e) => done({ error: "rejected: " + String(e) }));`,
+      cmd,
+      args,
+    );
+  }
+
+  waitFor(script, opts = {}) {
+    return waitUntil(() => this.execute(script), { what: script, ...opts });
+  }
+
+  async findElement(css, { timeout = 10000 } = {}) {
+    const el = await waitUntil(
+      async () => {
+        try {
+          return await this.command("POST", "/element", { using: "css selector", value: css });
+        } catch {
+          return null;
+        }
+      },
+      { timeout, what: `element ${css}` },
+    );
+    return Object.values(el)[0];
+  }
+
+  sendKeys(elementId, text) {
+    return this.command("POST", `/element/${elementId}/value`, { text });
+  }
+
+  click(elementId) {
+    return this.command("POST", `/element/${elementId}/click`, {});
+  }
+
+  title() {
+    return this.command("GET", "/title");
+  }
+
+  async screenshot() {
+    return Buffer.from(await this.command("GET", "/screenshot"), "base64");
+  }
+
+  async quit({ keepDirs = false } = {}) {
+    try {
+      await fetch(`${this.base}/session/${this.sessionId}`, { method: "DELETE", signal: AbortSignal.timeout(10000) });
+    } catch {
+      // the driver may already be gone
+    }
+    await stopDriver(this.driver);
+    if (!keepDirs) rmSync(this.dirs.root, { recursive: true, force: true });
+  }
+
+  async restart() {
+    await this.quit({ keepDirs: true });
+    return startApp({ dirs: this.dirs });
+  }
+}
+
+async function stopDriver(driver) {
+  if (driver.exitCode !== null || driver.signalCode !== null) return;
+  const gone = new Promise((r) => driver.once("exit", r));
+  driver.kill("SIGTERM");
+  const timer = setTimeout(() => driver.kill("SIGKILL"), 5000);
+  await gone;
+  clearTimeout(timer);
+}
+
+export async function startApp({ dirs = makeDirs() } = {}) {
+  const port = await freePort();
+  const env = {
+    ...process.env,
+    XDG_DATA_HOME: dirs.data,
+    XDG_CONFIG_HOME: dirs.config,
+    XDG_CACHE_HOME: dirs.cache,
+    XDG_RUNTIME_DIR: dirs.runtime,
+  };
+  const driver = spawn("WebKitWebDriver", [`--port=${port}`, "--host=local"], { env, stdio: ["ignore", "ignore", "pipe"] });
+  let driverLog = "";
+  driver.stderr.on("data", (d) => {
+    driverLog += d;
+    if (process.env.QUILLET_E2E_LOG) process.stderr.write(d);
+  });
+  const base = `http://127.0.0.1:${port}`;
+  try {
+    await waitUntil(async () => (await fetch(`${base}/status`)).ok, { what: "WebKitWebDriver" });
+    const res = await fetch(`${base}/session`, {
+      method: "POST",
+      headers: { "content-type": "application/json" },
+      body: JSON.stringify({
+        capabilities: { alwaysMatch: { "webkitgtk:browserOptions": { binary: appBinary, args: ["--automation"] } } },
+      }),
+      signal: AbortSignal.timeout(60000),
+    });
+    const json = await res.json();
+    if (!res.ok) throw new Error(`new session failed: ${json.value?.message}`);
+    const app = new App(driver, base, json.value.sessionId, dirs);
+    await app.waitFor("return document.readyState === 'complete' && !!window.__QUILLET_IPC__", { timeout: 20000 });
+    return app;
+  } catch (e) {
+    await stopDriver(driver);
+    throw new Error(`${e.message}\n${driverLog}`);
+  }
+}
