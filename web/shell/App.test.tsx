@@ -1,0 +1,169 @@
+// @vitest-environment happy-dom
+import { computed, signal } from "@preact/signals";
+import { render } from "preact";
+import { act } from "preact/test-utils";
+import { afterEach, beforeAll, beforeEach, describe, expect, it } from "vitest";
+import { createBook, type Book } from "../book";
+import { registerTranslators } from "../braille";
+import { uiState } from "../editor";
+import { localeSetting } from "../i18n";
+import { bindDocumentStore, documentsPanel, panelLayout, panelRegistry, structurePanel } from "../panels";
+import { memoryStore, fakeHost } from "../panels/testing";
+import { App } from "./App";
+import { bindShellBookStore } from "./bookPort";
+import { handleCloseRequest } from "./DesktopRoot";
+import { formatWindowTitle } from "./title";
+
+const book = signal<Book>(createBook());
+const revision = signal(0);
+const saved = signal(0);
+let flushes = 0;
+const shellStore = {
+  book,
+  modified: computed(() => revision.value !== saved.value),
+  flush: async () => {
+    flushes++;
+  },
+};
+
+let root: HTMLElement;
+const frame = () => new Promise<void>((r) => requestAnimationFrame(() => r()));
+const live = () => root.querySelector(".sr-announce")!.textContent;
+const press = (key: string, init: KeyboardEventInit = {}) =>
+  act(() => {
+    window.dispatchEvent(new KeyboardEvent("keydown", { key, bubbles: true, cancelable: true, ...init }));
+  });
+
+beforeAll(() => {
+  registerTranslators();
+  panelRegistry.register(documentsPanel);
+  panelRegistry.register(structurePanel);
+  bindShellBookStore(shellStore);
+  bindDocumentStore(memoryStore(book.value.documents));
+});
+beforeEach(() => {
+  localStorage.clear();
+  panelLayout.resetLayout();
+  book.value = createBook();
+  revision.value = saved.value = 0;
+  flushes = 0;
+  root = document.createElement("div");
+  document.body.appendChild(root);
+  act(() => render(<App host={fakeHost()} />, root));
+});
+afterEach(() => {
+  act(() => render(null, root));
+  root.remove();
+  localeSetting.set("auto");
+});
+
+describe("App", () => {
+  it("lays out the regions with the documents dock on the left", () => {
+    const app = root.querySelector('[role="application"]')!;
+    expect(app.className).toBe("braille-editor");
+    expect(app.getAttribute("aria-label")).toBe("Quillet Editor");
+    expect(root.querySelector(".skip-link")!.getAttribute("href")).toBe("#editor-main");
+    const workspace = root.querySelector(".braille-editor__workspace")!;
+    expect([...workspace.children].map((c) => c.className)).toEqual(["panel-dock panel-dock--left", "braille-editor__main"]);
+    expect(root.querySelector("#panel-tab-left-documents")).not.toBeNull();
+  });
+
+  it("F9 hides and shows the documents panel and says so; Ctrl+F9 does nothing", async () => {
+    press("F9");
+    await act(frame);
+    expect(panelLayout.isOpen("documents")).toBe(false);
+    expect(live()).toBe("Documents panel hidden");
+    press("F9", { ctrlKey: true });
+    expect(panelLayout.isOpen("documents")).toBe(false);
+    press("F9", { shiftKey: true });
+    await act(frame);
+    expect(panelLayout.isOpen("documents")).toBe(true);
+    expect(live()).toBe("Documents panel shown");
+    press("F10");
+    await act(frame);
+    expect(live()).toBe("Structure panel shown");
+  });
+
+  it("speaks a repeated message again: the region is emptied first", async () => {
+    press("F9");
+    await act(frame);
+    press("F9");
+    press("F9");
+    expect(live()).toBe("");
+    await act(frame);
+    expect(live()).toBe("Documents panel hidden");
+  });
+
+  it("keeps the page title and language in step", () => {
+    expect(document.title).toBe("Untitled \u2013 Quillet");
+    act(() => {
+      book.value = { ...book.value, name: "Fyzika 7" };
+      revision.value = 1;
+    });
+    expect(document.title).toBe("Fyzika 7* \u2013 Quillet");
+    act(() => localeSetting.set("cs"));
+    expect(document.documentElement.lang).toBe("cs");
+  });
+
+  it.each([
+    ["a registered id", "de", "de"],
+    ["an unknown id", "xx", "cs"],
+    ["no id", undefined, "cs"],
+  ])("the active translator follows the book: %s", (_name, translatorId, expected) => {
+    act(() => uiState.setTranslator("en"));
+    act(() => {
+      book.value = { ...book.value, translatorId };
+    });
+    expect(uiState.activeTranslatorId.value).toBe(expected);
+  });
+
+  it("asks the web view to hold an unload only while the book is modified", () => {
+    const unload = () => {
+      const event = new Event("beforeunload", { cancelable: true }) as BeforeUnloadEvent;
+      window.dispatchEvent(event);
+      return event.defaultPrevented;
+    };
+    expect(unload()).toBe(false);
+    revision.value = 2;
+    expect(unload()).toBe(true);
+  });
+});
+
+describe("window title text", () => {
+  it.each([
+    ["", false, "Untitled \u2013 Quillet"],
+    ["Book", true, "Book* \u2013 Quillet"],
+    ["<b>x</b>", false, "<b>x</b> \u2013 Quillet"],
+  ])("%j modified=%s", (name, modified, title) => {
+    expect(formatWindowTitle(name, modified)).toBe(title);
+  });
+});
+
+describe("close guard", () => {
+  const request = () => {
+    const r = { prevented: false, preventDefault: () => (r.prevented = true) };
+    return r;
+  };
+
+  it("closes a book without changes without a question, after the flush", async () => {
+    const host = fakeHost();
+    const r = request();
+    await handleCloseRequest(host, r);
+    expect(host.questions).toEqual([]);
+    expect(r.prevented).toBe(false);
+    expect(flushes).toBe(1);
+  });
+
+  it.each([
+    [false, true, 0],
+    [true, false, 1],
+  ])("with unsaved changes, answer %s: prevented %s", async (answer, prevented, flushed) => {
+    revision.value = 3;
+    const host = fakeHost([answer]);
+    const r = request();
+    await handleCloseRequest(host, r);
+    expect(host.questions).toEqual([["The book has unsaved changes. Discard them?", "Unsaved changes"]]);
+    expect(r.prevented).toBe(prevented);
+    expect(flushes).toBe(flushed);
+  });
+});

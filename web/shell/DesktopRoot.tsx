@@ -1,0 +1,50 @@
+// Mounts the application with the desktop host, guards the window's close
+// request and keeps the native window title current.
+import { effect } from "@preact/signals";
+import { useEffect } from "preact/hooks";
+import { App } from "./App";
+import { shellBookStore } from "./bookPort";
+import { desktopHost } from "./host/desktop";
+import type { HostAdapter } from "./host/types";
+import { onCloseRequested, setWindowTitle, type CloseRequest } from "./host/window";
+import { confirmDiscardChanges, windowTitle } from "./title";
+
+/** What happens on a close request: ask when there are unsaved changes, else flush and let it close. */
+export async function handleCloseRequest(host: HostAdapter, request: CloseRequest): Promise<void> {
+  if (!(await confirmDiscardChanges(host))) {
+    request.preventDefault();
+    return;
+  }
+  await shellBookStore().flush();
+}
+
+export function DesktopRoot() {
+  useEffect(() => {
+    let unmounted = false;
+    let unregister: (() => void) | null = null;
+    onCloseRequested((request) => handleCloseRequest(desktopHost, request)).then(
+      (stop) => {
+        if (unmounted) stop();
+        else unregister = stop;
+      },
+      (error) => console.error("close guard not installed", error),
+    );
+    const stopTitle = effect(() => {
+      const title = windowTitle();
+      setWindowTitle(title).catch(() => {
+        // The page title is kept all the same.
+      });
+    });
+    return () => {
+      unmounted = true;
+      unregister?.();
+      stopTitle();
+    };
+  }, []);
+
+  return (
+    <div style={{ width: "100%", height: "100%" }}>
+      <App host={desktopHost} />
+    </div>
+  );
+}

@@ -1,0 +1,120 @@
+import { afterEach, beforeEach, describe, expect, it } from "vitest";
+import { desktopClipboard, desktopDialogs, desktopFileSystem } from "./desktop";
+import { setFramework } from "./framework";
+import { onCloseRequested } from "./window";
+
+type Call = [string, Record<string, unknown> | undefined];
+let calls: Call[];
+let answers: Record<string, unknown>;
+let closeListener: (() => void) | null;
+
+beforeEach(() => {
+  calls = [];
+  answers = {};
+  closeListener = null;
+  setFramework({
+    invoke: async <T>(cmd: string, args?: Record<string, unknown>) => {
+      calls.push([cmd, args]);
+      const answer = answers[cmd];
+      if (answer instanceof Error) throw answer.message;
+      return (typeof answer === "function" ? answer(args) : answer) as T;
+    },
+    listen: async (_event, handler) => {
+      closeListener = handler;
+      return async () => {
+        closeListener = null;
+      };
+    },
+  });
+});
+afterEach(() => setFramework(null));
+
+const bytes = new Uint8Array([1, 2, 3]);
+const filters = [{ name: "Books", extensions: ["qlt"] }];
+
+describe("desktop file system", () => {
+  it.each([
+    ["cancelled", null],
+    ["several paths", ["/a", "/b"]],
+  ])("openFile answers null when the dialog gives %s", async (_name, chosen) => {
+    answers["plugin:dialog|open"] = chosen;
+    expect(await desktopFileSystem.openFile(filters)).toBeNull();
+    expect(calls.map((c) => c[0])).toEqual(["plugin:dialog|open"]);
+  });
+
+  it("openFile reads the chosen file", async () => {
+    answers["plugin:dialog|open"] = "/home/u/book.qlt";
+    answers["plugin:fs|read_file"] = bytes;
+    expect(await desktopFileSystem.openFile(filters)).toEqual({ path: "/home/u/book.qlt", data: bytes });
+    expect(calls[0][1]).toMatchObject({ filters, multiple: false });
+  });
+
+  it("openFiles answers an empty list when cancelled and reads in the dialog's order", async () => {
+    answers["plugin:dialog|open"] = null;
+    expect(await desktopFileSystem.openFiles(filters)).toEqual([]);
+    answers["plugin:dialog|open"] = ["/b.png", "/a.png"];
+    answers["plugin:fs|read_file"] = (args: { path: string }) => new TextEncoder().encode(args.path);
+    const files = await desktopFileSystem.openFiles(filters);
+    expect(files.map((f) => f.path)).toEqual(["/b.png", "/a.png"]);
+    expect(new TextDecoder().decode(files[1].data)).toBe("/a.png");
+  });
+
+  it("a failed read rejects the whole openFiles call with the framework's text", async () => {
+    answers["plugin:dialog|open"] = ["/a"];
+    answers["plugin:fs|read_file"] = new Error("forbidden path: /a");
+    await expect(desktopFileSystem.openFiles(filters)).rejects.toBe("forbidden path: /a");
+  });
+
+  it("saveFile writes to the chosen path, or nothing when cancelled", async () => {
+    answers["plugin:dialog|save"] = null;
+    expect(await desktopFileSystem.saveFile(bytes, "Book.qlt", filters)).toBeNull();
+    expect(calls.map((c) => c[0])).toEqual(["plugin:dialog|save"]);
+    answers["plugin:dialog|save"] = "/tmp/x.qlt";
+    expect(await desktopFileSystem.saveFile(bytes, "Book.qlt", filters)).toBe("/tmp/x.qlt");
+    expect(calls[1][1]).toMatchObject({ defaultPath: "Book.qlt" });
+    expect(calls[2]).toEqual(["plugin:fs|write_file", { path: "/tmp/x.qlt", data: bytes }]);
+  });
+});
+
+describe("desktop dialogs and clipboard", () => {
+  it.each([
+    ["Ok", true],
+    ["Cancel", false],
+    [null, false],
+  ])("confirm answers %j as %s", async (answer, expected) => {
+    answers["plugin:dialog|message"] = answer;
+    expect(await desktopDialogs.confirm("Discard?", "Unsaved changes")).toBe(expected);
+    expect(calls[0][1]).toEqual({ message: "Discard?", title: "Unsaved changes", buttons: "OkCancel" });
+  });
+
+  it("copies and pastes text", async () => {
+    answers["plugin:clipboard-manager|read_text"] = "rows";
+    await desktopClipboard.writeText("hello");
+    expect(await desktopClipboard.readText()).toBe("rows");
+    expect(calls[0]).toEqual(["plugin:clipboard-manager|write_text", { text: "hello" }]);
+  });
+});
+
+describe("close request", () => {
+  const settle = () => new Promise((r) => setTimeout(r, 0));
+
+  it.each([
+    ["lets the window go", () => {}, true],
+    ["keeps it when prevented", (r: { preventDefault(): void }) => r.preventDefault(), false],
+    [
+      "keeps it when the handler fails",
+      () => {
+        throw new Error("no dialog");
+      },
+      false,
+    ],
+  ])("%s", async (_name, handler, destroyed) => {
+    const stop = await onCloseRequested(handler);
+    closeListener!();
+    await settle();
+    expect(calls.some((c) => c[0] === "plugin:window|destroy")).toBe(destroyed);
+    stop();
+    await settle();
+    expect(closeListener).toBeNull();
+  });
+});

@@ -1,0 +1,31 @@
+// The places where later subsystems plug into the application frame. Each
+// renders nothing until its subsystem lands and fills it in.
+import type { HostAdapter } from "./host/types";
+
+export interface RegionProps {
+  host: HostAdapter;
+  announce: (message: string) => void;
+}
+
+/** The ribbon above the workspace. */
+export function RibbonRegion(_props: RegionProps) {
+  return null;
+}
+
+/** The editor grid inside the main pane. */
+export function EditorRegion(_props: RegionProps) {
+  return null;
+}
+
+/** The import dialog, while an import session is open. */
+export function ImportDialogRegion(_props: RegionProps) {
+  return null;
+}
+
+/** The Settings dialog, while `settingsOpen` of the UI state is true. */
+export function SettingsDialogRegion(_props: RegionProps & { onClose: () => void }) {
+  return null;
+}
+
+/** Hands the host's assistant to the assistant session and its engines to the OCR manager. */
+export function connectHost(_host: HostAdapter): void {}
