@@ -7,3 +7,4 @@ export * from "./selection";
 export * from "./layout";
 export * from "./bookFile";
 export * from "./autosave";
+export * from "./bookStore";

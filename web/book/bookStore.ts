@@ -1,0 +1,846 @@
+// The one open book: active document and its view, assets, undo histories,
+// trailing row, modified state and the debounced autosave.
+import { computed, signal, type ReadonlySignal } from "@preact/signals";
+// uiState's module imports nothing at run time, so reaching it directly keeps the
+// editor's door (which imports this folder) out of a load-order cycle.
+import { uiState } from "../editor/uiState";
+import { defaultDocumentName, formatMessage } from "../i18n";
+import { assetContentId, createAssetUrl, readBlobBytes, revokeAssetUrl } from "./assets";
+import {
+  type AutosaveStore,
+  createAutosaveStore,
+  type SkeletonNode,
+  type StoredAsset,
+  type StoredBook,
+  type StoredDocument,
+  type StoredRow,
+} from "./autosave";
+import { readBookFile, writeBookFile, type BookImage } from "./bookFile";
+import { CommandHistory, CompositeCommand, InsertRowCommand, type EditCommand } from "./commands";
+import { newEditorRowId, newRowId, newTrailingRowId } from "./ids";
+import { normalizePageLayout } from "./layout";
+import {
+  BOOK_FORMAT,
+  BOOK_VERSION,
+  createBook,
+  createDocumentNode,
+  findDocument,
+  flattenDocuments,
+  locateDocument,
+  walkDocuments,
+  type Asset,
+  type Book,
+  type DocumentNode,
+  type DocumentView,
+  type PageLayout,
+  type Row,
+  type SourceImage,
+} from "./model";
+import { rowSelection } from "./selection";
+
+export const AUTOSAVE_DELAY_MS = 500;
+export const LAYOUT_DEFAULTS_KEY = "braille-layout-defaults";
+export const LEGACY_AUTOSAVE_KEY = "braille-autosave";
+
+export type MoveDirection = "up" | "down" | "indent" | "outdent";
+
+export interface SourceImageInfo {
+  mime: string;
+  width: number;
+  height: number;
+  name?: string;
+}
+
+export interface BookMeta {
+  name?: string;
+  author?: string;
+  translatorId?: string;
+}
+
+export interface BookStoreOptions {
+  storage?: AutosaveStore;
+  /** Start restoring the last book at once (default true). */
+  restore?: boolean;
+}
+
+function localStore(): Storage | null {
+  try {
+    return typeof localStorage === "undefined" ? null : localStorage;
+  } catch {
+    return null;
+  }
+}
+
+function logWriteFailure(what: string, error: unknown): void {
+  console.error(`[autosave] ${what} failed:`, error);
+}
+
+function copyRow(row: Row): Row {
+  const copy: Row = { id: row.id, type: row.type, data: row.data };
+  if (row.comment !== undefined) copy.comment = row.comment;
+  return copy;
+}
+
+function copySource(source: SourceImage): SourceImage {
+  const copy: SourceImage = {
+    assetId: source.assetId,
+    mime: source.mime,
+    width: source.width,
+    height: source.height,
+    rotation: source.rotation,
+  };
+  if (source.name !== undefined) copy.name = source.name;
+  return copy;
+}
+
+function copyTree(nodes: DocumentNode[]): DocumentNode[] {
+  return nodes.map((node) => {
+    const copy: DocumentNode = { id: node.id, name: node.name, items: node.items.map(copyRow), children: copyTree(node.children) };
+    if (node.source) copy.source = copySource(node.source);
+    if (node.archetypeId !== undefined) copy.archetypeId = node.archetypeId;
+    return copy;
+  });
+}
+
+function plainLayout(layout: PageLayout): PageLayout {
+  const [t, r, b, l] = layout.margins;
+  return { pageSize: layout.pageSize, orientation: layout.orientation, margins: [t, r, b, l], maxCharsPerLine: layout.maxCharsPerLine };
+}
+
+function skeletonOf(nodes: DocumentNode[]): SkeletonNode[] {
+  return nodes.map((node) => {
+    const s: SkeletonNode = { id: node.id, name: node.name, children: skeletonOf(node.children) };
+    if (node.source) s.source = copySource(node.source);
+    if (node.archetypeId !== undefined) s.archetypeId = node.archetypeId;
+    return s;
+  });
+}
+
+function storedBookOf(book: Book, activeDocId: string): StoredBook {
+  const stored: StoredBook = { format: BOOK_FORMAT, version: BOOK_VERSION, name: book.name, author: book.author } as StoredBook;
+  if (book.translatorId !== undefined) stored.translatorId = book.translatorId;
+  stored.layout = plainLayout(book.layout);
+  stored.documents = skeletonOf(book.documents);
+  stored.activeDocId = activeDocId;
+  return stored;
+}
+
+function storedDocumentOf(node: DocumentNode): StoredDocument {
+  const items = new Array<StoredRow>(node.items.length);
+  for (let i = 0; i < node.items.length; i++) {
+    const row = node.items[i]!;
+    const stored: StoredRow = { type: row.type, data: row.data };
+    if (row.comment !== undefined) stored.comment = row.comment;
+    items[i] = stored;
+  }
+  return { id: node.id, items };
+}
+
+function rowsFromStored(doc: StoredDocument | null): Row[] {
+  if (!doc || !Array.isArray(doc.items)) return [];
+  const rows: Row[] = [];
+  for (const item of doc.items) {
+    if (!item || typeof item.type !== "string" || typeof item.data !== "string") continue;
+    const row: Row = { id: newRowId(), type: item.type, data: item.data };
+    if (typeof item.comment === "string") row.comment = item.comment;
+    rows.push(row);
+  }
+  return rows;
+}
+
+function hasContent(node: DocumentNode): boolean {
+  return node.items.length > 0 || node.source !== undefined || node.children.length > 0;
+}
+
+export class BookStore {
+  readonly book = signal<Book>(createBook());
+  readonly activeDocId = signal<string>(this.book.peek().documents[0]!.id);
+  readonly document = signal<DocumentView>(this.viewOf(this.book.peek(), this.book.peek().documents[0]!));
+  readonly assets = signal<ReadonlyMap<string, Asset>>(new Map());
+  readonly bookGeneration = signal(0);
+  readonly trailingRow = signal<Row>(this.createTrailingItem());
+  readonly revision = signal(0);
+  readonly savedRevision = signal(0);
+  readonly filePath = signal<string | null>(null);
+  readonly modified: ReadonlySignal<boolean> = computed(() => this.revision.value !== this.savedRevision.value);
+  readonly canUndo: ReadonlySignal<boolean> = computed(() => {
+    void this.document.value;
+    return this.historyFor(this.activeNode().id).canUndo() || this.bookHistory.canUndo();
+  });
+  readonly canRedo: ReadonlySignal<boolean> = computed(() => {
+    void this.document.value;
+    return this.historyFor(this.activeNode().id).canRedo() || this.bookHistory.canRedo();
+  });
+
+  readonly histories = new Map<string, CommandHistory>();
+  readonly bookHistory = new CommandHistory();
+  readonly dirtyDocs = new Set<string>();
+  skeletonDirty = false;
+  saving: Promise<void> = Promise.resolve();
+  saveTimer: ReturnType<typeof setTimeout> | null = null;
+  readonly storage: AutosaveStore;
+  readonly ready: Promise<void>;
+
+  /** Documents by id; rebuilt after the tree changes. */
+  private nodeIndex: Map<string, DocumentNode> | null = null;
+  private indexedTree: DocumentNode[] | null = null;
+
+  constructor(options: BookStoreOptions = {}) {
+    this.storage = options.storage ?? createAutosaveStore();
+    this.ready = options.restore === false ? Promise.resolve() : this.restore().catch(() => {});
+  }
+
+  get autosave(): AutosaveStore {
+    return this.storage;
+  }
+
+  // ---- lookups ---------------------------------------------------------------
+
+  findNodeById(id: string): DocumentNode | undefined {
+    const tree = this.book.peek().documents;
+    if (this.indexedTree !== tree || !this.nodeIndex) {
+      this.nodeIndex = new Map();
+      walkDocuments(tree, (node) => this.nodeIndex!.set(node.id, node));
+      this.indexedTree = tree;
+    }
+    return this.nodeIndex.get(id);
+  }
+
+  activeNode(): DocumentNode {
+    return this.findNodeById(this.activeDocId.peek()) ?? this.book.peek().documents[0]!;
+  }
+
+  get items(): Row[] {
+    return this.document.peek().items;
+  }
+
+  private historyFor(docId: string): CommandHistory {
+    let history = this.histories.get(docId);
+    if (!history) {
+      history = new CommandHistory();
+      this.histories.set(docId, history);
+    }
+    return history;
+  }
+
+  // ---- rows ------------------------------------------------------------------
+
+  createItem(type = "text"): Row {
+    return { id: newEditorRowId(), type, data: "" };
+  }
+
+  createTrailingItem(): Row {
+    return { id: newTrailingRowId(), type: "text", data: "" };
+  }
+
+  static continuationType(type: string): string {
+    if (type.startsWith("heading") || type === "page-break" || type === "hr") return "text";
+    return type;
+  }
+
+  insertRowAfter(rowId: string, type = "text", commands: EditCommand[] = []): Row {
+    const item = this.createItem(type);
+    const items = this.activeNode().items;
+    const at = items.findIndex((r) => r.id === rowId);
+    const insert = new InsertRowCommand(items, at < 0 ? items.length : at + 1, item);
+    this.execute(commands.length > 0 ? new CompositeCommand("Edit and insert row", [...commands, insert]) : insert);
+    return item;
+  }
+
+  execute(cmd: EditCommand): void {
+    this.historyFor(this.activeNode().id).execute(cmd);
+    this.refreshRows();
+  }
+
+  executeBook(cmd: EditCommand): void {
+    this.bookHistory.execute(cmd);
+    this.touchBook();
+  }
+
+  undo(): void {
+    const doc = this.historyFor(this.activeNode().id);
+    if (!doc.canUndo() && !this.bookHistory.canUndo()) return;
+    if (this.bookHistory.undoSeq() > doc.undoSeq()) {
+      this.bookHistory.undo();
+      this.touchBook();
+    } else {
+      doc.undo();
+      this.refreshRows();
+    }
+  }
+
+  redo(): void {
+    const doc = this.historyFor(this.activeNode().id);
+    if (!doc.canRedo() && !this.bookHistory.canRedo()) return;
+    const d = doc.redoSeq();
+    const b = this.bookHistory.redoSeq();
+    if (b >= 0 && (d < 0 || b < d)) {
+      this.bookHistory.redo();
+      this.touchBook();
+    } else {
+      doc.redo();
+      this.refreshRows();
+    }
+  }
+
+  setActiveDocument(id: string): void {
+    if (id === this.activeDocId.peek() || !this.findNodeById(id)) return;
+    this.activeDocId.value = id;
+    this.resetEditingState();
+    this.skeletonDirty = true;
+    this.scheduleSave(true);
+    this.refresh();
+  }
+
+  setTrailingRowData(data: string): void {
+    this.trailingRow.value = { ...this.trailingRow.peek(), data };
+  }
+
+  setTrailingRowType(type: string): void {
+    this.trailingRow.value = { ...this.trailingRow.peek(), type };
+    this.commitTrailingRow();
+  }
+
+  commitTrailingRow(): void {
+    const row = this.trailingRow.peek();
+    const items = this.activeNode().items;
+    this.execute(new InsertRowCommand(items, items.length, row));
+    this.trailingRow.value = this.createTrailingItem();
+  }
+
+  private changeRow(rowId: string, change: (row: Row) => void): void {
+    const row = this.activeNode().items.find((r) => r.id === rowId);
+    if (!row) return;
+    change(row);
+    this.refreshRows();
+  }
+
+  setItemDataDirect(rowId: string, data: string): void {
+    this.changeRow(rowId, (row) => (row.data = data));
+  }
+
+  updateItemData(rowId: string, data: string): void {
+    this.setItemDataDirect(rowId, data);
+  }
+
+  updateItemType(rowId: string, type: string): void {
+    this.changeRow(rowId, (row) => (row.type = type));
+  }
+
+  updateItemComment(rowId: string, comment: string): void {
+    this.changeRow(rowId, (row) => (row.comment = comment));
+  }
+
+  // ---- view and marks --------------------------------------------------------
+
+  private viewOf(book: Book, node: DocumentNode): DocumentView {
+    return { format: book.format, version: book.version, name: book.name, author: book.author, layout: book.layout, items: node.items };
+  }
+
+  refresh(): void {
+    this.document.value = this.viewOf(this.book.peek(), this.activeNode());
+  }
+
+  refreshRows(): void {
+    this.markDocDirty(this.activeNode().id);
+    this.refresh();
+  }
+
+  touchBook(): void {
+    this.markSkeletonDirty();
+    this.book.value = { ...this.book.peek() };
+    this.refresh();
+  }
+
+  resetEditingState(): void {
+    this.trailingRow.value = this.createTrailingItem();
+    rowSelection.clear();
+    uiState.setActiveCell(null);
+  }
+
+  markDocDirty(id: string): void {
+    this.dirtyDocs.add(id);
+    this.scheduleSave();
+  }
+
+  markSkeletonDirty(): void {
+    this.skeletonDirty = true;
+    this.scheduleSave();
+  }
+
+  /** A quiet save is written like any other but does not make the book modified. */
+  private scheduleSave(quiet = false): void {
+    if (!quiet) this.revision.value = this.revision.peek() + 1;
+    if (this.saveTimer !== null) clearTimeout(this.saveTimer);
+    this.saveTimer = setTimeout(() => void this.flush(), AUTOSAVE_DELAY_MS);
+  }
+
+  private cancelTimer(): void {
+    if (this.saveTimer !== null) clearTimeout(this.saveTimer);
+    this.saveTimer = null;
+  }
+
+  private enqueue(what: string, task: () => Promise<void>): Promise<void> {
+    this.saving = this.saving.then(task).catch((error) => logWriteFailure(what, error));
+    return this.saving;
+  }
+
+  markSaved(path: string | null): void {
+    this.savedRevision.value = this.revision.peek();
+    this.filePath.value = path;
+  }
+
+  flush(): Promise<void> {
+    this.cancelTimer();
+    const ids = [...this.dirtyDocs];
+    const skeleton = this.skeletonDirty;
+    this.dirtyDocs.clear();
+    this.skeletonDirty = false;
+    if (ids.length === 0 && !skeleton) return this.saving;
+    const book = this.book.peek();
+    const activeId = this.activeDocId.peek();
+    return this.enqueue("saving the book", async () => {
+      if (skeleton) await this.storage.saveBook(storedBookOf(book, activeId));
+      for (const id of ids) {
+        const node = this.book.peek().documents === book.documents ? this.findNodeById(id) : findDocument(book.documents, id);
+        if (node) await this.storage.saveDocument(storedDocumentOf(node));
+      }
+    });
+  }
+
+  /** Rewrites the whole autosave; what it writes is taken when the task runs. */
+  private persistAll(): Promise<void> {
+    this.cancelTimer();
+    this.dirtyDocs.clear();
+    this.skeletonDirty = false;
+    return this.enqueue("rewriting the autosave", async () => {
+      const book = this.book.peek();
+      const assets: StoredAsset[] = [...this.assets.peek().values()].map((a) => ({ id: a.id, mime: a.mime, blob: a.blob }));
+      await this.storage.replaceAll({
+        book: storedBookOf(book, this.activeNode().id),
+        documents: flattenDocuments(book.documents).map(storedDocumentOf),
+        assets,
+      });
+    });
+  }
+
+  // ---- whole books -----------------------------------------------------------
+
+  private assetMapOf(images: BookImage[]): Map<string, Asset> {
+    const map = new Map<string, Asset>();
+    for (const image of images) {
+      if (map.has(image.id)) continue;
+      const blob = new Blob([image.bytes as Uint8Array<ArrayBuffer>], { type: image.mime });
+      map.set(image.id, { id: image.id, mime: image.mime, blob, url: createAssetUrl(blob) });
+    }
+    return map;
+  }
+
+  private releaseAllAssetUrls(): void {
+    for (const asset of this.assets.peek().values()) revokeAssetUrl(asset.url);
+  }
+
+  /** Puts a book in place: active document, histories, editing state. */
+  private install(book: Book, assets: Map<string, Asset>, activeId: string | undefined): void {
+    this.histories.clear();
+    this.bookHistory.clear();
+    this.assets.value = assets;
+    this.book.value = book;
+    this.activeDocId.value = activeId && this.findNodeById(activeId) ? activeId : book.documents[0]!.id;
+    this.resetEditingState();
+    this.refresh();
+  }
+
+  async loadBook(book: Book, images: BookImage[] = []): Promise<void> {
+    let documents = copyTree(book.documents);
+    if (documents.length === 0) documents = [createDocumentNode(defaultDocumentName(1))];
+    this.releaseAllAssetUrls();
+    const assets = this.assetMapOf(images);
+    walkDocuments(documents, (node) => {
+      if (node.source && !assets.has(node.source.assetId)) delete node.source;
+    });
+    this.install({ ...book, documents }, assets, undefined);
+    this.bookGeneration.value = this.bookGeneration.peek() + 1;
+    const loadedRevision = this.revision.peek();
+    await this.persistAll();
+    // Changes made while the rewrite was under way stay unsaved.
+    this.savedRevision.value = loadedRevision;
+    this.filePath.value = null;
+  }
+
+  async loadBookFile(bytes: Uint8Array): Promise<string[]> {
+    const result = readBookFile(bytes);
+    for (const repair of result.repairs) console.warn(`[book file] ${repair}`);
+    await this.loadBook(result.book, result.assets);
+    return result.warnings;
+  }
+
+  async newDocument(): Promise<void> {
+    const book = createBook();
+    book.name = formatMessage("file.untitled", "Untitled");
+    book.documents[0]!.name = defaultDocumentName(1);
+    const stored = localStore()?.getItem(LAYOUT_DEFAULTS_KEY);
+    if (stored) {
+      try {
+        book.layout = normalizePageLayout(JSON.parse(stored));
+      } catch {
+        // an unreadable value leaves the default layout
+      }
+    }
+    await this.loadBook(book);
+  }
+
+  async serializeForFile(): Promise<Uint8Array> {
+    const book = this.book.peek();
+    const assets = this.assets.peek();
+    const images = new Map<string, { mime: string; bytes: Uint8Array }>();
+    const ids: string[] = [];
+    walkDocuments(book.documents, (node) => {
+      const id = node.source?.assetId;
+      if (id !== undefined && assets.has(id) && !ids.includes(id)) ids.push(id);
+    });
+    for (const id of ids) {
+      const asset = assets.get(id)!;
+      images.set(id, { mime: asset.mime, bytes: await readBlobBytes(asset.blob) });
+    }
+    return writeBookFile(book, (id) => images.get(id));
+  }
+
+  // ---- start-up restore ------------------------------------------------------
+
+  private async restore(): Promise<void> {
+    const startRevision = this.revision.peek();
+    const placeholder = this.book.peek();
+    const changedEarly = () => this.revision.peek() !== startRevision;
+    // Edits made on the placeholder book before a restored book replaces it.
+    const early = () => (changedEarly() ? this.takeEarlyDocuments(placeholder) : null);
+
+    try {
+      const pending = await this.storage.loadPendingFile();
+      if (pending) {
+        await this.storage.savePendingFile(null);
+        const kept = early();
+        await this.loadBookFile(pending);
+        this.adoptEarlyDocuments(kept);
+        return;
+      }
+    } catch (error) {
+      console.warn("[autosave] the pending book file could not be opened:", error);
+    }
+
+    try {
+      const legacy = localStore()?.getItem(LEGACY_AUTOSAVE_KEY);
+      if (typeof legacy === "string") {
+        localStore()?.removeItem(LEGACY_AUTOSAVE_KEY);
+        const kept = early();
+        await this.loadBookFile(new TextEncoder().encode(legacy));
+        this.adoptEarlyDocuments(kept);
+        return;
+      }
+    } catch (error) {
+      console.warn("[autosave] the legacy copy could not be opened:", error);
+    }
+
+    let stored: StoredBook | null;
+    try {
+      stored = await this.storage.loadBook();
+    } catch (error) {
+      console.warn("[autosave] the saved book could not be read:", error);
+      return;
+    }
+    if (!stored) {
+      // Nothing saved yet: the fresh book goes to the autosave without counting as a change.
+      this.skeletonDirty = true;
+      for (const node of flattenDocuments(this.book.peek().documents)) this.dirtyDocs.add(node.id);
+      this.scheduleSave(true);
+      return;
+    }
+
+    const restored = await this.readStoredBook(stored);
+    const kept = early();
+    this.install(restored.book, restored.assets, typeof stored.activeDocId === "string" ? stored.activeDocId : undefined);
+    this.adoptEarlyDocuments(kept);
+  }
+
+  private async readStoredBook(stored: StoredBook): Promise<{ book: Book; assets: Map<string, Asset> }> {
+    const build = async (nodes: unknown): Promise<DocumentNode[]> => {
+      if (!Array.isArray(nodes)) return [];
+      return Promise.all(
+        (nodes as SkeletonNode[])
+          .filter((s) => s && typeof s.id === "string")
+          .map(async (s) => {
+            const node: DocumentNode = {
+              id: s.id,
+              name: typeof s.name === "string" ? s.name : "",
+              items: rowsFromStored(await this.storage.loadDocument(s.id)),
+              children: [],
+            };
+            if (s.source && typeof s.source.assetId === "string") node.source = copySource(s.source);
+            if (typeof s.archetypeId === "string") node.archetypeId = s.archetypeId;
+            node.children = await build(s.children);
+            return node;
+          }),
+      );
+    };
+    let documents = await build(stored.documents);
+    if (documents.length === 0) documents = [createDocumentNode(defaultDocumentName(1))];
+    const book: Book = {
+      format: BOOK_FORMAT,
+      version: BOOK_VERSION,
+      name: typeof stored.name === "string" ? stored.name : "",
+      author: typeof stored.author === "string" ? stored.author : "",
+      layout: normalizePageLayout(stored.layout),
+      documents,
+    };
+    if (typeof stored.translatorId === "string") book.translatorId = stored.translatorId;
+
+    const assets = new Map<string, Asset>();
+    const missing = new Set<string>();
+    for (const node of flattenDocuments(documents)) {
+      const id = node.source?.assetId;
+      if (id === undefined || assets.has(id) || missing.has(id)) continue;
+      const record = await this.storage.getAsset(id).catch(() => null);
+      if (record && record.blob) {
+        assets.set(id, { id, mime: record.mime, blob: record.blob, url: createAssetUrl(record.blob) });
+      } else missing.add(id);
+    }
+    walkDocuments(documents, (node) => {
+      if (node.source && !assets.has(node.source.assetId)) delete node.source;
+    });
+    return { book, assets };
+  }
+
+  private takeEarlyDocuments(placeholder: Book) {
+    const docs = placeholder.documents.filter(hasContent);
+    const histories = new Map<string, CommandHistory>();
+    for (const node of flattenDocuments(docs)) {
+      const h = this.histories.get(node.id);
+      if (h) histories.set(node.id, h);
+    }
+    return { docs, histories, activeId: this.activeDocId.peek() };
+  }
+
+  /** Puts documents edited before the restore settled after the restored ones, so nothing typed is lost. */
+  private adoptEarlyDocuments(kept: ReturnType<BookStore["takeEarlyDocuments"]> | null): void {
+    if (!kept || kept.docs.length === 0) return;
+    const book = this.book.peek();
+    const documents = [...book.documents, ...kept.docs];
+    this.book.value = { ...book, documents };
+    for (const [id, h] of kept.histories) this.histories.set(id, h);
+    for (const node of flattenDocuments(kept.docs)) this.markDocDirty(node.id);
+    if (this.findNodeById(kept.activeId)) this.activeDocId.value = kept.activeId;
+    this.touchBook();
+  }
+
+  // ---- document tree ---------------------------------------------------------
+
+  nextDocumentName(): string {
+    return defaultDocumentName(flattenDocuments(this.book.peek().documents).length + 1);
+  }
+
+  addDocument(name?: string, parentId?: string, afterId?: string): string {
+    const documents = this.book.peek().documents;
+    let siblings: DocumentNode[];
+    let index: number;
+    if (parentId !== undefined) {
+      const parent = this.findNodeById(parentId);
+      if (!parent) return "";
+      siblings = parent.children;
+      index = siblings.length;
+    } else if (afterId !== undefined) {
+      const at = locateDocument(documents, afterId);
+      if (!at) return "";
+      siblings = at.siblings;
+      index = at.index + 1;
+    } else {
+      siblings = documents;
+      index = documents.length;
+    }
+    const node = createDocumentNode(name ?? this.nextDocumentName());
+    siblings.splice(index, 0, node);
+    this.treeChanged();
+    this.markDocDirty(node.id);
+    this.touchBook();
+    return node.id;
+  }
+
+  fillDocument(docId: string, rows: Row[]): void {
+    const node = this.findNodeById(docId);
+    if (!node) return;
+    node.items.length = 0;
+    for (const row of rows) node.items.push(row);
+    this.histories.delete(docId);
+    this.markDocDirty(docId);
+    this.refresh();
+  }
+
+  renameDocument(docId: string, name: string): void {
+    const node = this.findNodeById(docId);
+    if (!node || node.name === name) return;
+    node.name = name;
+    this.touchBook();
+  }
+
+  deleteDocument(docId: string): boolean {
+    const documents = this.book.peek().documents;
+    const at = locateDocument(documents, docId);
+    if (!at) return false;
+    const [removed] = at.siblings.splice(at.index, 1);
+    if (documents.length === 0) {
+      const fresh = createDocumentNode(defaultDocumentName(1));
+      documents.push(fresh);
+      this.dirtyDocs.add(fresh.id);
+    }
+    this.treeChanged();
+    const ids = flattenDocuments([removed!]).map((n) => n.id);
+    for (const id of ids) {
+      this.histories.delete(id);
+      this.dirtyDocs.delete(id);
+    }
+    this.storage.deleteDocuments(ids).catch((error) => logWriteFailure("deleting documents", error));
+    if (!this.findNodeById(this.activeDocId.peek())) {
+      const next = at.siblings[at.index] ?? at.siblings[at.index - 1] ?? at.parent ?? documents[0]!;
+      this.activeDocId.value = next.id;
+      this.resetEditingState();
+    }
+    this.releaseOrphanAssets();
+    this.touchBook();
+    return true;
+  }
+
+  canMoveDocument(docId: string, direction: MoveDirection): boolean {
+    const at = locateDocument(this.book.peek().documents, docId);
+    if (!at) return false;
+    switch (direction) {
+      case "up":
+      case "indent":
+        return at.index > 0;
+      case "down":
+        return at.index < at.siblings.length - 1;
+      case "outdent":
+        return at.parent !== null;
+    }
+  }
+
+  moveDocument(docId: string, direction: MoveDirection): boolean {
+    if (!this.canMoveDocument(docId, direction)) return false;
+    const documents = this.book.peek().documents;
+    const { siblings, index, parent } = locateDocument(documents, docId)!;
+    const [node] = siblings.splice(index, 1);
+    switch (direction) {
+      case "up":
+        siblings.splice(index - 1, 0, node!);
+        break;
+      case "down":
+        siblings.splice(index + 1, 0, node!);
+        break;
+      case "indent":
+        siblings[index - 1]!.children.push(node!);
+        break;
+      case "outdent": {
+        const p = locateDocument(documents, parent!.id)!;
+        p.siblings.splice(p.index + 1, 0, node!);
+        break;
+      }
+    }
+    this.treeChanged();
+    this.touchBook();
+    return true;
+  }
+
+  private treeChanged(): void {
+    this.nodeIndex = null;
+  }
+
+  // ---- source images and archetypes ------------------------------------------
+
+  async setSourceImage(docId: string, bytes: Uint8Array, info: SourceImageInfo): Promise<string> {
+    const node = this.findNodeById(docId);
+    if (!node) return "";
+    const id = assetContentId(bytes);
+    let written: Promise<void> | null = null;
+    if (!this.assets.peek().has(id)) {
+      const blob = new Blob([bytes as Uint8Array<ArrayBuffer>], { type: info.mime });
+      const map = new Map(this.assets.peek());
+      map.set(id, { id, mime: info.mime, blob, url: createAssetUrl(blob) });
+      this.assets.value = map;
+      written = this.storage.putAsset({ id, mime: info.mime, blob });
+    }
+    const source: SourceImage = { assetId: id, mime: info.mime, width: info.width, height: info.height, rotation: 0 };
+    if (info.name) source.name = info.name;
+    node.source = source;
+    this.releaseOrphanAssets();
+    this.touchBook();
+    if (written) await written.catch((error) => logWriteFailure("saving an image", error));
+    return id;
+  }
+
+  removeSourceImage(docId: string): void {
+    const node = this.findNodeById(docId);
+    if (!node?.source) return;
+    delete node.source;
+    this.releaseOrphanAssets();
+    this.touchBook();
+  }
+
+  rotateSourceImage(docId: string, degrees: number): void {
+    const node = this.findNodeById(docId);
+    if (!node?.source) return;
+    const rotation = ((((node.source.rotation + degrees + 360) % 360) + 360) % 360) as SourceImage["rotation"];
+    node.source = { ...node.source, rotation };
+    this.touchBook();
+  }
+
+  sourceImageUrl(node: DocumentNode): string | null {
+    if (!node.source) return null;
+    return this.assets.peek().get(node.source.assetId)?.url ?? null;
+  }
+
+  setArchetype(docId: string, archetypeId?: string | null): void {
+    const node = this.findNodeById(docId);
+    if (!node) return;
+    if (archetypeId) node.archetypeId = archetypeId;
+    else delete node.archetypeId;
+    this.touchBook();
+  }
+
+  releaseOrphanAssets(): void {
+    const used = new Set<string>();
+    walkDocuments(this.book.peek().documents, (node) => {
+      if (node.source) used.add(node.source.assetId);
+    });
+    const current = this.assets.peek();
+    let next: Map<string, Asset> | null = null;
+    for (const [id, asset] of current) {
+      if (used.has(id)) continue;
+      next ??= new Map(current);
+      next.delete(id);
+      revokeAssetUrl(asset.url);
+      this.storage.deleteAsset(id).catch((error) => logWriteFailure("deleting an image", error));
+    }
+    if (next) this.assets.value = next;
+  }
+
+  // ---- book fields and layout ------------------------------------------------
+
+  updateMeta(meta: BookMeta): void {
+    const next: Book = { ...this.book.peek() };
+    if (meta.name !== undefined) next.name = meta.name;
+    if (meta.author !== undefined) next.author = meta.author;
+    if (meta.translatorId !== undefined) next.translatorId = meta.translatorId;
+    this.book.value = next;
+    this.markSkeletonDirty();
+    this.refresh();
+  }
+
+  updateLayout(fields: Partial<PageLayout>): void {
+    const current = this.book.peek().layout;
+    const layout: PageLayout = { ...current, ...fields, margins: [...(fields.margins ?? current.margins)] as PageLayout["margins"] };
+    this.book.value = { ...this.book.peek(), layout };
+    this.markSkeletonDirty();
+    this.refresh();
+    localStore()?.setItem(LAYOUT_DEFAULTS_KEY, JSON.stringify(layout));
+  }
+}
+
+export const bookStore = new BookStore();
