@@ -40,6 +40,12 @@ declare global {
 
 let override: HostBridge | undefined;
 
+// Under WebDriver the end-to-end tests reach the framework's modules through
+// this loader; it exists only when the host says it is being automated.
+if (typeof window !== "undefined" && window.__QUILLET_IPC__?.automation) {
+  (window as unknown as { __quilletFramework?: () => Promise<unknown> }).__quilletFramework = () => import("./index");
+}
+
 /** Replaces the injected bridge (tests, or a host that is not the desktop one). */
 export function setBridge(bridge: HostBridge | undefined): void {
   override = bridge;

@@ -1,0 +1,49 @@
+// Native file and message dialogs. Paths the user picks become readable and
+// writable by the file commands until the app ends.
+import { invoke } from "./core";
+
+export interface DialogFilter {
+  name: string;
+  /** Without dots; "*" matches every file. */
+  extensions: string[];
+}
+
+export interface OpenDialogOptions {
+  title?: string;
+  filters?: DialogFilter[];
+  multiple?: boolean;
+  defaultPath?: string;
+}
+
+export interface SaveDialogOptions {
+  title?: string;
+  filters?: DialogFilter[];
+  defaultPath?: string;
+}
+
+export type MessageKind = "info" | "warning" | "error";
+export type MessageButtons = "Ok" | "OkCancel" | "YesNo" | "YesNoCancel";
+export type MessageAnswer = "Ok" | "Cancel" | "Yes" | "No";
+
+export interface MessageOptions {
+  title?: string;
+  kind?: MessageKind;
+  buttons?: MessageButtons;
+}
+
+/** The chosen path (a list with `multiple`), or null when cancelled. */
+export function open(options: OpenDialogOptions & { multiple: true }): Promise<string[] | null>;
+export function open(options?: OpenDialogOptions & { multiple?: false }): Promise<string | null>;
+export function open(options: OpenDialogOptions = {}): Promise<string | string[] | null> {
+  return invoke("plugin:dialog|open", { ...options });
+}
+
+/** The chosen path, or null when cancelled. */
+export function save(options: SaveDialogOptions = {}): Promise<string | null> {
+  return invoke("plugin:dialog|save", { ...options });
+}
+
+/** Shows a message box; answers the pressed button ("Cancel"/"No" when closed). */
+export function message(text: string, options: MessageOptions = {}): Promise<MessageAnswer> {
+  return invoke("plugin:dialog|message", { message: text, ...options });
+}
