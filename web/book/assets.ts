@@ -30,17 +30,23 @@ export function imageMimeFromFileName(fileName: string): string | null {
 
 const FNV_PRIME = 16777619;
 
-/** Two FNV-1a lanes (one reading the bytes in a scattered order) plus the length. */
+/** Two FNV-1a lanes (the second reads byte (i * 7) mod n at step i) plus the length. */
 export function assetContentId(bytes: Uint8Array): string {
   const n = bytes.length;
-  let a = 0xcbf29ce4;
-  let b = 0x84222325;
-  let j = 0; // (i * 7) mod n, kept incrementally
-  for (let i = 0; i < n; i++) {
-    a = Math.imul(a ^ bytes[i]!, FNV_PRIME);
-    b = Math.imul(b ^ bytes[j]!, FNV_PRIME);
-    j += 7;
-    while (j >= n) j -= n;
+  let a = 0xcbf29ce4 | 0;
+  let b = 0x84222325 | 0;
+  // The second lane's index runs in stride-7 segments that wrap around the end;
+  // walking it segment by segment keeps the inner loop free of modulo and branches.
+  let i = 0;
+  let start = 0;
+  while (i < n) {
+    let j = start;
+    const end = i + Math.min(Math.ceil((n - start) / 7), n - i);
+    for (; i < end; i++, j += 7) {
+      a = Math.imul(a ^ bytes[i]!, FNV_PRIME);
+      b = Math.imul(b ^ bytes[j]!, FNV_PRIME);
+    }
+    start = j - n;
   }
   const hex = (x: number) => (x >>> 0).toString(16).padStart(8, "0");
   return hex(a) + hex(b) + n.toString(16);

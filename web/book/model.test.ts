@@ -30,6 +30,23 @@ describe("assetContentId", () => {
     ["", "cbf29ce4842223250"],
   ])("of %j is %s", (text, id) => expect(assetContentId(bytes(text))).toBe(id));
 
+  it("matches the plain two-lane definition at every length around the stride", () => {
+    const reference = (data: Uint8Array) => {
+      const n = data.length;
+      let a = 0xcbf29ce4;
+      let b = 0x84222325;
+      for (let i = 0; i < n; i++) {
+        a = Math.imul(a ^ data[i]!, 16777619) >>> 0;
+        b = Math.imul(b ^ data[(i * 7) % n]!, 16777619) >>> 0;
+      }
+      return a.toString(16).padStart(8, "0") + b.toString(16).padStart(8, "0") + n.toString(16);
+    };
+    for (let n = 0; n <= 50; n++) {
+      const data = Uint8Array.from({ length: n }, (_, i) => (i * 37 + 11) & 0xff);
+      expect(assetContentId(data)).toBe(reference(data));
+    }
+  });
+
   it("depends on the order and length of the bytes", () => {
     const ids = new Set(["ab", "ba", "aba", "abab"].map((t) => assetContentId(bytes(t))));
     expect(ids.size).toBe(4);
