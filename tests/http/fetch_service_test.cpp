@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include <glib/gstdio.h>
+
 #include "loopback_server.h"
 
 namespace quillet::http {
@@ -377,6 +379,31 @@ TEST_F(FetchServiceTest, DestroyingTheServiceAnswersPendingCalls) {
   EXPECT_EQ(send.result().error(), "Request cancelled");
   while (g_main_context_iteration(nullptr, FALSE)) {
   }  // late callbacks of the aborted session must find nothing to touch
+}
+
+// A certificate no trusted authority signed is refused: verification is on.
+TEST_F(FetchServiceTest, RefusesAnUntrustedCertificate) {
+  gchar* dir = g_dir_make_tmp("quillet-tls-XXXXXX", nullptr);
+  ASSERT_NE(dir, nullptr);
+  const std::string key = std::string(dir) + "/key.pem", cert = std::string(dir) + "/cert.pem";
+  const std::string make = "openssl req -x509 -newkey rsa:2048 -nodes -days 1 -subj /CN=127.0.0.1 -addext "
+                           "subjectAltName=IP:127.0.0.1 -keyout " + key + " -out " + cert + " >/dev/null 2>&1";
+  ASSERT_EQ(std::system(make.c_str()), 0) << "openssl could not make a test certificate";
+  GError* error = nullptr;
+  GTlsCertificate* certificate = g_tls_certificate_new_from_files(cert.c_str(), key.c_str(), &error);
+  ASSERT_NE(certificate, nullptr) << error->message;
+  {
+    LoopbackServer tls(certificate);
+    tls.on("/secret", [](SoupServerMessage* msg) { LoopbackServer::respond(msg, 200, "should not be read"); });
+    CommandResult r = open({{"url", tls.url("/secret")}});
+    ASSERT_FALSE(r.ok());
+    EXPECT_THAT(r.error(), HasSubstr("certificate"));
+    EXPECT_EQ(tls.hits("/secret"), 0);
+  }
+  g_object_unref(certificate);
+  for (const auto& f : {key, cert}) g_remove(f.c_str());
+  g_rmdir(dir);
+  g_free(dir);
 }
 
 // Plain HTTP to another host goes through http_proxy; loopback never does.

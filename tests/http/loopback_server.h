@@ -27,10 +27,13 @@ class LoopbackServer {
  public:
   using Handler = std::function<void(SoupServerMessage*)>;
 
-  LoopbackServer() : server_(soup_server_new(nullptr, nullptr)) {
+  // With a certificate the server speaks HTTPS.
+  explicit LoopbackServer(GTlsCertificate* certificate = nullptr)
+      : server_(soup_server_new("tls-certificate", certificate, nullptr)), scheme_(certificate ? "https" : "http") {
     soup_server_add_handler(server_, nullptr, &LoopbackServer::dispatch, this, nullptr);
     GError* error = nullptr;
-    if (!soup_server_listen_local(server_, 0, SOUP_SERVER_LISTEN_IPV4_ONLY, &error)) {
+    auto options = SoupServerListenOptions(SOUP_SERVER_LISTEN_IPV4_ONLY | (certificate ? SOUP_SERVER_LISTEN_HTTPS : 0));
+    if (!soup_server_listen_local(server_, 0, options, &error)) {
       g_error("cannot listen on loopback: %s", error->message);
     }
     GSList* uris = soup_server_get_uris(server_);
@@ -44,7 +47,7 @@ class LoopbackServer {
 
   int port() const { return port_; }
   std::string url(const std::string& path, const std::string& host = "127.0.0.1") const {
-    return "http://" + host + ":" + std::to_string(port_) + path;
+    return scheme_ + "://" + host + ":" + std::to_string(port_) + path;
   }
 
   // Handles requests whose path is `path`.
@@ -102,6 +105,7 @@ class LoopbackServer {
   }
 
   SoupServer* server_;
+  std::string scheme_;
   int port_ = 0;
   std::map<std::string, Handler> handlers_;
   std::map<std::string, std::map<std::string, std::string>> seen_;

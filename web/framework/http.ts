@@ -18,6 +18,9 @@ type BodyChunk = { done: true } | { done: false; data: Uint8Array };
 // Statuses whose Response must have a null body.
 const NULL_BODY_STATUS = new Set([101, 103, 204, 205, 304]);
 
+// A body stream dropped unread would keep its connection open on the host.
+const unread = typeof FinalizationRegistry === "undefined" ? undefined : new FinalizationRegistry<() => void>((release) => release());
+
 function abortReason(signal: AbortSignal): unknown {
   return signal.reason ?? new DOMException("The operation was aborted.", "AbortError");
 }
@@ -158,6 +161,7 @@ export async function fetch(input: RequestInfo | URL, init?: RequestInit): Promi
       },
       { highWaterMark: 0 },
     );
+    unread?.register(stream, () => cancel("fetch_cancel_body"));
   }
 
   const statusText = /^[\t\x20-\x7e\x80-\xff]*$/.test(head.statusText) ? head.statusText : "";
