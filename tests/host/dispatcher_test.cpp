@@ -1,0 +1,105 @@
+// Routing of page requests: command sets behind the grants, the nine native
+// commands through the dispatcher.
+#include <gtest/gtest.h>
+
+#include "framework/command_sets.h"
+#include "test_support.h"
+
+namespace quillet {
+bool dispatch_command(framework::Request& request);
+}
+
+using namespace quillet;
+using namespace quillet::framework;
+using quillet::test::Answer;
+using quillet::test::failure_of;
+
+namespace {
+
+struct Harness {
+  FileScope scope{"/tmp/quillet-test-none"};
+  EventHub events;
+  Services services{scope, events, nullptr};
+  Router router;
+  Harness() {
+    router.add(path_commands());
+    router.add(event_commands());
+    router.set_handler(dispatch_command);
+  }
+  CommandResult call(const std::string& cmd, Json args = Json::object(), bool local = true) {
+    Answer answer;
+    router.route(cmd, std::move(args), "main", local, answer.reply(), services);
+    return answer.wait();
+  }
+};
+
+}  // namespace
+
+TEST(Routing, UnknownNamesAndKeys) {
+  Harness h;
+  struct Case { const char* cmd; const char* text; };
+  const Case cases[] = {
+      {"nope", "Command nope not found"},
+      {"Print_lpt", "Command Print_lpt not found"},  // names are case-sensitive
+      {"LIST_LPT_PORTS", "Command LIST_LPT_PORTS not found"},
+      {"plugin:dialog|confirm", "Command plugin:dialog|confirm not allowed by ACL"},
+      {"plugin:shell|execute", "Command plugin:shell|execute not allowed by ACL"},
+      {"plugin:nothing|x", "Command plugin:nothing|x not allowed by ACL"},
+      {"plugin:menu|new", "Command plugin:menu|new not found"},  // granted, not built here
+      {"plugin:fs|scope-app-index", "Command plugin:fs|scope-app-index not found"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(failure_of(h.call(c.cmd)), c.text) << c.cmd;
+  EXPECT_EQ(failure_of(h.call("plugin:path|join", {{"paths", {"/a", "b"}}}, false)),
+            "Command plugin:path|join not allowed by ACL");
+}
+
+TEST(Routing, CoreSetsAnswer) {
+  Harness h;
+  EXPECT_EQ(h.call("plugin:path|join", {{"paths", {"/a", "b", "c.txt"}}}).value(), "/a/b/c.txt");
+  EXPECT_EQ(h.call("plugin:path|resolve_directory", {{"directory", "temp"}}).value(), "/tmp/quillet-test-none");
+  EXPECT_EQ(h.call("plugin:event|listen", {{"event", "quillet://close-requested"}, {"handler", 3}}).value(), 3);
+  EXPECT_TRUE(h.events.has_listeners("quillet://close-requested"));
+  h.call("plugin:event|unlisten", {{"event", "quillet://close-requested"}, {"eventId", 3}});
+  EXPECT_FALSE(h.events.has_listeners("quillet://close-requested"));
+}
+
+TEST(Dispatcher, ArgumentErrorsBeforeTheBody) {
+  Harness h;
+  struct Case { const char* cmd; Json args; const char* text; };
+  const Case cases[] = {
+      {"print_lpt", {{"bytes", {1, 2}}},
+       "invalid args `port` for command `print_lpt`: command print_lpt missing required key port"},
+      {"print_lpt", {{"port", "LPT1"}},
+       "invalid args `bytes` for command `print_lpt`: command print_lpt missing required key bytes"},
+      {"print_lpt", {{"bytes", {256}}, {"port", "LPT1"}},
+       "invalid args `bytes` for command `print_lpt`: invalid value: integer `256`, expected u8"},
+      {"print_ibprint", {{"bytes", {1}}, {"ibprintPath", "/x"}, {"embosserName", "E"}, {"copies", -1}},
+       "invalid args `copies` for command `print_ibprint`: invalid value: integer `-1`, expected u32"},
+      {"print_ibprint", {{"bytes", {1}}, {"ibprintPath", "/x"}, {"embosserName", "E"}, {"copies", 1.5}},
+       "invalid args `copies` for command `print_ibprint`: invalid type: floating point `1.5`, expected u32"},
+      {"print_ibprint", {{"bytes", {1}}, {"embosserName", "E"}},
+       "invalid args `ibprintPath` for command `print_ibprint`: command print_ibprint missing required key ibprintPath"},
+      {"ocr_tesseract", {{"exePath", "/t"}, {"imagePath", 7}, {"lang", "ces"}},
+       "invalid args `imagePath` for command `ocr_tesseract`: invalid type: integer `7`, expected a string"},
+      {"remove_temp_file", Json::object(),
+       "invalid args `path` for command `remove_temp_file`: command remove_temp_file missing required key path"},
+      {"assistant_get_key", {{"providerid", "openai"}},
+       "invalid args `providerId` for command `assistant_get_key`: command assistant_get_key missing required key providerId"},
+      {"assistant_set_key", {{"providerId", "openai"}, {"key", 5}},
+       "invalid args `key` for command `assistant_set_key`: invalid type: integer `5`, expected a string"},
+      {"tesseract_available", {{"exePath", nullptr}},
+       "invalid args `exePath` for command `tesseract_available`: invalid type: null, expected a string"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(failure_of(h.call(c.cmd, c.args)), c.text) << c.cmd << " " << c.args.dump();
+}
+
+TEST(Dispatcher, EveryNameIsHandledAndArgumentsAreOptionalWhereNoneAreTaken) {
+  Harness h;
+  for (const char* name : {"print_lpt", "scan_image", "print_ibprint", "ocr_tesseract", "list_lpt_ports",
+                           "remove_temp_file", "assistant_get_key", "assistant_set_key", "tesseract_available"}) {
+    auto r = h.call(name, Json::object());
+    EXPECT_NE(failure_of(r), std::string("Command ") + name + " not found") << name;
+  }
+  // A command without arguments ignores whatever it is sent.
+  EXPECT_EQ(failure_of(h.call("list_lpt_ports", Json())), failure_of(h.call("list_lpt_ports", {{"x", 1}})));
+}

@@ -1,0 +1,110 @@
+// The file commands against a real temporary folder.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "framework/command_sets.h"
+#include "test_support.h"
+
+using namespace quillet;
+using namespace quillet::framework;
+using quillet::test::Answer;
+using quillet::test::failure_of;
+namespace fsys = std::filesystem;
+
+namespace {
+
+struct FileHarness : ::testing::Test {
+  fsys::path root;
+  fsys::path temp;
+  fsys::path outside;
+  FileScope* scope = nullptr;
+  EventHub events;
+  Router router;
+  std::unique_ptr<FileScope> scope_owner;
+  std::unique_ptr<Services> services;
+
+  void SetUp() override {
+    char tmpl[] = "/tmp/quillet-fs-XXXXXX";
+    root = mkdtemp(tmpl);
+    temp = root / "temp";
+    outside = root / "outside";
+    fsys::create_directories(temp);
+    fsys::create_directories(outside);
+    scope_owner = std::make_unique<FileScope>(temp);
+    scope = scope_owner.get();
+    services = std::make_unique<Services>(Services{*scope, events, nullptr});
+    router.add(fs_commands());
+  }
+  void TearDown() override { fsys::remove_all(root); }
+
+  CommandResult call(const std::string& cmd, Json args) {
+    Answer answer;
+    router.route("plugin:fs|" + cmd, std::move(args), "main", true, answer.reply(), *services);
+    return answer.wait();
+  }
+};
+
+std::vector<std::uint8_t> pattern(std::size_t n) {
+  std::vector<std::uint8_t> v(n);
+  for (std::size_t i = 0; i < n; ++i) v[i] = static_cast<std::uint8_t>(i * 31 + 7);
+  return v;
+}
+
+}  // namespace
+
+TEST_F(FileHarness, WriteThenReadInTemp) {
+  auto bytes = pattern(300000);
+  std::string path = (temp / "braille_ocr_1.png").string();
+  ASSERT_TRUE(call("write_file", {{"path", path}, {"data", Json::binary(bytes)}})) ;
+  auto r = call("read_file", {{"path", path}});
+  ASSERT_TRUE(r) << failure_of(r);
+  EXPECT_EQ(r.value().get_binary(), bytes);
+  struct stat st {};
+  ASSERT_EQ(stat(path.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);  // new files are private
+  // Number arrays are accepted too.
+  ASSERT_TRUE(call("write_file", {{"path", path}, {"data", {1, 2, 3}}}));
+  EXPECT_EQ(call("read_file", {{"path", path}}).value().get_binary(), (std::vector<std::uint8_t>{1, 2, 3}));
+}
+
+TEST_F(FileHarness, OutsideTheScopeIsForbiddenAndUntouched) {
+  std::string victim = (outside / "keep.txt").string();
+  std::ofstream(victim) << "keep";
+  std::string sneaky = temp.string() + "/../outside/keep.txt";
+  for (const std::string& path : {victim, sneaky}) {
+    EXPECT_EQ(failure_of(call("write_file", {{"path", path}, {"data", {0}}})), "forbidden path: " + path);
+    EXPECT_EQ(failure_of(call("read_file", {{"path", path}})), "forbidden path: " + path);
+  }
+  std::ifstream in(victim);
+  std::string content;
+  in >> content;
+  EXPECT_EQ(content, "keep");
+}
+
+TEST_F(FileHarness, PickedPathIsWritableUntilExit) {
+  std::string book = (outside / "book.qbk").string();
+  std::ofstream(book) << "old";
+  chmod(book.c_str(), 0644);
+  scope->grant(book);
+  ASSERT_TRUE(call("write_file", {{"path", book}, {"data", Json::binary({'n', 'e', 'w'})}}));
+  EXPECT_EQ(call("read_file", {{"path", book}}).value().get_binary(), (std::vector<std::uint8_t>{'n', 'e', 'w'}));
+  struct stat st {};
+  ASSERT_EQ(stat(book.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0644u);  // replacing keeps the file's mode
+  int leftovers = 0;
+  for (auto& e : fsys::directory_iterator(outside)) leftovers += e.path().filename() != "book.qbk";
+  EXPECT_EQ(leftovers, 0);
+}
+
+TEST_F(FileHarness, SystemErrorsNameThePath) {
+  std::string missing = (temp / "missing.bin").string();
+  EXPECT_EQ(failure_of(call("read_file", {{"path", missing}})),
+            "failed to open file: " + missing + " \u2014 No such file or directory (os error 2)");
+  EXPECT_EQ(failure_of(call("read_file", {{"path", temp.string()}})),
+            "failed to read file: " + temp.string() + " \u2014 Is a directory (os error 21)");
+  EXPECT_EQ(failure_of(call("write_file", {{"path", (temp / "x").string()}})),
+            "invalid args `data` for command `write_file`: command write_file missing required key data");
+}
