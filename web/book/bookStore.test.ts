@@ -146,9 +146,9 @@ describe("rows, trailing row and modified state", () => {
 
   it("the view's items are the active document's own row list", () => {
     const s = quiet();
-    expect(s.document.value.items).toBe(s.activeNode().items);
+    expect(s.document.value.items).toBe(s.activeNode.items);
     s.execute(new InsertRowCommand(s.document.value.items, 0, rows("x")[0]!));
-    expect(s.activeNode().items.length).toBe(1);
+    expect(s.activeNode.items.length).toBe(1);
   });
 });
 
@@ -224,7 +224,7 @@ describe("loading books", () => {
     expect(await s.loadBookFile(json)).toEqual(["images/x.png"]);
     expect(await s.loadBookFile(file)).toEqual([]);
     expect([s.book.value.name, s.bookGeneration.value, s.modified.value, s.filePath.value]).toEqual(["Loaded", 2, false, null]);
-    expect(s.activeNode().source).toBeUndefined();
+    expect(s.activeNode.source).toBeUndefined();
     expect(await storage.loadConversation()).toBeNull();
     expect((await storage.loadDocument(s.activeDocId.value))?.items).toEqual([{ type: "text", data: "a" }]);
   });
@@ -341,7 +341,7 @@ describe("start-up restore", () => {
     const s = new BookStore({ storage });
     await s.ready;
     expect(s.book.value.layout).toEqual({ pageSize: "A4", orientation: "landscape", margins: [20, 20, 20, 20], maxCharsPerLine: 40 });
-    expect([s.activeDocId.value, s.activeNode().source, s.items]).toEqual(["d1", undefined, []]);
+    expect([s.activeDocId.value, s.activeNode.source, s.items]).toEqual(["d1", undefined, []]);
   });
 
   it("opens a pending file first and deletes it; a legacy copy is read once", async () => {
@@ -488,9 +488,9 @@ describe("document tree", () => {
     expect(s.revision.value).toBe(rev);
     s.renameDocument(id, "Renamed");
     s.setArchetype(id, "a1");
-    expect(s.activeNode()).toMatchObject({ name: "Renamed", archetypeId: "a1" });
+    expect(s.activeNode).toMatchObject({ name: "Renamed", archetypeId: "a1" });
     s.setArchetype(id, "");
-    expect("archetypeId" in s.activeNode()).toBe(false);
+    expect("archetypeId" in s.activeNode).toBe(false);
   });
 });
 
@@ -520,10 +520,10 @@ describe("source images", () => {
     expect([...s.assets.value.keys()]).toEqual([second]);
     expect(first).not.toBe(second);
     s.rotateSourceImage(a, -90);
-    expect(s.activeNode().source!.rotation).toBe(270);
+    expect(s.activeNode.source!.rotation).toBe(270);
     for (let i = 0; i < 5; i++) s.rotateSourceImage(a, 90);
-    expect(s.activeNode().source!.rotation).toBe(0);
-    expect(s.sourceImageUrl(s.activeNode())).toBe(s.assets.value.get(second)!.url);
+    expect(s.activeNode.source!.rotation).toBe(0);
+    expect(s.sourceImageUrl(s.activeNode)).toBe(s.assets.value.get(second)!.url);
   });
 });
 

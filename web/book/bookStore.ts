@@ -165,11 +165,11 @@ export class BookStore {
   readonly modified: ReadonlySignal<boolean> = computed(() => this.revision.value !== this.savedRevision.value);
   readonly canUndo: ReadonlySignal<boolean> = computed(() => {
     void this.document.value;
-    return this.historyFor(this.activeNode().id).canUndo() || this.bookHistory.canUndo();
+    return this.historyFor(this.activeNode.id).canUndo() || this.bookHistory.canUndo();
   });
   readonly canRedo: ReadonlySignal<boolean> = computed(() => {
     void this.document.value;
-    return this.historyFor(this.activeNode().id).canRedo() || this.bookHistory.canRedo();
+    return this.historyFor(this.activeNode.id).canRedo() || this.bookHistory.canRedo();
   });
 
   readonly histories = new Map<string, CommandHistory>();
@@ -206,7 +206,7 @@ export class BookStore {
     return this.nodeIndex.get(id);
   }
 
-  activeNode(): DocumentNode {
+  get activeNode(): DocumentNode {
     return this.findNodeById(this.activeDocId.peek()) ?? this.book.peek().documents[0]!;
   }
 
@@ -240,7 +240,7 @@ export class BookStore {
 
   insertRowAfter(rowId: string, type = "text", commands: EditCommand[] = []): Row {
     const item = this.createItem(type);
-    const items = this.activeNode().items;
+    const items = this.activeNode.items;
     const at = items.findIndex((r) => r.id === rowId);
     const insert = new InsertRowCommand(items, at < 0 ? items.length : at + 1, item);
     this.execute(commands.length > 0 ? new CompositeCommand("Edit and insert row", [...commands, insert]) : insert);
@@ -248,7 +248,7 @@ export class BookStore {
   }
 
   execute(cmd: EditCommand): void {
-    this.historyFor(this.activeNode().id).execute(cmd);
+    this.historyFor(this.activeNode.id).execute(cmd);
     this.refreshRows();
   }
 
@@ -258,7 +258,7 @@ export class BookStore {
   }
 
   undo(): void {
-    const doc = this.historyFor(this.activeNode().id);
+    const doc = this.historyFor(this.activeNode.id);
     if (!doc.canUndo() && !this.bookHistory.canUndo()) return;
     if (this.bookHistory.undoSeq() > doc.undoSeq()) {
       this.bookHistory.undo();
@@ -270,7 +270,7 @@ export class BookStore {
   }
 
   redo(): void {
-    const doc = this.historyFor(this.activeNode().id);
+    const doc = this.historyFor(this.activeNode.id);
     if (!doc.canRedo() && !this.bookHistory.canRedo()) return;
     const d = doc.redoSeq();
     const b = this.bookHistory.redoSeq();
@@ -303,13 +303,13 @@ export class BookStore {
 
   commitTrailingRow(): void {
     const row = this.trailingRow.peek();
-    const items = this.activeNode().items;
+    const items = this.activeNode.items;
     this.execute(new InsertRowCommand(items, items.length, row));
     this.trailingRow.value = this.createTrailingItem();
   }
 
   private changeRow(rowId: string, change: (row: Row) => void): void {
-    const row = this.activeNode().items.find((r) => r.id === rowId);
+    const row = this.activeNode.items.find((r) => r.id === rowId);
     if (!row) return;
     change(row);
     this.refreshRows();
@@ -338,11 +338,11 @@ export class BookStore {
   }
 
   refresh(): void {
-    this.document.value = this.viewOf(this.book.peek(), this.activeNode());
+    this.document.value = this.viewOf(this.book.peek(), this.activeNode);
   }
 
   refreshRows(): void {
-    this.markDocDirty(this.activeNode().id);
+    this.markDocDirty(this.activeNode.id);
     this.refresh();
   }
 
@@ -417,7 +417,7 @@ export class BookStore {
       const book = this.book.peek();
       const assets: StoredAsset[] = [...this.assets.peek().values()].map((a) => ({ id: a.id, mime: a.mime, blob: a.blob }));
       await this.storage.replaceAll({
-        book: storedBookOf(book, this.activeNode().id),
+        book: storedBookOf(book, this.activeNode.id),
         documents: flattenDocuments(book.documents).map(storedDocumentOf),
         assets,
       });
@@ -559,6 +559,8 @@ export class BookStore {
     const restored = await this.readStoredBook(stored);
     const kept = early();
     this.install(restored.book, restored.assets, typeof stored.activeDocId === "string" ? stored.activeDocId : undefined);
+    // The restored book is as stored: only documents carried over from early edits count as changes.
+    this.savedRevision.value = this.revision.peek();
     this.adoptEarlyDocuments(kept);
   }
 
