@@ -18,8 +18,24 @@ type BodyChunk = { done: true } | { done: false; data: Uint8Array };
 // Statuses whose Response must have a null body.
 const NULL_BODY_STATUS = new Set([101, 103, 204, 205, 304]);
 
+/** One host request; `finished` once it ended or was cancelled. */
+interface HostRequest {
+  rid: number;
+  finished: boolean;
+}
+
+function cancelRequest(req: HostRequest, cmd: "fetch_cancel" | "fetch_cancel_body"): void {
+  if (req.finished) return;
+  req.finished = true;
+  invoke("plugin:http|" + cmd, { rid: req.rid }).catch(() => {});
+}
+
 // A body stream dropped unread would keep its connection open on the host.
-const unread = typeof FinalizationRegistry === "undefined" ? undefined : new FinalizationRegistry<() => void>((release) => release());
+// The held value must not reach the stream, so it is the bare request record.
+const unread =
+  typeof FinalizationRegistry === "undefined"
+    ? undefined
+    : new FinalizationRegistry<HostRequest>((req) => cancelRequest(req, "fetch_cancel_body"));
 
 function abortReason(signal: AbortSignal): unknown {
   return signal.reason ?? new DOMException("The operation was aborted.", "AbortError");
@@ -93,18 +109,14 @@ export async function fetch(input: RequestInfo | URL, init?: RequestInit): Promi
     throw networkError(e);
   }
 
-  let finished = false;
-  const cancel = (cmd: "fetch_cancel" | "fetch_cancel_body") => {
-    if (finished) return;
-    finished = true;
-    invoke("plugin:http|" + cmd, { rid }).catch(() => {});
-  };
+  const req: HostRequest = { rid, finished: false };
+  const cancel = (cmd: "fetch_cancel" | "fetch_cancel_body") => cancelRequest(req, cmd);
 
   let head: FetchHead;
   try {
     head = await raceAbort(invoke<FetchHead>("plugin:http|fetch_send", { rid }), signal, () => cancel("fetch_cancel"));
   } catch (e) {
-    finished = true;
+    req.finished = true;
     if (signal?.aborted) throw abortReason(signal);
     throw networkError(e);
   }
@@ -128,7 +140,7 @@ export async function fetch(input: RequestInfo | URL, init?: RequestInit): Promi
         start(controller) {
           if (!signal) return;
           onAbort = () => {
-            if (finished) return;
+            if (req.finished) return;
             cancel("fetch_cancel_body");
             controller.error(abortReason(signal));
           };
@@ -139,15 +151,15 @@ export async function fetch(input: RequestInfo | URL, init?: RequestInit): Promi
           try {
             chunk = await invoke<BodyChunk>("plugin:http|fetch_read_body", { rid });
           } catch (e) {
-            if (finished) return; // aborted meanwhile: the stream is already errored
-            finished = true;
+            if (req.finished) return; // aborted meanwhile: the stream is already errored
+            req.finished = true;
             if (onAbort) signal?.removeEventListener("abort", onAbort);
             controller.error(networkError(e));
             return;
           }
-          if (finished) return;
+          if (req.finished) return;
           if (chunk.done) {
-            finished = true;
+            req.finished = true;
             if (onAbort) signal?.removeEventListener("abort", onAbort);
             controller.close();
           } else {
@@ -161,7 +173,7 @@ export async function fetch(input: RequestInfo | URL, init?: RequestInit): Promi
       },
       { highWaterMark: 0 },
     );
-    unread?.register(stream, () => cancel("fetch_cancel_body"));
+    unread?.register(stream, req);
   }
 
   const statusText = /^[\t\x20-\x7e\x80-\xff]*$/.test(head.statusText) ? head.statusText : "";
