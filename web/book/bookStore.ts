@@ -589,7 +589,7 @@ export class BookStore {
     const book: Book = {
       format: BOOK_FORMAT,
       version: BOOK_VERSION,
-      name: typeof stored.name === "string" ? stored.name : "",
+      name: typeof stored.name === "string" ? stored.name : "Untitled",
       author: typeof stored.author === "string" ? stored.author : "",
       layout: normalizePageLayout(stored.layout),
       documents,
@@ -669,8 +669,9 @@ export class BookStore {
   fillDocument(docId: string, rows: Row[]): void {
     const node = this.findNodeById(docId);
     if (!node) return;
+    const incoming = rows === node.items ? [...rows] : rows;
     node.items.length = 0;
-    for (const row of rows) node.items.push(row);
+    for (const row of incoming) node.items.push(row);
     this.histories.delete(docId);
     this.markDocDirty(docId);
     this.refresh();
