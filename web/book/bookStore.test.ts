@@ -11,6 +11,7 @@ import {
   MemoryAutosaveStore,
   rowSelection,
   writeBookFile,
+  readBookFile,
   createBook,
   type AutosaveStore,
   type EditCommand,
@@ -524,6 +525,28 @@ describe("source images", () => {
     for (let i = 0; i < 5; i++) s.rotateSourceImage(a, 90);
     expect(s.activeNode.source!.rotation).toBe(0);
     expect(s.sourceImageUrl(s.activeNode)).toBe(s.assets.value.get(second)!.url);
+  });
+});
+
+describe("saving to a file", () => {
+  it("writes each used image once, and reading the bytes back gives the same book", async () => {
+    const s = quiet();
+    const a = s.activeDocId.value;
+    const b = s.addDocument("B");
+    const c = s.addDocument("C", b);
+    s.fillDocument(a, [{ id: "x", type: "math", data: "1+1", comment: "" }]);
+    const shared = await s.setSourceImage(a, png(1), info);
+    await s.setSourceImage(c, png(1), info);
+    const own = await s.setSourceImage(b, png(2), { ...info, mime: "image/webp" });
+    s.updateMeta({ name: "Saved", translatorId: "de" });
+    const read = readBookFile(await s.serializeForFile());
+    expect(read.assets.map((x) => x.id)).toEqual([shared, own]);
+    expect(flattenDocuments(read.book.documents).map((d) => [d.name, d.source?.assetId])).toEqual([
+      ["Document 1", shared],
+      ["B", own],
+      ["C", shared],
+    ]);
+    expect([read.book.name, read.book.translatorId, read.book.documents[0]!.items[0]!.comment]).toEqual(["Saved", "de", ""]);
   });
 });
 
