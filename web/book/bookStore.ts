@@ -117,12 +117,16 @@ function skeletonOf(nodes: DocumentNode[]): SkeletonNode[] {
 }
 
 function storedBookOf(book: Book, activeDocId: string): StoredBook {
-  const stored: StoredBook = { format: BOOK_FORMAT, version: BOOK_VERSION, name: book.name, author: book.author } as StoredBook;
-  if (book.translatorId !== undefined) stored.translatorId = book.translatorId;
-  stored.layout = plainLayout(book.layout);
-  stored.documents = skeletonOf(book.documents);
-  stored.activeDocId = activeDocId;
-  return stored;
+  return {
+    format: BOOK_FORMAT,
+    version: BOOK_VERSION,
+    name: book.name,
+    author: book.author,
+    ...(book.translatorId !== undefined ? { translatorId: book.translatorId } : {}),
+    layout: plainLayout(book.layout),
+    documents: skeletonOf(book.documents),
+    activeDocId,
+  };
 }
 
 function storedDocumentOf(node: DocumentNode): StoredDocument {
@@ -556,7 +560,13 @@ export class BookStore {
       return;
     }
 
-    const restored = await this.readStoredBook(stored);
+    let restored: { book: Book; assets: Map<string, Asset> };
+    try {
+      restored = await this.readStoredBook(stored);
+    } catch (error) {
+      console.warn("[autosave] the saved book could not be read:", error);
+      return;
+    }
     const kept = early();
     this.install(restored.book, restored.assets, typeof stored.activeDocId === "string" ? stored.activeDocId : undefined);
     // The restored book is as stored: only documents carried over from early edits count as changes.
