@@ -364,6 +364,15 @@ describe("start-up restore", () => {
     expect((await storage.loadBook())?.name).toBe("Legacy");
   });
 
+  it("keeps the fresh book and schedules nothing when the autosave cannot be read", async () => {
+    const storage = new MemoryAutosaveStore();
+    vi.spyOn(storage, "loadBook").mockRejectedValue(new Error("broken"));
+    vi.spyOn(console, "warn").mockImplementation(() => {});
+    const s = new BookStore({ storage });
+    await s.ready;
+    expect([s.book.value.name, s.saveTimer, s.modified.value]).toEqual(["Untitled", null, false]);
+  });
+
   it("goes on to the next source when the pending file is unreadable", async () => {
     const storage = new MemoryAutosaveStore();
     await storage.savePendingFile(new Uint8Array([0x50, 0x4b, 3, 4, 0]));
