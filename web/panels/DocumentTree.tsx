@@ -201,7 +201,7 @@ export function DocumentTree({ host, announce }: DocumentTreeProps) {
           aria-label={formatMessage("docTree.new", "New document")}
           onClick={() => add(false)}
         >
-          ＋
+          +
         </button>
         <button
           type="button"
@@ -209,7 +209,7 @@ export function DocumentTree({ host, announce }: DocumentTreeProps) {
           aria-label={formatMessage("docTree.newSub", "New sub-document")}
           onClick={() => add(true)}
         >
-          ＋↳
+          +↳
         </button>
         <button
           type="button"
