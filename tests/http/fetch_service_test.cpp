@@ -178,6 +178,18 @@ TEST_F(FetchServiceTest, SendsMethodHeadersAndBinaryBodyAndAnswersTheHead) {
   EXPECT_EQ(checked, std::vector<std::string>{server.url("/api?q=1")});
 }
 
+TEST_F(FetchServiceTest, ABodyReadToItsEndLeavesTheConnectionForTheNextRequest) {
+  server.on("/a", [](SoupServerMessage* msg) { LoopbackServer::respond(msg, 200, "first"); });
+  server.on("/b", [](SoupServerMessage* msg) { LoopbackServer::respond(msg, 200, "second"); });
+  uint64_t rid = 0;
+  ASSERT_TRUE(open({{"url", server.url("/a")}}, &rid).ok());
+  EXPECT_EQ(read_all(rid), "first");
+  ASSERT_TRUE(open({{"url", server.url("/b")}}, &rid).ok());
+  EXPECT_EQ(read_all(rid), "second");
+  EXPECT_NE(server.client_port("/a"), 0);
+  EXPECT_EQ(server.client_port("/a"), server.client_port("/b"));
+}
+
 TEST_F(FetchServiceTest, RefusesUrlsOutsideTheScopeBeforeSending) {
   const std::string port = std::to_string(server.port());
   struct Case {

@@ -70,6 +70,11 @@ class LoopbackServer {
     auto it = hits_.find(path);
     return it == hits_.end() ? 0 : it->second;
   }
+  // The client's port of the last request per path: equal ports mean one connection.
+  int client_port(const std::string& path) const {
+    auto it = client_ports_.find(path);
+    return it == client_ports_.end() ? 0 : it->second;
+  }
   // The host part of the last request line (absolute-form requests of a proxy client).
   std::string last_host() const { return last_host_; }
 
@@ -96,6 +101,9 @@ class LoopbackServer {
     SoupMessageBody* body = soup_server_message_get_request_body(msg);
     self->bodies_[path] = body && body->data ? std::string(body->data, body->length) : "";
     self->hits_[path]++;
+    GSocketAddress* remote = soup_server_message_get_remote_address(msg);
+    self->client_ports_[path] =
+        G_IS_INET_SOCKET_ADDRESS(remote) ? g_inet_socket_address_get_port(G_INET_SOCKET_ADDRESS(remote)) : 0;
     GUri* uri = soup_server_message_get_uri(msg);
     self->last_host_ = uri && g_uri_get_host(uri) ? g_uri_get_host(uri) : "";
     auto it = self->handlers_.find(path);
@@ -110,7 +118,7 @@ class LoopbackServer {
   std::map<std::string, Handler> handlers_;
   std::map<std::string, std::map<std::string, std::string>> seen_;
   std::map<std::string, std::string> methods_, bodies_;
-  std::map<std::string, int> hits_;
+  std::map<std::string, int> hits_, client_ports_;
   std::string last_host_;
 };
 

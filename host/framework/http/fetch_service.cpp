@@ -134,7 +134,10 @@ struct Request {
     g_clear_object(&cancellable);
   }
 
-  void release() {
+  // `complete`: the body was read to its end, so closing cannot block and the
+  // connection may serve the next request.
+  void release(bool complete = false) {
+    if (stream && complete) g_input_stream_close(stream, nullptr, nullptr);
     g_cancellable_cancel(cancellable);
     if (stream) close_now(stream);
     g_clear_object(&stream);
@@ -207,7 +210,7 @@ struct FetchService::Impl : std::enable_shared_from_this<FetchService::Impl> {
     r->stage = Stage::Done;
     requests.erase(r->id);
     auto reply = std::exchange(r->pending, std::nullopt);
-    r->release();
+    r->release(!failure);
     if (reply && failure) (*reply)(Failure{*failure});
   }
 
