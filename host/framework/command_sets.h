@@ -19,6 +19,7 @@ class WindowControl {
  public:
   virtual ~WindowControl() = default;
   virtual void set_title(const std::string& title) = 0;
+  virtual std::string title() const = 0;
   // Destroys the window without raising another close request.
   virtual void destroy() = 0;
 };

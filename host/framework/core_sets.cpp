@@ -126,6 +126,9 @@ CommandSet window_commands() {
     if (s.window) s.window->set_title(title);
     reply(Json(nullptr));
   });
+  set.commands.emplace_back("title", [](Json&, Reply reply, Services& s) {
+    reply(Json(s.window ? s.window->title() : std::string()));
+  });
   set.commands.emplace_back("destroy", [](Json&, Reply reply, Services& s) {
     reply(Json(nullptr));  // answered first: the page goes with the window
     if (s.window) s.window->destroy();

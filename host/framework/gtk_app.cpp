@@ -129,6 +129,10 @@ class Backend final : public WindowControl {
   void set_title(const std::string& title) override {
     if (window_) gtk_window_set_title(GTK_WINDOW(window_), title.c_str());
   }
+  std::string title() const override {
+    const char* t = window_ ? gtk_window_get_title(GTK_WINDOW(window_)) : nullptr;
+    return t ? t : "";
+  }
   void destroy() override {
     if (!window_ || destroying_) return;
     destroying_ = true;
@@ -353,6 +357,12 @@ int Backend::run() {
                                        content.get(), "is-controlled-by-automation", automation_, nullptr));
   g_signal_connect(view_, "decide-policy", G_CALLBACK(on_decide_policy), this);
   g_signal_connect(view_, "load-changed", G_CALLBACK(on_load_changed), this);
+  // WebDriver ends a session by closing the view: close the window cleanly, so
+  // the website data is flushed.
+  g_signal_connect(view_, "close", G_CALLBACK(+[](WebKitWebView*, gpointer self) {
+                     static_cast<Backend*>(self)->destroy();
+                   }),
+                   this);
 
   const auto& cfg = config::kMainWindow;
   window_ = gtk_window_new(GTK_WINDOW_TOPLEVEL);

@@ -7,3 +7,4 @@ export * as path from "./path";
 export * as clipboard from "./clipboard";
 export * as event from "./event";
 export * as window from "./window";
+export * from "./http";

@@ -1,0 +1,91 @@
+// The native host and its bridge, end to end.
+import { after, before, describe, test } from "node:test";
+import assert from "node:assert/strict";
+import { statSync } from "node:fs";
+import { startApp } from "./lib/app.mjs";
+
+describe("host", () => {
+  let app;
+  before(async () => {
+    app = await startApp();
+  });
+  after(async () => {
+    await app?.quit();
+  });
+
+  test("the window is titled by the product and follows set_title", async () => {
+    const first = await app.invoke("plugin:window|title");
+    assert.match(first.ok, /Quillet/);
+    assert.deepEqual(await app.invoke("plugin:window|set_title", { title: "Quillet — test" }), { ok: null });
+    assert.deepEqual(await app.invoke("plugin:window|title"), { ok: "Quillet — test" });
+  });
+
+  test("the page and its assets come from the app origin", async () => {
+    assert.match(await app.execute("return location.href"), /^quillet:\/\/localhost\//);
+    const page = await app.executeAsync(`const done = arguments[0];
+      fetch("/index.html").then(async (r) => done({ status: r.status, type: r.headers.get("content-type"),
+        csp: r.headers.get("content-security-policy"), html: (await r.text()).slice(0, 200) }), (e) => done(String(e)));`);
+    assert.equal(page.status, 200);
+    assert.equal(page.type, "text/html");
+    assert.match(page.csp, /script-src 'self'/);
+    assert.match(page.html, /<html/i);
+
+    const font = await app.executeAsync(`const done = arguments[0];
+      fetch("/font/NotoSans-Regular.ttf").then(async (r) => done((await r.arrayBuffer()).byteLength), (e) => done(String(e)));`);
+    assert.equal(font, statSync("/usr/share/fonts/truetype/noto/NotoSans-Regular.ttf").size);
+
+    const fallback = await app.executeAsync(`const done = arguments[0];
+      fetch("/no/such/route").then(async (r) => done(await r.text()), (e) => done(String(e)));`);
+    assert.match(fallback, /<html/i);
+  });
+
+  test("refused and unknown commands answer their texts", async () => {
+    assert.deepEqual(await app.invoke("plugin:dialog|confirm", { message: "x" }), {
+      error: "Command plugin:dialog|confirm not allowed by ACL",
+    });
+    assert.deepEqual(await app.invoke("plugin:shell|execute", {}), {
+      error: "Command plugin:shell|execute not allowed by ACL",
+    });
+    assert.deepEqual(await app.invoke("no_such_command"), { error: "Command no_such_command not found" });
+    assert.deepEqual(await app.invoke("print_lpt", { bytes: [1, 2] }), {
+      error: "invalid args `port` for command `print_lpt`: command print_lpt missing required key port",
+    });
+  });
+
+  test("a request without this start's key is refused", async () => {
+    const answer = await app.executeAsync(`const done = arguments[0];
+      window.webkit.messageHandlers.quillet.postMessage({ cmd: "plugin:path|resolve_directory",
+        args: { directory: "temp" }, key: "0".repeat(64), top: true })
+        .then((r) => done({ answered: r }), (e) => done({ rejected: String(e) }));`);
+    assert.ok(answer.rejected, JSON.stringify(answer));
+    assert.doesNotMatch(JSON.stringify(answer), /run\/quillet/);
+  });
+
+  test("bytes written in $TEMP read back unchanged", async () => {
+    const result = await app.executeAsync(`const done = arguments[0];
+      const ipc = window.__QUILLET_IPC__;
+      const call = (cmd, args) => ipc.post({ cmd, args });
+      (async () => {
+        const temp = (await call("plugin:path|resolve_directory", { directory: "temp" })).ok;
+        const path = (await call("plugin:path|join", { paths: [temp, "braille_ocr_1.png"] })).ok;
+        const bytes = new Uint8Array(70000).map((_, i) => (i * 7) & 255);
+        const written = await call("plugin:fs|write_file", { path, data: bytes });
+        const read = await call("plugin:fs|read_file", { path });
+        done({ temp, written, isBytes: read.ok instanceof Uint8Array,
+               same: read.ok.length === bytes.length && read.ok.every((b, i) => b === bytes[i]) });
+      })().catch((e) => done({ failed: String(e) }));`);
+    assert.equal(result.temp, app.tempDir);
+    assert.deepEqual(result.written, { ok: null });
+    assert.equal(result.isBytes, true);
+    assert.equal(result.same, true);
+  });
+
+  test("a path outside the scope is forbidden, also behind ..", async () => {
+    for (const path of ["/etc/passwd", `${app.tempDir}/../../etc/passwd`]) {
+      assert.deepEqual(await app.invoke("plugin:fs|read_file", { path }), { error: `forbidden path: ${path}` });
+      assert.deepEqual(await app.invoke("plugin:fs|write_file", { path, data: { __bytes: [1] } }), {
+        error: `forbidden path: ${path}`,
+      });
+    }
+  });
+});
