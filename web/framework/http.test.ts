@@ -84,7 +84,7 @@ describe("fetch through the host", () => {
   it("sends the request and streams the body chunk by chunk, reading only on demand", async () => {
     const host = fakeHost();
     const response = await fetch("https://api.test/v1/chat", {
-      method: "POST",
+      method: "post",
       headers: { "x-api-key": "k", accept: "text/event-stream" },
       body: JSON.stringify({ q: "é" }),
     });

@@ -64,6 +64,13 @@ async function requestBody(init: RequestInit | undefined, input: RequestInfo | U
   return bytes.byteLength > 0 ? new Uint8Array(bytes) : null;
 }
 
+// Standard method names are case-insensitive for the page, as in a browser's fetch.
+const STANDARD_METHODS = new Set(["DELETE", "GET", "HEAD", "OPTIONS", "POST", "PUT"]);
+function normalizeMethod(method: string): string {
+  const upper = method.toUpperCase();
+  return STANDARD_METHODS.has(upper) ? upper : method;
+}
+
 /** Runs `work` unless the signal aborts first; on abort calls `onAbort` and rejects with the reason. */
 function raceAbort<T>(work: Promise<T>, signal: AbortSignal | undefined, onAbort: () => void): Promise<T> {
   if (!signal) return work;
@@ -97,7 +104,7 @@ export async function fetch(input: RequestInfo | URL, init?: RequestInit): Promi
   if (signal?.aborted) throw abortReason(signal);
 
   const url = input instanceof Request ? input.url : input instanceof URL ? input.href : String(input);
-  const method = init?.method ?? (input instanceof Request ? input.method : "GET");
+  const method = normalizeMethod(init?.method ?? (input instanceof Request ? input.method : "GET"));
   const headers = new Headers(init?.headers ?? (input instanceof Request ? input.headers : undefined));
   const body = await requestBody(init, input, headers);
   if (signal?.aborted) throw abortReason(signal);
@@ -132,7 +139,7 @@ export async function fetch(input: RequestInfo | URL, init?: RequestInit): Promi
 
   let onAbort: (() => void) | undefined;
   let stream: ReadableStream<Uint8Array> | null = null;
-  if (NULL_BODY_STATUS.has(head.status) || method.toUpperCase() === "HEAD") {
+  if (NULL_BODY_STATUS.has(head.status) || method === "HEAD") {
     cancel("fetch_cancel_body");
   } else {
     stream = new ReadableStream<Uint8Array>(
