@@ -1,33 +1,33 @@
 import { afterEach, beforeEach, describe, expect, it } from "vitest";
+import { setBridge } from "../../framework";
 import { desktopClipboard, desktopDialogs, desktopFileSystem } from "./desktop";
-import { setFramework } from "./framework";
 import { onCloseRequested } from "./window";
 
 type Call = [string, Record<string, unknown> | undefined];
 let calls: Call[];
 let answers: Record<string, unknown>;
-let closeListener: (() => void) | null;
+let sink: ((event: string, payload: unknown) => void) | null;
 
+// A stand-in for the native side at the bridge: records the commands, answers from a table.
 beforeEach(() => {
   calls = [];
   answers = {};
-  closeListener = null;
-  setFramework({
-    invoke: async <T>(cmd: string, args?: Record<string, unknown>) => {
+  sink = null;
+  setBridge({
+    post: async ({ cmd, args }) => {
       calls.push([cmd, args]);
+      if (cmd.startsWith("plugin:event|")) return { ok: null };
       const answer = answers[cmd];
-      if (answer instanceof Error) throw answer.message;
-      return (typeof answer === "function" ? answer(args) : answer) as T;
+      if (answer instanceof Error) return { error: answer.message };
+      return { ok: typeof answer === "function" ? answer(args) : (answer ?? null) };
     },
-    listen: async (_event, handler) => {
-      closeListener = handler;
-      return async () => {
-        closeListener = null;
-      };
+    setEventSink: (s) => {
+      sink = s;
     },
   });
 });
-afterEach(() => setFramework(null));
+afterEach(() => setBridge(undefined));
+const commands = () => calls.map((c) => c[0]).filter((c) => !c.startsWith("plugin:event|"));
 
 const bytes = new Uint8Array([1, 2, 3]);
 const filters = [{ name: "Books", extensions: ["qlt"] }];
@@ -39,7 +39,7 @@ describe("desktop file system", () => {
   ])("openFile answers null when the dialog gives %s", async (_name, chosen) => {
     answers["plugin:dialog|open"] = chosen;
     expect(await desktopFileSystem.openFile(filters)).toBeNull();
-    expect(calls.map((c) => c[0])).toEqual(["plugin:dialog|open"]);
+    expect(commands()).toEqual(["plugin:dialog|open"]);
   });
 
   it("openFile reads the chosen file", async () => {
@@ -68,7 +68,7 @@ describe("desktop file system", () => {
   it("saveFile writes to the chosen path, or nothing when cancelled", async () => {
     answers["plugin:dialog|save"] = null;
     expect(await desktopFileSystem.saveFile(bytes, "Book.qlt", filters)).toBeNull();
-    expect(calls.map((c) => c[0])).toEqual(["plugin:dialog|save"]);
+    expect(commands()).toEqual(["plugin:dialog|save"]);
     answers["plugin:dialog|save"] = "/tmp/x.qlt";
     expect(await desktopFileSystem.saveFile(bytes, "Book.qlt", filters)).toBe("/tmp/x.qlt");
     expect(calls[1][1]).toMatchObject({ defaultPath: "Book.qlt" });
@@ -110,11 +110,11 @@ describe("close request", () => {
     ],
   ])("%s", async (_name, handler, destroyed) => {
     const stop = await onCloseRequested(handler);
-    closeListener!();
+    sink!("quillet://close-requested", null);
     await settle();
-    expect(calls.some((c) => c[0] === "plugin:window|destroy")).toBe(destroyed);
+    expect(commands().includes("plugin:window|destroy")).toBe(destroyed);
     stop();
     await settle();
-    expect(closeListener).toBeNull();
+    expect(calls.at(-1)![0]).toBe("plugin:event|unlisten");
   });
 });

@@ -7,31 +7,24 @@ function dialogFilters(filters: FileFilter[]) {
   return filters.map((f) => ({ name: f.name, extensions: [...f.extensions] }));
 }
 
-async function call<T>(cmd: string, args?: Record<string, unknown>): Promise<T> {
-  const framework = await loadFramework();
-  return framework.invoke<T>(cmd, args);
+async function readFile(path: string): Promise<Uint8Array> {
+  const { fs } = await loadFramework();
+  return fs.readFile(path);
 }
-
-function toBytes(value: unknown): Uint8Array {
-  if (value instanceof Uint8Array) return value;
-  if (value instanceof ArrayBuffer) return new Uint8Array(value);
-  if (Array.isArray(value)) return Uint8Array.from(value as number[]);
-  throw new Error("The file could not be read");
-}
-
-const readFile = async (path: string) => toBytes(await call<unknown>("plugin:fs|read_file", { path }));
 
 export const desktopFileSystem: HostFileSystem = {
   canWritePaths: true,
 
   async openFile(filters) {
-    const chosen = await call<unknown>("plugin:dialog|open", { filters: dialogFilters(filters), multiple: false, directory: false });
+    const { dialog } = await loadFramework();
+    const chosen: unknown = await dialog.open({ filters: dialogFilters(filters), multiple: false });
     if (typeof chosen !== "string") return null;
     return { path: chosen, data: await readFile(chosen) };
   },
 
   async openFiles(filters) {
-    const chosen = await call<unknown>("plugin:dialog|open", { filters: dialogFilters(filters), multiple: true, directory: false });
+    const { dialog } = await loadFramework();
+    const chosen: unknown = await dialog.open({ filters: dialogFilters(filters), multiple: true });
     if (!Array.isArray(chosen)) return [];
     const files: OpenedFile[] = [];
     for (const path of chosen) {
@@ -42,36 +35,41 @@ export const desktopFileSystem: HostFileSystem = {
   },
 
   async saveFile(bytes, defaultName, filters) {
-    const chosen = await call<unknown>("plugin:dialog|save", { defaultPath: defaultName, filters: dialogFilters(filters) });
+    const { dialog, fs } = await loadFramework();
+    const chosen: unknown = await dialog.save({ defaultPath: defaultName, filters: dialogFilters(filters) });
     if (typeof chosen !== "string" || chosen === "") return null;
-    await call("plugin:fs|write_file", { path: chosen, data: bytes });
+    await fs.writeFile(chosen, bytes);
     return chosen;
   },
 
   readFile,
 
   async writeFile(path, bytes) {
-    await call("plugin:fs|write_file", { path, data: bytes });
+    const { fs } = await loadFramework();
+    await fs.writeFile(path, bytes);
   },
 };
 
 export const desktopClipboard: HostClipboard = {
   async writeText(text) {
-    await call("plugin:clipboard-manager|write_text", { text });
+    const { clipboard } = await loadFramework();
+    await clipboard.writeText(text);
   },
   async readText() {
-    const text = await call<unknown>("plugin:clipboard-manager|read_text");
+    const { clipboard } = await loadFramework();
+    const text: unknown = await clipboard.readText();
     return typeof text === "string" ? text : "";
   },
 };
 
 export const desktopDialogs: HostDialogs = {
   async confirm(message, title) {
-    const answer = await call<unknown>("plugin:dialog|message", { message, title, buttons: "OkCancel" });
-    return answer === "Ok";
+    const { dialog } = await loadFramework();
+    return (await dialog.message(message, { title, buttons: "OkCancel" })) === "Ok";
   },
   async alert(message, title) {
-    await call("plugin:dialog|message", { message, title });
+    const { dialog } = await loadFramework();
+    await dialog.message(message, { title });
   },
 };
 
