@@ -1,7 +1,7 @@
 import { afterEach, beforeAll, describe, expect, it, vi } from "vitest";
 import { CzechTranslator } from "../braille";
 import { setExportClock } from "./clock";
-import { ETextAlign, PdfBrush, PdfFont, PdfGen, PdfRect, getFileCache, setFileCache, FONT_NAME } from "./pdf/pdfGen";
+import { ETextAlign, FONT_NAME, PdfBrush, PdfColor, PdfFont, PdfGen, PdfPen, PdfRect, getFileCache, setFileCache } from "./pdf/pdfGen";
 import { PdfExporter } from "./pdfExport";
 import { setTranslatorSource } from "./registries";
 import { layout, row, toyTranslator, view } from "./testFixtures";
@@ -26,26 +26,31 @@ describe("PDF drawing layer", () => {
     ]);
   });
 
-  it("converts top-left coordinates for ellipses and aligned text", async () => {
+  it("converts top-left coordinates for ellipses, rectangles, lines and aligned text", async () => {
     setFileCache({ loadFont: nodeFontLoader, loadArchive: async () => new Uint8Array() });
     const gen = await PdfGen.create();
     await gen.initialize();
     const page = gen.addPage();
-    const ellipse = vi.spyOn(page.page, "drawEllipse");
+    const H = page.page.getHeight();
+    const y = (v: number) => String(Math.round((H - v) * 1000) / 1000);
     page.drawEllipse(null, PdfBrush.Black, new PdfRect(100 - 2, 50 - 2, 4, 4));
-    expect(ellipse.mock.calls[0][0]).toMatchObject({ xScale: 2, yScale: 2 });
-    expect(ellipse.mock.calls[0][0]?.x).toBeCloseTo(100);
-    expect(ellipse.mock.calls[0][0]?.y).toBeCloseTo(page.page.getHeight() - 50);
-
-    const text = vi.spyOn(page.page, "drawText");
+    page.drawRectangle(null, new PdfBrush(PdfColor.fromRgb(255, 0, 0, 0.5)), new PdfRect(10, 20, 30, 40));
+    page.drawLine(new PdfPen(PdfColor.fromRgb(0, 0, 255), 2), { x: 1, y: 2 }, { x: 3, y: 4 });
     const font = gen.getFont(FONT_NAME);
     page.drawString("A", new PdfFont(FONT_NAME, 10), PdfBrush.Black, null, new PdfRect(30, 40, 17, 5), ETextAlign.TopCenter);
-    const opts = text.mock.calls[0][1]!;
-    expect(opts.x).toBeCloseTo(30 + (17 - font.widthOfTextAtSize("A", 10)) / 2);
-    expect(opts.y).toBeCloseTo(page.page.getHeight() - (40 + font.heightAtSize(10, { descender: false })));
     // Neither brush nor pen: nothing drawn.
     page.drawString("A", new PdfFont(FONT_NAME, 10), null, null, new PdfRect(0, 0, 1, 1), ETextAlign.Center);
-    expect(text).toHaveBeenCalledTimes(1);
+    const ops = page.contentText().split("\n");
+    expect(ops).toHaveLength(4);
+    // The circle is a shared filled shape placed at its centre.
+    expect(ops[0]).toMatch(new RegExp(`^q 1 0 0 1 100 ${y(50)} cm /S-?\\d+ Do Q$`));
+    expect(ops[1]).toMatch(new RegExp(`^q /GS-?\\d+ gs 1 0 0 rg 10 ${y(60)} 30 40 re f Q$`));
+    expect(ops[2]).toBe(`q 0 0 1 RG 2 w 1 ${y(2)} m 3 ${y(4)} l S Q`);
+    const [, x, base] = /Tf (\S+) (\S+) Td/.exec(ops[3])!;
+    expect(Number(x)).toBeCloseTo(30 + (17 - font.widthOfTextAtSize("A", 10)) / 2, 2);
+    expect(Number(base)).toBeCloseTo(H - (40 + font.heightAtSize(10, { descender: false })), 2);
+    const bytes = await gen.save();
+    expect(run("qpdf", ["--check", tempFile("layer.pdf", bytes)])).toContain("No syntax or stream encoding errors");
   });
 
   it("falls back to the standard fonts with a warning each when there is no file cache", async () => {
