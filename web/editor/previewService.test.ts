@@ -1,0 +1,103 @@
+import { effect, signal } from "@preact/signals";
+import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import { defaultPageLayout, type DocumentView, type Row } from "../book";
+import type { BraillePage } from "../output";
+import { computePageOfRow, pageStartMarks, PreviewService } from "./previewService";
+
+const toy = { id: "toy", displayName: "Toy", translate: (t: string) => t.replace(/./g, "\u2801") };
+
+function harness() {
+  const rows = signal<Row[]>([{ id: "a", type: "text", data: "x" }]);
+  const view = (): DocumentView => ({ format: "Quillet", version: "1.0", name: "b", author: "", layout: defaultPageLayout(), items: rows.value });
+  const service = new PreviewService({ view, translator: () => toy });
+  const builds = vi.spyOn(service as never as { rebuildWith: () => void }, "rebuildWith");
+  const change = () => (rows.value = [...rows.value]);
+  return { service, builds, change };
+}
+
+describe("preview debounce", () => {
+  beforeEach(() => vi.useFakeTimers());
+  afterEach(() => vi.useRealTimers());
+
+  it("builds at once on activation and 400 ms after a single change", () => {
+    const { service, builds, change } = harness();
+    const release = service.activate();
+    expect(builds).toHaveBeenCalledTimes(1);
+    expect(service.result.value?.pages.length).toBeGreaterThan(0);
+    change();
+    expect(service.stale.value).toBe(true);
+    vi.advanceTimersByTime(399);
+    expect(builds).toHaveBeenCalledTimes(1);
+    vi.advanceTimersByTime(1);
+    expect(builds).toHaveBeenCalledTimes(2);
+    expect(service.stale.value).toBe(false);
+    release();
+  });
+
+  it("changes every 100 ms for 3 s rebuild every 1.5 s and once after the last", () => {
+    const { service, builds, change } = harness();
+    const release = service.activate();
+    const at: number[] = [];
+    const start = Date.now();
+    const stop = effect(() => {
+      if (service.result.value && Date.now() > start) at.push(Date.now() - start);
+    });
+    for (let t = 0; t < 3000; t += 100) {
+      change();
+      vi.advanceTimersByTime(100);
+    }
+    vi.advanceTimersByTime(1000);
+    // First pending change at 0: built at 1500; the next pending one at 1500: built at 3000, within 400 ms of the last change at 2900.
+    expect(at).toEqual([1500, 3000]);
+    expect(builds).toHaveBeenCalledTimes(3);
+    stop();
+    release();
+  });
+
+  it("counts users; a release function counts once; stopping keeps the last result", () => {
+    const { service, builds, change } = harness();
+    const r1 = service.activate();
+    const r2 = service.activate();
+    r2();
+    r2();
+    expect(service.userCount).toBe(1);
+    r1();
+    expect(service.userCount).toBe(0);
+    change();
+    vi.advanceTimersByTime(2000);
+    expect(builds).toHaveBeenCalledTimes(1);
+    expect(service.result.value).not.toBeNull();
+  });
+});
+
+describe("preview mode", () => {
+  it.each([
+    ["dots", "dots"],
+    ["text", "text"],
+    ["garbage", "both"],
+    [null, "both"],
+  ])("stored %s reads as %s", (stored, mode) => {
+    vi.stubGlobal("localStorage", { getItem: () => stored, setItem: vi.fn() });
+    expect(new PreviewService().mode.value).toBe(mode);
+    vi.unstubAllGlobals();
+  });
+});
+
+describe("page of row and the marks", () => {
+  const page = (...ids: string[]): BraillePage => ({ blocks: ids.map((id) => ({ itemType: "text", itemId: id, lines: [] })) });
+  const row = (id: string, type = "text"): Row => ({ id, type, data: "" });
+
+  it("maps split rows to their first page and empty rows to the page before", () => {
+    const pages = [page("a", "b"), page("b", "d"), page("f")];
+    const rows = [row("a"), row("b"), row("c"), row("d"), row("pb", "page-break"), row("e"), row("f")];
+    const map = computePageOfRow(pages, rows);
+    expect(rows.map((r) => map.get(r.id))).toEqual([0, 0, 0, 1, 2, 2, 2]);
+  });
+
+  it("marks a new page except after an explicit break, and never before the first row", () => {
+    const rows = [row("a"), row("h", "heading1"), row("pb", "page-break"), row("c"), row("d")];
+    const map = new Map([["a", 0], ["h", 1], ["pb", 1], ["c", 2], ["d", 3]]);
+    expect([...pageStartMarks(rows, map)]).toEqual([["h", 2], ["d", 4]]);
+    expect(pageStartMarks(rows, null).size).toBe(0);
+  });
+});
