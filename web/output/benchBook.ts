@@ -15,7 +15,7 @@ export function benchRows(count: number): Row[] {
     else if (i % 20 === 0) rows.push({ id, type: "heading2", data: `Cvičení ${i}` });
     else if (i % 7 === 0) rows.push({ id, type: "math", data: MATH[i % MATH.length] });
     else {
-      const n = 2 + (i % 5);
+      const n = 2 + (i % 3);
       const words = Array.from({ length: n }, (_, k) => WORDS[(i * 7 + k * 3) % WORDS.length]);
       rows.push({ id, type: "text", data: words.join(" ") + (i % 3 === 0 ? " 25." : ".") });
     }

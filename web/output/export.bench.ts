@@ -48,6 +48,7 @@ describe("exports", () => {
   });
 
   let size = 0;
+  let rssBefore = 0;
   bench(
     `PDF of ${paginate(hundred, cs).pages.length} pages`,
     async () => {
@@ -56,11 +57,13 @@ describe("exports", () => {
     {
       iterations: 3,
       time: 0,
+      setup: () => {
+        rssBefore = process.resourceUsage().maxRSS;
+      },
       teardown: () => {
-        const mem = process.memoryUsage();
-        console.log(
-          `PDF: ${(size / 1024).toFixed(0)} KiB; process peak RSS ${(process.resourceUsage().maxRSS / 1024).toFixed(0)} MiB, heap now ${(mem.heapUsed / 2 ** 20).toFixed(0)} MiB`,
-        );
+        // Peak RSS only grows: its rise over the PDF runs bounds what the export added.
+        const rise = (process.resourceUsage().maxRSS - rssBefore) / 1024;
+        console.log(`PDF: ${(size / 1024).toFixed(0)} KiB; peak RSS rose by ${rise.toFixed(0)} MiB (to ${(process.resourceUsage().maxRSS / 1024).toFixed(0)} MiB)`);
       },
     },
   );

@@ -13,6 +13,10 @@ interface RowCacheEntry {
   translatorId: string;
   charsPerLine: number;
   lines: BrailleLine[];
+  /** The build that last met the row; older entries are dropped after a build. */
+  seen?: number;
+  /** The row's block when it lies whole on one page, kept to spare allocations. */
+  block?: PageBlock;
 }
 
 const HEADING_LEVELS: Record<string, 1 | 2 | 3> = { heading1: 1, heading2: 2, heading3: 3 };
@@ -59,6 +63,7 @@ function samePage(a: BraillePage, b: BraillePage): boolean {
 export class Paginator {
   cache = new Map<string, RowCacheEntry>();
   prevPages: BraillePage[] = [];
+  private builds = 0;
 
   constructor(private readonly modules?: ModuleSource) {}
 
@@ -80,7 +85,9 @@ export class Paginator {
       pages.push(current);
       used = 0;
     };
-    const nextCache = new Map<string, RowCacheEntry>();
+    const build = ++this.builds;
+    const cache = this.cache;
+    let seenRows = 0;
 
     for (const row of doc.items) {
       if (row.type === "page-break") {
@@ -91,7 +98,7 @@ export class Paginator {
         current.footer = tokensToText(dataToTokens(row.data));
         continue;
       }
-      let entry = this.cache.get(row.id);
+      let entry = cache.get(row.id);
       if (
         !entry ||
         entry.type !== row.type ||
@@ -106,15 +113,24 @@ export class Paginator {
           charsPerLine,
           lines: rowLines(row.type, row.data, translator, charsPerLine, entry?.lines, modules),
         };
+        cache.set(row.id, entry);
       }
-      nextCache.set(row.id, entry);
+      if (entry.seen !== build) {
+        entry.seen = build;
+        seenRows++;
+      }
 
       const lines = entry.lines;
       if (lines.length === 0) continue;
       const headingLevel = HEADING_LEVELS[row.type];
       if (headingLevel !== undefined) {
         if (used > 0 && used + lines.length > bodyLines) newPage();
-        current.blocks.push({ itemType: row.type, itemId: row.id, headingLevel, lines });
+        current.blocks.push((entry.block ??= { itemType: row.type, itemId: row.id, headingLevel, lines }));
+        used += lines.length;
+        continue;
+      }
+      if (used + lines.length <= bodyLines) {
+        current.blocks.push((entry.block ??= { itemType: row.type, itemId: row.id, lines }));
         used += lines.length;
         continue;
       }
@@ -131,7 +147,9 @@ export class Paginator {
       const part = start === 0 ? lines : lines.slice(start);
       current.blocks.push({ itemType: row.type, itemId: row.id, lines: part });
     }
-    this.cache = nextCache;
+    if (cache.size > seenRows) {
+      for (const [id, entry] of cache) if (entry.seen !== build) cache.delete(id);
+    }
 
     while (pages.length > 1 && pages[pages.length - 1].blocks.length === 0) pages.pop();
 
