@@ -1,7 +1,7 @@
 import { describe, expect, it } from "vitest";
 import {
   BulgarianTranslator,
-  CHAR_TABLE_SPECS,
+  CHAR_TABLE_DEFS,
   EnglishTranslator,
   FinnishTranslator,
   FrenchTranslator,
@@ -90,9 +90,9 @@ describe("per-character translators", () => {
   it("keys each alphabet in its own script", () => {
     const script: Record<string, RegExp> = { gr: /^\p{Script=Greek}$/u, ru: /^\p{Script=Cyrillic}$/u };
     script.bu = script.uk = script.ru!;
-    for (const [id, spec] of Object.entries(CHAR_TABLE_SPECS)) {
+    for (const [id, def] of Object.entries(CHAR_TABLE_DEFS)) {
       const expected = script[id] ?? /^\p{Script=Latin}$/u;
-      for (const letter of Object.keys(spec.letters)) expect(expected.test(letter), `${id} ${letter}`).toBe(true);
+      for (const letter of Object.keys(def.letters)) expect(expected.test(letter), `${id} ${letter}`).toBe(true);
     }
   });
 });

@@ -5,7 +5,7 @@ const CAPITAL_SIGN = "\u2820";
 
 type DotTable = Readonly<Record<string, string>>;
 
-export interface CharTableSpec {
+export interface CharTableDef {
   id: string;
   displayName: string;
   /** Lower-case letter to dot list. */
@@ -31,11 +31,11 @@ export class CharTranslator implements Translator {
   // Output for each non-digit unit, filled on first sight.
   private readonly unitOutput = new Map<number, string>();
 
-  constructor(spec: CharTableSpec) {
-    this.id = spec.id;
-    this.displayName = spec.displayName;
-    this.letters = toCells(spec.letters);
-    this.punctuation = toCells(spec.punctuation);
+  constructor(def: CharTableDef) {
+    this.id = def.id;
+    this.displayName = def.displayName;
+    this.letters = toCells(def.letters);
+    this.punctuation = toCells(def.punctuation);
     for (let d = 0; d < 10; d++) this.digitCells.push(DEFAULT_DIGITS.get(String(d))!);
   }
 
@@ -102,13 +102,13 @@ const CYRILLIC_PUNCTUATION: DotTable = {
   "?": "26", "+": "235", "/": "34", "<": "246", ">": "135", "(": "2356", ")": "2356",
 };
 
-function spec(id: string, displayName: string, letters: DotTable, punctuation: DotTable): CharTableSpec {
+function def(id: string, displayName: string, letters: DotTable, punctuation: DotTable): CharTableDef {
   return { id, displayName, letters, punctuation: { ...COMMON_PUNCTUATION, ...punctuation } };
 }
 
-export const CHAR_TABLE_SPECS: Readonly<Record<string, CharTableSpec>> = {
-  en: spec("en", "English Braille", LATIN, { "(": "2356", ")": "2356", "/": "34", "£": "123" }),
-  fr: spec(
+export const CHAR_TABLE_DEFS: Readonly<Record<string, CharTableDef>> = {
+  en: def("en", "English Braille", LATIN, { "(": "2356", ")": "2356", "/": "34", "£": "123" }),
+  fr: def(
     "fr",
     "French Braille",
     {
@@ -117,13 +117,13 @@ export const CHAR_TABLE_SPECS: Readonly<Record<string, CharTableSpec>> = {
     },
     { ".": "3", "/": "34", "(": "236", ")": "356" },
   ),
-  de: spec(
+  de: def(
     "de",
     "German Braille",
     { ...LATIN, ä: "345", ö: "246", ü: "1256", ß: "2346" },
     { "'": "6", "+": "235", "(": "2356", ")": "2356" },
   ),
-  it: spec(
+  it: def(
     "it",
     "Italian Braille",
     {
@@ -132,7 +132,7 @@ export const CHAR_TABLE_SPECS: Readonly<Record<string, CharTableSpec>> = {
     },
     { "+": "235", "/": "34", "(": "2356", ")": "2356" },
   ),
-  es: spec(
+  es: def(
     "es",
     "Spanish Braille",
     {
@@ -142,7 +142,7 @@ export const CHAR_TABLE_SPECS: Readonly<Record<string, CharTableSpec>> = {
     },
     { "?": "26", "¡": "235", "¿": "26", "(": "126", ")": "345" },
   ),
-  pt: spec(
+  pt: def(
     "pt",
     "Portuguese Braille",
     {
@@ -152,13 +152,13 @@ export const CHAR_TABLE_SPECS: Readonly<Record<string, CharTableSpec>> = {
     },
     { "?": "26", "(": "126", ")": "345", "<": "246", ">": "135" },
   ),
-  fi: spec(
+  fi: def(
     "fi",
     "Finnish Braille",
     { ...LATIN, ä: "345", ö: "246", é: "123456", ü: "1256", å: "16", à: "12356", è: "2346", ø: "246" },
     { "!": "256", "'": "5", "+": "235", "/": "34", '"': "56" },
   ),
-  hu: spec(
+  hu: def(
     "hu",
     "Hungarian Braille",
     {
@@ -167,18 +167,18 @@ export const CHAR_TABLE_SPECS: Readonly<Record<string, CharTableSpec>> = {
     },
     { "+": "235", "(": "2346", ")": "1356", "\\": "16" },
   ),
-  pl: spec(
+  pl: def(
     "pl",
     "Polish Braille",
     { ...LATIN, ą: "16", ć: "146", ę: "156", ł: "126", ń: "1456", ó: "346", ś: "246", ź: "2346", ż: "12346" },
     { "+": "235", "/": "256", "(": "2356", ")": "2356", "\\": "1246" },
   ),
-  gr: spec("gr", "Greek Braille", GREEK, {
+  gr: def("gr", "Greek Braille", GREEK, {
     ";": "26", "+": "2346", "*": "16", "/": "34", "(": "2356", ")": "2356",
   }),
-  ru: spec("ru", "Russian Braille", RUSSIAN, CYRILLIC_PUNCTUATION),
-  bu: spec("bu", "Bulgarian Braille", { ...RUSSIAN, й: "13456" }, CYRILLIC_PUNCTUATION),
-  uk: spec(
+  ru: def("ru", "Russian Braille", RUSSIAN, CYRILLIC_PUNCTUATION),
+  bu: def("bu", "Bulgarian Braille", { ...RUSSIAN, й: "13456" }, CYRILLIC_PUNCTUATION),
+  uk: def(
     "uk",
     "Ukrainian Braille",
     { ...RUSSIAN, ґ: "12456", є: "345", і: "13456", ї: "1456" },
@@ -188,66 +188,66 @@ export const CHAR_TABLE_SPECS: Readonly<Record<string, CharTableSpec>> = {
 
 export class EnglishTranslator extends CharTranslator {
   constructor() {
-    super(CHAR_TABLE_SPECS.en!);
+    super(CHAR_TABLE_DEFS.en!);
   }
 }
 export class FrenchTranslator extends CharTranslator {
   constructor() {
-    super(CHAR_TABLE_SPECS.fr!);
+    super(CHAR_TABLE_DEFS.fr!);
   }
 }
 export class GermanTranslator extends CharTranslator {
   constructor() {
-    super(CHAR_TABLE_SPECS.de!);
+    super(CHAR_TABLE_DEFS.de!);
   }
 }
 export class ItalianTranslator extends CharTranslator {
   constructor() {
-    super(CHAR_TABLE_SPECS.it!);
+    super(CHAR_TABLE_DEFS.it!);
   }
 }
 export class SpanishTranslator extends CharTranslator {
   constructor() {
-    super(CHAR_TABLE_SPECS.es!);
+    super(CHAR_TABLE_DEFS.es!);
   }
 }
 export class PortugueseTranslator extends CharTranslator {
   constructor() {
-    super(CHAR_TABLE_SPECS.pt!);
+    super(CHAR_TABLE_DEFS.pt!);
   }
 }
 export class FinnishTranslator extends CharTranslator {
   constructor() {
-    super(CHAR_TABLE_SPECS.fi!);
+    super(CHAR_TABLE_DEFS.fi!);
   }
 }
 export class HungarianTranslator extends CharTranslator {
   constructor() {
-    super(CHAR_TABLE_SPECS.hu!);
+    super(CHAR_TABLE_DEFS.hu!);
   }
 }
 export class PolishTranslator extends CharTranslator {
   constructor() {
-    super(CHAR_TABLE_SPECS.pl!);
+    super(CHAR_TABLE_DEFS.pl!);
   }
 }
 export class GreekTranslator extends CharTranslator {
   constructor() {
-    super(CHAR_TABLE_SPECS.gr!);
+    super(CHAR_TABLE_DEFS.gr!);
   }
 }
 export class RussianTranslator extends CharTranslator {
   constructor() {
-    super(CHAR_TABLE_SPECS.ru!);
+    super(CHAR_TABLE_DEFS.ru!);
   }
 }
 export class BulgarianTranslator extends CharTranslator {
   constructor() {
-    super(CHAR_TABLE_SPECS.bu!);
+    super(CHAR_TABLE_DEFS.bu!);
   }
 }
 export class UkrainianTranslator extends CharTranslator {
   constructor() {
-    super(CHAR_TABLE_SPECS.uk!);
+    super(CHAR_TABLE_DEFS.uk!);
   }
 }

@@ -80,6 +80,7 @@ describe("table translator engine (Czech)", () => {
     ["\t\n\u00A0\r\u2028\u3000", "blank, blank, blank, blank, blank, blank"],
     ["e\u0301", "345"],
     ["E\u0301", "6, 345"],
+    ["5 \u00B5m", "3456, 15, blank, 4, 134, 134"],
   ])("letters and symbols: %j gives %s", (text, dots) => {
     expect(toDots(cs.translate(text))).toBe(dots);
   });
@@ -128,6 +129,7 @@ describe("Slovak differences", () => {
     ["+", "235"],
     ["§", "46, 346"],
     ["_", "46, 36"],
+    ["\u00B5", "4, 134"],
     ["3.a", "3456, 14, 256, 5, 1"],
     ["\u2588\u00A0\u2026", "123456, blank, 3, 3, 3"],
   ])("%j gives %s", (text, dots) => {
@@ -146,7 +148,7 @@ describe("Slovak differences", () => {
 });
 
 describe("Czech and Slovak tables", () => {
-  it("have the expected sizes and ids", () => {
+  it("have the expected sizes and ids, and reach every symbol", () => {
     const czech = buildCzechSpec();
     const slovak = buildSlovakSpec();
     expect(czech.symbols.size).toBe(69);
@@ -155,6 +157,11 @@ describe("Czech and Slovak tables", () => {
     expect([...slovak.letters.keys()].filter((k) => /\p{Script=Greek}/u.test(k))).toHaveLength(0);
     expect([cs.id, cs.displayName, sk.id, sk.displayName]).toEqual(["cs", "Czech Braille", "sk", "Slovak Braille"]);
     expect(czech.symbols.get(" ")).toBe(BLANK_CELL);
+    // Every symbol reaches its cells on its own, also one that is a letter (the micro sign).
+    const tables = [[cs, czech], [sk, slovak]] as const;
+    for (const [translator, table] of tables) {
+      for (const [ch, cells] of table.symbols) expect([ch, translator.translate(ch)]).toEqual([ch, cells]);
+    }
   });
 
   it("agree with the Czech ASCII braille table on every letter it holds", () => {

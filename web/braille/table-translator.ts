@@ -240,7 +240,12 @@ export class TableTranslator implements Translator {
       info.runMember = upper;
       const lower = ch.toLowerCase();
       const cells = letters.get(lower);
-      if (cells === undefined) {
+      const symbol = cells === undefined ? symbols.get(ch) : undefined;
+      if (symbol !== undefined) {
+        // A letter listed among the symbols (the micro sign) keeps its cells.
+        info.kind = Kind.Symbol;
+        info.braille = symbol;
+      } else if (cells === undefined) {
         info.kind = Kind.UnknownLetter;
       } else {
         info.kind = upper ? Kind.UpperLetter : Kind.OtherLetter;
