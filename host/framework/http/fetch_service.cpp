@@ -77,10 +77,23 @@ Origin origin_of(GUri* uri) {
   return {scheme, lower(host ? host : ""), port};
 }
 
-struct UriDeleter {
-  void operator()(GUri* u) const { g_uri_unref(u); }
+// Owning handles for the C objects used here.
+struct Unref {
+  void operator()(GUri* p) const { g_uri_unref(p); }
+  void operator()(GBytes* p) const { g_bytes_unref(p); }
+  void operator()(GError* p) const { g_error_free(p); }
+  void operator()(char* p) const { g_free(p); }
+  void operator()(gpointer p) const { g_object_unref(p); }
 };
-using UriPtr = std::unique_ptr<GUri, UriDeleter>;
+template <typename T>
+using Own = std::unique_ptr<T, Unref>;
+using UriPtr = Own<GUri>;
+
+// The text a failed operation answers; a cancellation has one fixed text.
+std::string error_text(const GError* error) {
+  if (g_error_matches(error, G_IO_ERROR, G_IO_ERROR_CANCELLED)) return kCancelled;
+  return error->message;
+}
 
 // Parses a URL the session may request, or gives the failure text.
 std::variant<UriPtr, std::string> parse_url(const std::string& url) {
@@ -106,10 +119,14 @@ std::optional<uint64_t> request_id(const Json& args) {
 void close_now(GInputStream* stream) {
   // A cancelled close drops the connection instead of waiting for the rest of
   // the body on the main thread.
-  GCancellable* c = g_cancellable_new();
-  g_cancellable_cancel(c);
-  g_input_stream_close(stream, c, nullptr);
-  g_object_unref(c);
+  Own<GCancellable> c(g_cancellable_new());
+  g_cancellable_cancel(c.get());
+  g_input_stream_close(stream, c.get(), nullptr);
+}
+
+// A response stream whose body is not wanted.
+void drop(Own<GInputStream> stream) {
+  if (stream) close_now(stream.get());
 }
 
 enum class Stage { Ready, Sending, Open, Reading, Done };
@@ -120,28 +137,23 @@ struct Request {
   std::string url;  // of the current hop
   UriPtr uri;
   Headers headers;
-  GBytes* body = nullptr;
-  GCancellable* cancellable = g_cancellable_new();
-  SoupMessage* msg = nullptr;
-  GInputStream* stream = nullptr;
+  Own<GBytes> body;
+  Own<GCancellable> cancellable{g_cancellable_new()};
+  Own<SoupMessage> msg;
+  Own<GInputStream> stream;
   Stage stage = Stage::Ready;
   int redirects = 0;
   std::optional<FetchService::Reply> pending;  // the outstanding send or read
 
-  ~Request() {
-    release();
-    g_clear_pointer(&body, g_bytes_unref);
-    g_clear_object(&cancellable);
-  }
+  ~Request() { release(); }
 
   // `complete`: the body was read to its end, so closing cannot block and the
   // connection may serve the next request.
   void release(bool complete = false) {
-    if (stream && complete) g_input_stream_close(stream, nullptr, nullptr);
-    g_cancellable_cancel(cancellable);
-    if (stream) close_now(stream);
-    g_clear_object(&stream);
-    g_clear_object(&msg);
+    if (stream && complete) g_input_stream_close(stream.get(), nullptr, nullptr);
+    g_cancellable_cancel(cancellable.get());
+    drop(std::move(stream));
+    msg.reset();
   }
 };
 
@@ -161,7 +173,7 @@ Json header_pairs(SoupMessageHeaders* headers) {
 
 struct FetchService::Impl : std::enable_shared_from_this<FetchService::Impl> {
   UrlCheck allowed;
-  SoupSession* session = nullptr;
+  Own<SoupSession> session;
   std::map<uint64_t, RequestPtr> requests;
   uint64_t next_id = 1;
 
@@ -171,12 +183,11 @@ struct FetchService::Impl : std::enable_shared_from_this<FetchService::Impl> {
   };
 
   explicit Impl(UrlCheck check) : allowed(std::move(check)) {
-    GProxyResolver* resolver = make_proxy_resolver(proxy_settings_from_environment());
+    Own<GProxyResolver> resolver(make_proxy_resolver(proxy_settings_from_environment()));
     // No I/O timeout: a streamed reply may stay silent for long, and the page
     // aborts what it no longer wants.
-    session = soup_session_new_with_options("proxy-resolver", resolver, "timeout", 0u, "user-agent",
-                                            "Quillet", nullptr);
-    g_object_unref(resolver);
+    session.reset(soup_session_new_with_options("proxy-resolver", resolver.get(), "timeout", 0u, "user-agent",
+                                                "Quillet", nullptr));
   }
 
   ~Impl() {
@@ -186,8 +197,7 @@ struct FetchService::Impl : std::enable_shared_from_this<FetchService::Impl> {
       r->release();
       if (auto reply = std::exchange(r->pending, std::nullopt)) (*reply)(Failure{kCancelled});
     }
-    soup_session_abort(session);
-    g_object_unref(session);
+    soup_session_abort(session.get());
   }
 
   RequestPtr find(const Json& args, std::string& error) {
@@ -223,64 +233,52 @@ struct FetchService::Impl : std::enable_shared_from_this<FetchService::Impl> {
   }
 
   void send_hop(const RequestPtr& r) {
-    g_clear_object(&r->msg);
-    r->msg = soup_message_new_from_uri(r->method.c_str(), r->uri.get());
+    r->msg.reset(soup_message_new_from_uri(r->method.c_str(), r->uri.get()));
     if (!r->msg) return finish(r, "invalid url: " + r->url);
-    soup_message_add_flags(r->msg, SOUP_MESSAGE_NO_REDIRECT);
-    SoupMessageHeaders* out = soup_message_get_request_headers(r->msg);
+    SoupMessage* msg = r->msg.get();
+    soup_message_add_flags(msg, SOUP_MESSAGE_NO_REDIRECT);
+    SoupMessageHeaders* out = soup_message_get_request_headers(msg);
     for (const auto& [name, value] : r->headers) soup_message_headers_append(out, name.c_str(), value.c_str());
-    if (r->body) soup_message_set_request_body_from_bytes(r->msg, nullptr, r->body);
-    soup_session_send_async(session, r->msg, G_PRIORITY_DEFAULT, r->cancellable, &Impl::on_sent,
+    if (r->body) soup_message_set_request_body_from_bytes(msg, nullptr, r->body.get());
+    soup_session_send_async(session.get(), msg, G_PRIORITY_DEFAULT, r->cancellable.get(), &Impl::on_sent,
                             new Pending{weak_from_this(), r});
   }
 
   static void on_sent(GObject* source, GAsyncResult* result, gpointer data) {
     std::unique_ptr<Pending> p(static_cast<Pending*>(data));
-    GError* error = nullptr;
-    GInputStream* stream = soup_session_send_finish(SOUP_SESSION(source), result, &error);
+    GError* raw_error = nullptr;
+    Own<GInputStream> stream(soup_session_send_finish(SOUP_SESSION(source), result, &raw_error));
+    Own<GError> error(raw_error);
     auto impl = p->impl.lock();
     const RequestPtr& r = p->req;
-    if (!impl || r->stage != Stage::Sending) {
-      if (stream) {
-        close_now(stream);
-        g_object_unref(stream);
-      }
-      g_clear_error(&error);
-      return;
-    }
-    if (!stream) {
-      std::string text = g_error_matches(error, G_IO_ERROR, G_IO_ERROR_CANCELLED) ? kCancelled : error->message;
-      g_error_free(error);
-      return impl->finish(r, text);
-    }
-    const unsigned status = soup_message_get_status(r->msg);
-    const char* location = soup_message_headers_get_one(soup_message_get_response_headers(r->msg), "Location");
+    if (!impl || r->stage != Stage::Sending) return drop(std::move(stream));
+    if (!stream) return impl->finish(r, error_text(error.get()));
+
+    SoupMessage* msg = r->msg.get();
+    const unsigned status = soup_message_get_status(msg);
+    const char* location = soup_message_headers_get_one(soup_message_get_response_headers(msg), "Location");
     if (location && (status == 301 || status == 302 || status == 303 || status == 307 || status == 308)) {
-      close_now(stream);
-      g_object_unref(stream);
+      drop(std::move(stream));
       return impl->redirect(r, status, location);
     }
-    r->stream = stream;
+    r->stream = std::move(stream);
     r->stage = Stage::Open;
-    const char* phrase = soup_message_get_reason_phrase(r->msg);
+    const char* phrase = soup_message_get_reason_phrase(msg);
     if (!phrase || !*phrase) phrase = soup_status_get_phrase(status);
     Json head = {{"rid", r->id},
                  {"status", status},
                  {"statusText", phrase ? phrase : ""},
                  {"url", r->url},
-                 {"headers", header_pairs(soup_message_get_response_headers(r->msg))}};
+                 {"headers", header_pairs(soup_message_get_response_headers(msg))}};
     auto reply = std::exchange(r->pending, std::nullopt);
     (*reply)(std::move(head));
   }
 
   void redirect(const RequestPtr& r, unsigned status, const char* location) {
     if (++r->redirects > kMaxRedirects) return finish(r, "too many redirects: " + r->url);
-    GUri* next_raw = g_uri_parse_relative(r->uri.get(), location, kUriFlags, nullptr);
-    if (!next_raw) return finish(r, "invalid url: " + std::string(location));
-    UriPtr next(next_raw);
-    char* text = g_uri_to_string(next.get());
-    std::string next_url = text;
-    g_free(text);
+    UriPtr next(g_uri_parse_relative(r->uri.get(), location, kUriFlags, nullptr));
+    if (!next) return finish(r, "invalid url: " + std::string(location));
+    const std::string next_url = Own<char>(g_uri_to_string(next.get())).get();
     UriPtr checked;
     if (auto failure = check(next_url, checked)) return finish(r, *failure);
 
@@ -288,7 +286,7 @@ struct FetchService::Impl : std::enable_shared_from_this<FetchService::Impl> {
     // and 302 for POST; the body goes with the method.
     if ((status == 303 && r->method != "HEAD") || ((status == 301 || status == 302) && r->method == "POST")) {
       r->method = "GET";
-      g_clear_pointer(&r->body, g_bytes_unref);
+      r->body.reset();
       std::erase_if(r->headers, [](const auto& h) { return is_body_header(h.first); });
     }
     if (!(origin_of(r->uri.get()) == origin_of(checked.get())))
@@ -300,31 +298,23 @@ struct FetchService::Impl : std::enable_shared_from_this<FetchService::Impl> {
 
   static void on_read(GObject* source, GAsyncResult* result, gpointer data) {
     std::unique_ptr<Pending> p(static_cast<Pending*>(data));
-    GError* error = nullptr;
-    GBytes* bytes = g_input_stream_read_bytes_finish(G_INPUT_STREAM(source), result, &error);
+    GError* raw_error = nullptr;
+    Own<GBytes> bytes(g_input_stream_read_bytes_finish(G_INPUT_STREAM(source), result, &raw_error));
+    Own<GError> error(raw_error);
     auto impl = p->impl.lock();
     const RequestPtr& r = p->req;
-    if (!impl || r->stage != Stage::Reading) {
-      if (bytes) g_bytes_unref(bytes);
-      g_clear_error(&error);
-      return;
-    }
-    if (!bytes) {
-      std::string text = g_error_matches(error, G_IO_ERROR, G_IO_ERROR_CANCELLED) ? kCancelled : error->message;
-      g_error_free(error);
-      return impl->finish(r, text);
-    }
+    if (!impl || r->stage != Stage::Reading) return;
+    if (!bytes) return impl->finish(r, error_text(error.get()));
+
     gsize size = 0;
-    auto* data_ptr = static_cast<const uint8_t*>(g_bytes_get_data(bytes, &size));
+    auto* data_ptr = static_cast<const uint8_t*>(g_bytes_get_data(bytes.get(), &size));
     if (size == 0) {
-      g_bytes_unref(bytes);
       auto reply = std::exchange(r->pending, std::nullopt);
       impl->finish(r, std::nullopt);
       (*reply)(Json{{"done", true}});
       return;
     }
     Json chunk = {{"done", false}, {"data", Json::binary(std::vector<uint8_t>(data_ptr, data_ptr + size))}};
-    g_bytes_unref(bytes);
     r->stage = Stage::Open;
     auto reply = std::exchange(r->pending, std::nullopt);
     (*reply)(std::move(chunk));
@@ -375,10 +365,10 @@ void FetchService::fetch(const Json& args, Reply reply) {
   if (auto b = args.find("body"); b != args.end() && !b->is_null()) {
     if (b->is_binary()) {
       const auto& bin = b->get_binary();
-      r->body = g_bytes_new(bin.data(), bin.size());
+      r->body.reset(g_bytes_new(bin.data(), bin.size()));
     } else if (b->is_string()) {
       const auto& s = b->get_ref<const std::string&>();
-      r->body = g_bytes_new(s.data(), s.size());
+      r->body.reset(g_bytes_new(s.data(), s.size()));
     } else {
       return reply(Failure{"fetch: body must be bytes, text or null"});
     }
@@ -408,7 +398,7 @@ void FetchService::fetch_read_body(const Json& args, Reply reply) {
   if (r->stage != Stage::Open) return reply(Failure{"no response yet: " + std::to_string(r->id)});
   r->stage = Stage::Reading;
   r->pending = std::move(reply);
-  g_input_stream_read_bytes_async(r->stream, kChunkSize, G_PRIORITY_DEFAULT, r->cancellable, &Impl::on_read,
+  g_input_stream_read_bytes_async(r->stream.get(), kChunkSize, G_PRIORITY_DEFAULT, r->cancellable.get(), &Impl::on_read,
                                   new Impl::Pending{impl_, r});
 }
 
