@@ -1,4 +1,5 @@
 import { afterEach, describe, expect, it } from "vitest";
+import { bookStore } from "../book";
 import { uiState } from "../editor";
 import { ExportComposer, exportBaseName, resolveExportScope, setOpenBookSource } from "./compose";
 import { book, doc, row } from "./testFixtures";
@@ -56,8 +57,11 @@ describe("ExportComposer", () => {
     expect([view.name, base, view.items.length]).toEqual([name, baseName, rows]);
   });
 
-  it("resolveExportScope reads the open book and the UI's export scope", () => {
-    expect(() => resolveExportScope()).toThrow();
+  it("resolveExportScope reads the book store and the UI's export scope", () => {
+    bookStore.book.value = tree();
+    bookStore.activeDocId.value = "two";
+    uiState.setExportScope({ kind: "current" });
+    expect(resolveExportScope().baseName).toBe("Sbírka_document");
     setOpenBookSource(() => ({ book: tree(), activeDocumentId: "child" }));
     uiState.setExportScope({ kind: "current" });
     expect(resolveExportScope().baseName).toBe("Sbírka_Child");

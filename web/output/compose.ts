@@ -1,5 +1,5 @@
 // Turns the user's export scope into one document view and a file base name.
-import { BOOK_FORMAT, findDocument, walkDocuments, type Book, type DocumentNode, type DocumentView, type Row } from "../book";
+import { BOOK_FORMAT, bookStore, findDocument, walkDocuments, type Book, type DocumentNode, type DocumentView, type Row } from "../book";
 import { uiState, type ExportScope } from "../editor";
 
 /** The open book and its active document, as the export scope reads them. */
@@ -8,11 +8,13 @@ export interface OpenBook {
   activeDocumentId: string | null;
 }
 
-let openBook: (() => OpenBook) | null = null;
+const fromBookStore = (): OpenBook => ({ book: bookStore.book.value, activeDocumentId: bookStore.activeDocId.value });
 
-/** Installs where exports find the open book (the book store). */
+let openBook: () => OpenBook = fromBookStore;
+
+/** Replaces where exports find the open book; null restores the book store. */
 export function setOpenBookSource(source: (() => OpenBook) | null): void {
-  openBook = source;
+  openBook = source ?? fromBookStore;
 }
 
 let separatorCounter = 0;
@@ -66,7 +68,6 @@ export const ExportComposer = {
 
 /** The view and base name every export, the emboss flow and the preview work on. */
 export function resolveExportScope(): { doc: DocumentView; baseName: string } {
-  if (!openBook) throw new Error("No open book");
   const { book, activeDocumentId } = openBook();
   return ExportComposer.resolve(book, activeDocumentId, uiState.exportScope.value);
 }
