@@ -11,7 +11,6 @@ export type FontLoader = (path: string) => Promise<Uint8Array>;
 
 type PdfLayer = typeof import("./pdf/pdfGen");
 let layer: Promise<PdfLayer> | null = null;
-let archiveLoader: ((path: string) => Promise<Uint8Array>) | null = null;
 
 function loadLayer(): Promise<PdfLayer> {
   layer ??= import("./pdf/pdfGen");
@@ -22,15 +21,15 @@ export const PdfExporter = {
   async export(view: DocumentView, translatorId = "cs", fontLoader?: FontLoader): Promise<Uint8Array> {
     const L = await loadLayer();
     if (fontLoader) {
-      if (!archiveLoader) {
-        try {
-          const cache = L.getFileCache();
-          archiveLoader = (path) => cache.loadArchive(path);
-        } catch {
-          archiveLoader = async () => new Uint8Array(0);
-        }
+      // Fonts come from the given loader; archives still from an earlier cache.
+      let loadArchive = async (_path: string): Promise<Uint8Array> => new Uint8Array(0);
+      try {
+        const earlier = L.getFileCache();
+        loadArchive = (path) => earlier.loadArchive(path);
+      } catch {
+        // no cache yet: archives read as empty
       }
-      L.setFileCache({ loadFont: fontLoader, loadArchive: archiveLoader });
+      L.setFileCache({ loadFont: fontLoader, loadArchive });
     }
     const translator = resolveTranslator(translatorId);
     const result = paginate(view, translator);

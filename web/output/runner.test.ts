@@ -1,12 +1,11 @@
 import { afterEach, beforeAll, describe, expect, it, vi } from "vitest";
-import { registerModules, registerTranslators } from "../braille";
+import { registerModules, registerTranslators, translatorRegistry } from "../braille";
 import { uiState } from "../editor";
 import { localeSetting } from "../i18n";
 import { setOpenBookSource } from "./compose";
-import { brfExportSpec, confirmUntranslatable, exportPdf, findUntranslatableRows, htmlExportSpec, runExport, type ExportSpec } from "./runner";
+import { brfExportSpec, confirmUntranslatable, exportPdf, findUntranslatableRows, htmlExportSpec, printEditorView, runExport, type ExportSpec } from "./runner";
 import { book, doc, row, view } from "./testFixtures";
 import { nodeFontLoader } from "./testTools";
-import { translatorRegistry } from "../braille";
 
 beforeAll(() => {
   registerTranslators();
@@ -119,5 +118,20 @@ describe("untranslatable characters", () => {
     expect(t.questions).toEqual([]);
     expect(await confirmUntranslatable(t.host, view([row("text", "ß")]), "cs")).toBe(false);
     expect(t.questions[0][0]).toMatch(/^1 row contains characters/);
+  });
+});
+
+describe("printEditorView", () => {
+  it("commits an open edit, then prints the page", () => {
+    const calls: string[] = [];
+    uiState.setExitEditHandler((reason) => calls.push("exit " + reason));
+    vi.stubGlobal("window", { print: () => calls.push("print") });
+    try {
+      printEditorView();
+    } finally {
+      vi.unstubAllGlobals();
+      uiState.setExitEditHandler(null);
+    }
+    expect(calls).toEqual(["exit none", "print"]);
   });
 });
