@@ -25,9 +25,16 @@ async function withApp(fn, options) {
 }
 
 // X11 helpers: the close button of a window is a WM_DELETE_WINDOW message.
-function windowsNamed(name) {
+// Windows are looked up by the app's process, since other tests' apps may share the display.
+function appPid(app) {
+  return execFileSync("pgrep", ["-P", String(app.driver.pid), "-x", "quillet"], { encoding: "utf8" }).trim().split("\n")[0];
+}
+
+function windowsNamed(app, name) {
   try {
-    return execFileSync("xdotool", ["search", "--name", name], { encoding: "utf8" }).split("\n").filter(Boolean);
+    return execFileSync("xdotool", ["search", "--all", "--pid", appPid(app), "--name", name], { encoding: "utf8" })
+      .split("\n")
+      .filter(Boolean);
   } catch {
     return [];
   }
@@ -103,7 +110,7 @@ describe("application frame", () => {
   it("starts untitled with the documents dock on the left", async () => {
     await withApp(async (app) => {
       await app.waitFor(`return document.title === ${JSON.stringify(`Untitled${TITLE_SUFFIX}`)}`);
-      await waitUntil(() => windowsNamed("Quillet").some((id) => windowName(id) === `Untitled${TITLE_SUFFIX}`), "native title");
+      await waitUntil(() => windowsNamed(app, "Quillet").some((id) => windowName(id) === `Untitled${TITLE_SUFFIX}`), "native title");
       const docks = await app.execute(`
         const measure = (side) => {
           const dock = document.querySelector(".panel-dock--" + side);
@@ -154,16 +161,16 @@ describe("application frame", () => {
       await app.sendKeys(field, ENTER);
       await app.waitFor(`return document.title === ${JSON.stringify(`Untitled*${TITLE_SUFFIX}`)}`);
       const main = await waitUntil(
-        () => windowsNamed("Quillet").find((id) => windowName(id) === `Untitled*${TITLE_SUFFIX}`),
+        () => windowsNamed(app, "Quillet").find((id) => windowName(id) === `Untitled*${TITLE_SUFFIX}`),
         "the modified window title",
       );
       pressCloseButton(main);
-      const question = await waitUntil(() => windowsNamed("^Unsaved changes$")[0], "the discard question");
+      const question = await waitUntil(() => windowsNamed(app, "^Unsaved changes$")[0], "the discard question");
       pressCloseButton(question);
-      await waitUntil(() => windowsNamed("^Unsaved changes$").length === 0, "the question to close");
+      await waitUntil(() => windowsNamed(app, "^Unsaved changes$").length === 0, "the question to close");
       // The page still answers and the window is still there.
       assert.equal(await app.execute(`return document.title`), `Untitled*${TITLE_SUFFIX}`);
-      assert.ok(windowsNamed("Quillet").includes(main));
+      assert.ok(windowsNamed(app, "Quillet").includes(main));
     });
   });
 

@@ -20,6 +20,9 @@ export interface AppProps {
 }
 
 export const FALLBACK_TRANSLATOR_ID = "cs";
+/** Performance marks the start-up benchmarks read. */
+export const APP_RENDERED_MARK = "quillet:app-rendered";
+export const BOOK_SHOWN_MARK = "quillet:book-shown";
 
 /** The panel whose function key this is, unless a modifier other than Shift is held. */
 export function panelForKey(event: KeyboardEvent): PanelDefinition | null {
@@ -29,6 +32,10 @@ export function panelForKey(event: KeyboardEvent): PanelDefinition | null {
 
 export function App({ host, class: extraClass, panels, locale }: AppProps) {
   const workspace = useRef<HTMLDivElement>(null);
+
+  useEffect(() => {
+    if (performance.getEntriesByName(APP_RENDERED_MARK).length === 0) performance.mark(APP_RENDERED_MARK);
+  }, []);
 
   useEffect(() => {
     for (const panel of panels ?? []) if (!panelRegistry.has(panel.id)) panelRegistry.register(panel);

@@ -6,6 +6,7 @@ import { bookStore } from "../book";
 import { registerModules, registerTranslators } from "../braille";
 import { bindDocumentStore, documentsPanel, panelRegistry, structurePanel } from "../panels";
 import { bindShellBookStore } from "./bookPort";
+import { BOOK_SHOWN_MARK } from "./App";
 import { DesktopRoot } from "./DesktopRoot";
 import "./host/desktop";
 
@@ -30,3 +31,6 @@ panelRegistry.register(structurePanel);
 
 const mount = document.getElementById("app");
 if (mount) render(<DesktopRoot />, mount);
+
+// The restored book is on screen one frame after the restore has settled.
+void bookStore.ready.then(() => requestAnimationFrame(() => performance.mark(BOOK_SHOWN_MARK)));
