@@ -84,7 +84,7 @@ describe("HtmlExporter", () => {
       ),
     );
     const path = tempFile("book.html", html);
-    expect(run("node_modules/.bin/html-validate", [path])).toBe("");
+    expect(run(new URL("../node_modules/.bin/html-validate", import.meta.url).pathname, [path])).toBe("");
   });
 
   it("escapeHtml escapes the five characters, ampersand first", () => {
