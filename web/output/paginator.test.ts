@@ -1,5 +1,6 @@
 import { describe, expect, it } from "vitest";
 import type { Row } from "../book";
+import { registerModules, registerTranslators, translatorRegistry } from "../braille";
 import type { PaginationResult } from "./layout";
 import { Paginator, footerCells, paginate } from "./paginator";
 import type { ModuleSource } from "./registries";
@@ -167,5 +168,28 @@ describe("footerCells", () => {
     ["at least one blank", "abcdefgh", 12, 10, "⠁⠃⠉⠙⠑⠋⠛⠓⠀⠼⠁⠃"],
   ])("%s", (_n, text, page, width, expected) => {
     expect(footerCells(text, page, toyTranslator, width).join("")).toBe(expected);
+  });
+});
+
+describe("pagination of text through the Czech translator", () => {
+  it("wraps a long text row at blank cells within the line length", () => {
+    registerTranslators();
+    registerModules();
+    const cs = translatorRegistry.get("cs");
+    const text = "Když se žák učí číst Braillovo písmo, musí nejdříve poznat všech šest bodů a jejich polohu v buňce. Úloha 12 má 3 části.";
+    for (const [l, chars, lines] of [
+      [layout(), 40, 17],
+      [layout({ orientation: "portrait", maxCharsPerLine: 0 }), 28, 25],
+    ] as const) {
+      const r = paginate(view([row("text", text, "t")], { layout: l }), cs);
+      expect([r.charsPerLine, r.linesPerPage]).toEqual([chars, lines]);
+      const got = r.pages[0].blocks[0].lines.map((x) => x.chars.join(""));
+      expect(got.length).toBeGreaterThan(1);
+      for (const g of got) {
+        expect(Array.from(g).length).toBeLessThanOrEqual(chars);
+        expect(g.startsWith("⠀") || g.endsWith("⠀")).toBe(false);
+      }
+      expect(got.join("⠀")).toBe(cs.translate(text).replace(/⠀+/g, "⠀"));
+    }
   });
 });
