@@ -114,7 +114,7 @@ export function StructureView({ announce }: StructureViewProps) {
   };
 
   const onKeyDown = (event: KeyboardEvent) => {
-    const from = focused ?? visible.find((v) => v.node === current) ?? null;
+    const from = focused ?? visible.find((v) => v.node === current) ?? visible.find((v) => v.node === tabStop) ?? null;
     if (!from) return;
     const index = visible.indexOf(from);
     const hasChildren = from.node.children.length > 0;
@@ -178,6 +178,7 @@ export function StructureView({ announce }: StructureViewProps) {
                 tabIndex={node === tabStop ? 0 : -1}
                 title={tooltip}
                 style={{ paddingLeft: `${8 + 14 * depth}px` }}
+                onFocus={() => setFocusedId(node.rowId)}
                 onClick={() => {
                   setFocusedId(node.rowId);
                   jump(node);
