@@ -79,7 +79,9 @@ describe("braille PDF", () => {
 
   it("has one A4 sheet per page, a sound structure, embedded fonts and stable bytes", async () => {
     setExportClock(() => new Date(Date.UTC(2024, 0, 2, 3, 4, 5)));
-    const bytes = await PdfExporter.export(book(), "toy", nodeFontLoader);
+    const asked: string[] = [];
+    const bytes = await PdfExporter.export(book(), "toy", (p) => (asked.push(p), nodeFontLoader(p)));
+    expect(asked).toEqual(["/font/NotoSans-Regular.ttf", "/font/NotoSans-Bold.ttf", "/font/NotoSans-Italic.ttf", "/font/NotoSansMono-Regular.ttf"]);
     const path = tempFile("book.pdf", bytes);
     const info = run("pdfinfo", [path]);
     expect(info).toMatch(/^Pages:\s+2$/m);
