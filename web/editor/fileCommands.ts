@@ -1,0 +1,110 @@
+// New, Open, Save and Save as through the host's dialogs, and the window title.
+import { bookStore } from "../book";
+import { formatMessage } from "../i18n";
+import type { FileFilter, HostAdapter } from "../shell/host/types";
+import type { Announce } from "./rowCommands";
+import { uiState } from "./uiState";
+
+export const PRODUCT_NAME = "Quillet";
+
+export function bookFileFilters(): FileFilter[] {
+  return [{ name: formatMessage("file.filter.qlt", "Quillet"), extensions: ["qlt"] }];
+}
+
+export function fileNameOfPath(path: string): string {
+  const i = Math.max(path.lastIndexOf("\\"), path.lastIndexOf("/"));
+  return i < 0 ? path : path.slice(i + 1);
+}
+
+export function windowTitle(): string {
+  const name = bookStore.book.value.name || formatMessage("file.untitled", "Untitled");
+  return `${name}${bookStore.modified.value ? "*" : ""} \u2013 ${PRODUCT_NAME}`;
+}
+
+function errorText(error: unknown): string {
+  return error instanceof Error ? error.message : String(error);
+}
+
+export async function confirmDiscardChanges(host: HostAdapter): Promise<boolean> {
+  uiState.exitEdit("none");
+  if (!bookStore.modified.peek()) return true;
+  return host.dialogs.confirm(
+    formatMessage("file.discardQuestion", "The book has unsaved changes. Discard them?"),
+    formatMessage("file.discardTitle", "Unsaved changes"),
+  );
+}
+
+export async function newBookCommand(host: HostAdapter, announce: Announce): Promise<void> {
+  if (!(await confirmDiscardChanges(host))) return;
+  await bookStore.newDocument();
+  announce(formatMessage("file.announce.newBook", "New book created"));
+}
+
+export async function openBookCommand(host: HostAdapter, announce: Announce): Promise<void> {
+  if (!(await confirmDiscardChanges(host))) return;
+  let file;
+  try {
+    file = await host.fileSystem.openFile([...bookFileFilters(), { name: formatMessage("file.filter.all", "All files"), extensions: ["*"] }]);
+  } catch (error) {
+    console.error("[open] the file could not be chosen or read:", error);
+    return;
+  }
+  if (!file) return;
+  try {
+    const missing = await bookStore.loadBookFile(file.data);
+    bookStore.markSaved(host.fileSystem.canWritePaths ? file.path : null);
+    const name = bookStore.book.peek().name;
+    if (missing.length > 0) {
+      await host.dialogs.alert(
+        formatMessage(
+          "file.missingImages",
+          "{count, plural, one {# source image is} other {# source images are}} missing from the file; the documents were opened without them.",
+          { count: missing.length },
+        ),
+        name,
+      );
+    }
+    announce(formatMessage("file.announce.opened", "Opened: {name}", { name }));
+  } catch (error) {
+    await host.dialogs.alert(
+      formatMessage("file.openFailed", "Failed to open file: {error}", { error: errorText(error) }),
+      formatMessage("common.error", "Error"),
+    );
+  }
+}
+
+/** True when the book was written. */
+export async function saveBookCommand(host: HostAdapter, announce: Announce, saveAs = false): Promise<boolean> {
+  uiState.exitEdit("none");
+  let bytes: Uint8Array;
+  try {
+    bytes = await bookStore.serializeForFile();
+  } catch (error) {
+    console.error("[save] the book could not be serialised:", error);
+    return false;
+  }
+  const saved = (path: string) =>
+    announce(formatMessage("file.announce.saved", "Saved: {name}", { name: fileNameOfPath(path) }));
+  try {
+    const known = bookStore.filePath.peek();
+    const fs = host.fileSystem;
+    if (!saveAs && known && fs.canWritePaths) {
+      await fs.writeFile(known, bytes);
+      bookStore.markSaved(known);
+      saved(known);
+      return true;
+    }
+    const defaultName = (bookStore.book.peek().name || formatMessage("file.untitledFileName", "untitled")) + ".qlt";
+    const path = await fs.saveFile(bytes, defaultName, bookFileFilters());
+    if (path === null) return false;
+    bookStore.markSaved(fs.canWritePaths ? path : null);
+    saved(path);
+    return true;
+  } catch (error) {
+    await host.dialogs.alert(
+      formatMessage("file.saveFailed", "Failed to save: {error}", { error: errorText(error) }),
+      formatMessage("common.error", "Error"),
+    );
+    return false;
+  }
+}

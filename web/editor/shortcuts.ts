@@ -1,0 +1,67 @@
+// The shortcut table the help dialog shows and the editor follows.
+import { defineMessage, type MessageDescriptor } from "../i18n";
+
+export type ShortcutGroup = "editing" | "rows" | "rowType" | "file" | "view";
+
+export interface Shortcut {
+  group: ShortcutGroup;
+  keys: string;
+  description: MessageDescriptor;
+}
+
+export const SHORTCUT_GROUP_TITLES: Record<ShortcutGroup, MessageDescriptor> = {
+  editing: defineMessage("shortcuts.group.editing", "Editing"),
+  rows: defineMessage("shortcuts.group.rows", "Rows"),
+  rowType: defineMessage("shortcuts.group.rowType", "Row type"),
+  file: defineMessage("shortcuts.group.file", "File"),
+  view: defineMessage("shortcuts.group.view", "View"),
+};
+
+const s = (group: ShortcutGroup, keys: string, id: string, text: string): Shortcut => ({ group, keys, description: defineMessage(id, text) });
+
+export const SHORTCUTS: readonly Shortcut[] = [
+  s("editing", "Type / F2 / Enter", "shortcuts.startEditing", "Start editing the selected row (text is kept, caret at the end)"),
+  s("editing", "Enter", "shortcuts.enter", "Finish the row and start a new one below (headings continue as text)"),
+  s("editing", "Shift+Enter", "shortcuts.shiftEnter", "New line inside the row"),
+  s("editing", "Esc", "shortcuts.escape", "Leave editing and revert the row (Ctrl+Z brings the text back)"),
+  s("editing", "Tab / Shift+Tab", "shortcuts.tab", "Next / previous cell"),
+  s("editing", "↑ ↓ ← →", "shortcuts.arrows", "Move between rows and columns; inside text at the first/last line they leave the row"),
+  s("editing", "Ctrl+Z / Ctrl+Y", "shortcuts.undoRedo", "Undo / redo"),
+  s("editing", "Ctrl+Space", "shortcuts.palette", "Insert a symbol or Braille control (searchable palette)"),
+  s("rows", "Insert", "shortcuts.insert", "New empty row below (same type)"),
+  s("rows", "Ctrl+Enter", "shortcuts.pageBreak", "Page break after this row"),
+  s("rows", "Delete / Backspace", "shortcuts.delete", "Clear the selected cell; with rows selected: delete the rows"),
+  s("rows", "Ctrl+Delete", "shortcuts.deleteRow", "Delete this row"),
+  s("rows", "Ctrl+↑ / Ctrl+↓", "shortcuts.moveRows", "Move the current or selected rows up / down"),
+  s("rows", "Ctrl+A", "shortcuts.selectAll", "Select all rows (inside text: select the text)"),
+  s("rows", "Ctrl+C / X / V", "shortcuts.clipboard", "Copy, cut, paste rows (or text while editing)"),
+  s("rows", "Click handle, Shift/Ctrl+click", "shortcuts.handle", "Select rows; drag the handle to reorder"),
+  s("rowType", "Ctrl+0", "module.text", "Text"),
+  s("rowType", "Ctrl+1 / 2 / 3", "shortcuts.headings", "Heading 1 / 2 / 3"),
+  s("rowType", "Ctrl+M", "module.math", "Math"),
+  s("rowType", "Ctrl+R", "module.raw", "Raw Braille"),
+  s("file", "Ctrl+N / Ctrl+O", "shortcuts.newOpen", "New / open book"),
+  s("file", "Ctrl+S / Ctrl+Shift+S", "shortcuts.save", "Save / save as"),
+  s("file", "Ctrl+P", "shortcuts.print", "Print the rows (Book → Print)"),
+  s("view", "F1", "shortcuts.help", "This help"),
+  s("view", "F4, F6 – F10", "shortcuts.panels", "Show / hide panels (Properties, Pages, Assistant, Source, Documents, Structure)"),
+  s("view", "Ctrl+F1", "shortcuts.ribbon", "Collapse / expand the ribbon"),
+];
+
+/** Groups in the order they first occur in the table. */
+export function shortcutGroups(): { group: ShortcutGroup; entries: Shortcut[] }[] {
+  const out: { group: ShortcutGroup; entries: Shortcut[] }[] = [];
+  for (const entry of SHORTCUTS) {
+    let g = out.find((x) => x.group === entry.group);
+    if (!g) out.push((g = { group: entry.group, entries: [] }));
+    g.entries.push(entry);
+  }
+  return out;
+}
+
+const HOT_KEYS: Record<string, string> = { "0": "text", "1": "heading1", "2": "heading2", "3": "heading3", m: "math", r: "raw" };
+
+export function rowTypeForHotKey(key: string): string | null {
+  const k = key.toLowerCase();
+  return Object.hasOwn(HOT_KEYS, k) ? HOT_KEYS[k]! : null;
+}
