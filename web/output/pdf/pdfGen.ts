@@ -163,6 +163,8 @@ interface TextMeasure {
 export class PdfGen {
   readonly pages: PageGen[] = [];
   private readonly fonts = new Map<string, PDFFont>();
+  private readonly measures = new Map<string, TextMeasure>();
+  private readonly shapes = new Map<string, PDFRef>();
 
   private constructor(readonly doc: PDFDocument) {}
 
@@ -206,9 +208,6 @@ export class PdfGen {
     this.fonts.set(name, embedded);
     for (const key of [...this.measures.keys()]) if (key.startsWith(name + "\u0000")) this.measures.delete(key);
   }
-
-  private readonly measures = new Map<string, TextMeasure>();
-  private readonly shapes = new Map<string, PDFRef>();
 
   /** A form holding one shape drawn round the origin, shared by every page. */
   shapeRef(content: string, halfWidth: number, halfHeight: number): PDFRef {
