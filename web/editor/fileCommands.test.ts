@@ -1,0 +1,97 @@
+import { beforeEach, describe, expect, it, vi } from "vitest";
+import { bookStore, createBook, writeBookFile } from "../book";
+import { fileNameOfPath, newBookCommand, openBookCommand, saveBookCommand, windowTitle } from "./fileCommands";
+import { uiState } from "./uiState";
+
+function fakeHost({ canWritePaths = true, savePath = "/home/u/b.qlt" as string | null } = {}) {
+  const fileSystem = {
+    canWritePaths,
+    openFile: vi.fn(async () => null as { path: string; data: Uint8Array } | null),
+    saveFile: vi.fn(async () => savePath),
+    writeFile: vi.fn(async () => {}),
+  };
+  const dialogs = { confirm: vi.fn(async () => false), alert: vi.fn(async () => {}) };
+  return { host: { fileSystem, dialogs } as never, fileSystem, dialogs };
+}
+
+const announce = vi.fn();
+
+beforeEach(async () => {
+  announce.mockClear();
+  await bookStore.loadBook({ ...createBook(), name: "" });
+});
+
+describe("save", () => {
+  it("asks for a path with the default name, then writes back to it without asking", async () => {
+    const { host, fileSystem } = fakeHost();
+    expect(await saveBookCommand(host, announce)).toBe(true);
+    expect(fileSystem.saveFile).toHaveBeenCalledWith(expect.any(Uint8Array), "untitled.qlt", [{ name: "Quillet", extensions: ["qlt"] }]);
+    expect(announce).toHaveBeenLastCalledWith("Saved: b.qlt");
+    expect(bookStore.modified.value).toBe(false);
+    expect(await saveBookCommand(host, announce)).toBe(true);
+    expect(fileSystem.writeFile).toHaveBeenCalledWith("/home/u/b.qlt", expect.any(Uint8Array));
+    expect(fileSystem.saveFile).toHaveBeenCalledTimes(1);
+    await saveBookCommand(host, announce, true);
+    expect(fileSystem.saveFile).toHaveBeenCalledTimes(2);
+  });
+
+  it("reports a failed write and never success", async () => {
+    const { host, fileSystem, dialogs } = fakeHost();
+    await saveBookCommand(host, announce);
+    bookStore.updateMeta({ name: "Changed", author: "" });
+    announce.mockClear();
+    fileSystem.writeFile.mockRejectedValueOnce(new Error("disk full"));
+    expect(await saveBookCommand(host, announce)).toBe(false);
+    expect(dialogs.alert).toHaveBeenCalledWith("Failed to save: disk full", "Error");
+    expect(announce).not.toHaveBeenCalled();
+    expect(bookStore.modified.value).toBe(true);
+  });
+
+  it("commits an open edit first and treats a cancelled dialog as no save", async () => {
+    const { host } = fakeHost({ savePath: null });
+    const exit = vi.fn();
+    uiState.setExitEditHandler(exit);
+    expect(await saveBookCommand(host, announce)).toBe(false);
+    uiState.setExitEditHandler(null);
+    expect(exit).toHaveBeenCalledWith("none");
+    expect(announce).not.toHaveBeenCalled();
+  });
+});
+
+describe("open and new", () => {
+  it("opens a book file, remembers its path and announces its name", async () => {
+    const { host, fileSystem } = fakeHost();
+    const bytes = writeBookFile({ ...createBook(), name: "Reader" }, () => undefined);
+    fileSystem.openFile.mockResolvedValueOnce({ path: "C:\\books\\reader.qlt", data: bytes });
+    await openBookCommand(host, announce);
+    expect(fileSystem.openFile.mock.calls[0]![0]).toEqual([
+      { name: "Quillet", extensions: ["qlt"] },
+      { name: "All files", extensions: ["*"] },
+    ]);
+    expect(bookStore.filePath.value).toBe("C:\\books\\reader.qlt");
+    expect(announce).toHaveBeenCalledWith("Opened: Reader");
+  });
+
+  it("alerts for a file that is no book and keeps going", async () => {
+    const { host, fileSystem, dialogs } = fakeHost();
+    fileSystem.openFile.mockResolvedValueOnce({ path: "/x.qlt", data: new Uint8Array([1, 2, 3]) });
+    await openBookCommand(host, announce);
+    expect(dialogs.alert.mock.calls[0]![0]).toMatch(/^Failed to open file: /);
+    expect(announce).not.toHaveBeenCalled();
+  });
+
+  it("asks before discarding changes; no keeps the book", async () => {
+    const { host, dialogs } = fakeHost();
+    bookStore.updateMeta({ name: "Mine", author: "" });
+    await newBookCommand(host, announce);
+    expect(dialogs.confirm).toHaveBeenCalled();
+    expect(bookStore.book.value.name).toBe("Mine");
+    expect(windowTitle()).toBe("Mine* \u2013 Quillet");
+  });
+
+  it.each([
+    ["C:\\a\\b\\c.qlt", "c.qlt"],
+    ["/x/y.qlt", "y.qlt"],
+    ["plain.qlt", "plain.qlt"],
+  ])("file name of %s is %s", (path, name) => expect(fileNameOfPath(path)).toBe(name));
+});
