@@ -118,7 +118,12 @@ export function DocumentTree({ host, announce }: DocumentTreeProps) {
     });
   };
 
-  const remove = async () => {
+  const remove = () => {
+    // A message box that cannot be shown leaves the document as it is.
+    deleteActive().catch((error) => console.error("delete document failed", error));
+  };
+
+  const deleteActive = async () => {
     if (!active) return;
     const name = active.name;
     const count = countDescendants(active);
@@ -181,7 +186,7 @@ export function DocumentTree({ host, announce }: DocumentTreeProps) {
         startRename();
         break;
       case "Delete":
-        void remove();
+        remove();
         break;
       case "Enter":
         document.getElementById("editor-main")?.focus();
@@ -223,7 +228,7 @@ export function DocumentTree({ host, announce }: DocumentTreeProps) {
           type="button"
           title={formatMessage("docTree.deleteTitle", "Delete (Del)")}
           aria-label={formatMessage("docTree.delete", "Delete document")}
-          onClick={() => void remove()}
+          onClick={remove}
         >
           🗑
         </button>
