@@ -80,6 +80,26 @@ describe("host", () => {
     assert.equal(result.same, true);
   });
 
+  test("the byte channel carries whole files both ways and wants the key", async () => {
+    const result = await app.executeAsync(`const [temp, done] = arguments;
+      const ipc = window.__QUILLET_IPC__;
+      (async () => {
+        const path = temp + "/book.qbk";
+        const bytes = new Uint8Array(3 * 1024 * 1024 + 5).map((_, i) => (i * 13) & 255);
+        const written = await ipc.send({ cmd: "plugin:fs|write_file", args: { path, data: bytes } });
+        const read = await ipc.send({ cmd: "plugin:fs|read_file", args: { path } });
+        const forbidden = await ipc.send({ cmd: "plugin:fs|read_file", args: { path: "/etc/passwd" } });
+        const keyless = await fetch("/__quillet_ipc/plugin%3Afs%7Cread_file", { method: "POST",
+          headers: { "Quillet-Args": encodeURIComponent(JSON.stringify({ path })) } });
+        done({ written, same: read.ok.length === bytes.length && read.ok.every((b, i) => b === bytes[i]),
+               forbidden, keyless: { status: keyless.status, body: await keyless.json() } });
+      })().catch((e) => done({ failed: String(e) }));`, app.tempDir);
+    assert.deepEqual(result.written, { ok: null });
+    assert.equal(result.same, true);
+    assert.deepEqual(result.forbidden, { error: "forbidden path: /etc/passwd" });
+    assert.deepEqual(result.keyless, { status: 403, body: { error: "request refused" } });
+  });
+
   test("a path outside the scope is forbidden, also behind ..", async () => {
     for (const path of ["/etc/passwd", `${app.tempDir}/../../etc/passwd`]) {
       assert.deepEqual(await app.invoke("plugin:fs|read_file", { path }), { error: `forbidden path: ${path}` });

@@ -10,7 +10,9 @@
 // ArrayBuffer arguments cross as bytes, and byte answers arrive as Uint8Array,
 // so file contents never become JSON number arrays. Events travel the other way:
 // the host calls `emit(event, payload)` on the same object, which hands them to
-// the sink installed here.
+// the sink installed here. Large bytes (whole files) take the byte channel,
+// `send`: a POST to the app origin carrying the key in a header, the bytes as
+// the raw body and a byte answer as the raw response.
 
 export type InvokeArgs = Record<string, unknown>;
 
@@ -26,6 +28,7 @@ export type UnlistenFn = () => Promise<void>;
 /** What the host injects. */
 export interface HostBridge {
   post(message: { cmd: string; args: InvokeArgs }): Promise<unknown>;
+  send?(message: { cmd: string; args: InvokeArgs }): Promise<unknown>;
   setEventSink(sink: (event: string, payload: unknown) => void): void;
   readonly automation?: boolean;
 }
@@ -79,14 +82,25 @@ function failureText(e: unknown): string {
   return String(e);
 }
 
+export interface InvokeOptions {
+  /** The answer is bytes: fetch it over the byte channel. */
+  bytesAnswer?: boolean;
+}
+
+function hasBytes(args: InvokeArgs): boolean {
+  return Object.values(args).some((v) => v instanceof ArrayBuffer || ArrayBuffer.isView(v));
+}
+
 /**
  * Calls a host command. Resolves with its answer; rejects with the failure text
  * (a string), never an Error object.
  */
-export async function invoke<T>(cmd: string, args: InvokeArgs = {}): Promise<T> {
+export async function invoke<T>(cmd: string, args: InvokeArgs = {}, options: InvokeOptions = {}): Promise<T> {
   let reply: unknown;
   try {
-    reply = await bridge().post({ cmd, args });
+    const b = bridge();
+    const message = { cmd, args };
+    reply = await (b.send && (options.bytesAnswer || hasBytes(args)) ? b.send(message) : b.post(message));
   } catch (e) {
     throw failureText(e);
   }

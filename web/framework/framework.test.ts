@@ -111,3 +111,20 @@ describe("close request", () => {
     expect(close).toHaveBeenCalledTimes(closed ? 1 : 0);
   });
 });
+
+describe("byte channel", () => {
+  it("carries byte arguments and byte answers when the host offers it", async () => {
+    const posted: string[] = [];
+    const sent: string[] = [];
+    setBridge({
+      post: async (m) => (posted.push(m.cmd), { ok: null }),
+      send: async (m) => (sent.push(m.cmd), { ok: new Uint8Array([7]) }),
+      setEventSink: () => {},
+    });
+    await fs.writeFile("/t/a", new Uint8Array([1]));
+    await expect(fs.readFile("/t/a")).resolves.toEqual(new Uint8Array([7]));
+    await path.tempDir();
+    expect(sent).toEqual(["plugin:fs|write_file", "plugin:fs|read_file"]);
+    expect(posted).toEqual(["plugin:path|resolve_directory"]);
+  });
+});

@@ -3,7 +3,7 @@
 import { invoke } from "./core";
 
 export function readFile(path: string): Promise<Uint8Array> {
-  return invoke<Uint8Array>("plugin:fs|read_file", { path });
+  return invoke<Uint8Array>("plugin:fs|read_file", { path }, { bytesAnswer: true });
 }
 
 /** Creates or replaces the file. */
