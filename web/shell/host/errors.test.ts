@@ -13,6 +13,7 @@ describe("mapHostError", () => {
     ["port_open_failed:  two blanks", "Could not open the port ( two blanks)"],
     ["scan_failed: it's {odd}", "Scanning failed: it's {odd}"],
     ["temp_write_failed: x", "Could not write the temporary file: x"],
+    ["powershell_start_failed: /usr/bin/scanimage — No such file", "Could not start scanimage: /usr/bin/scanimage — No such file"],
   ])("maps %j", (text, message) => {
     expect(mapHostError(text).message).toBe(message);
     expect(mapHostError(new Error(text)).message).toBe(message);

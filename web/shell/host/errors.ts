@@ -2,7 +2,7 @@
 import { formatMessage } from "../../i18n";
 
 const HOST_ERRORS: Record<string, { id: string; defaultMessage: string }> = {
-  powershell_start_failed: { id: "host.error.powershell", defaultMessage: "Could not start the scanner program: {detail}" },
+  powershell_start_failed: { id: "host.error.powershell", defaultMessage: "Could not start scanimage: {detail}" },
   scan_failed: { id: "host.error.scanFailed", defaultMessage: "Scanning failed: {detail}" },
   scan_no_file: { id: "host.error.scanNoFile", defaultMessage: "The scanner returned no file" },
   tesseract_start_failed: {
