@@ -6,11 +6,11 @@ import { uiState } from "./uiState";
 function fakeHost({ canWritePaths = true, savePath = "/home/u/b.qlt" as string | null } = {}) {
   const fileSystem = {
     canWritePaths,
-    openFile: vi.fn(async () => null as { path: string; data: Uint8Array } | null),
+    openFile: vi.fn(async (_filters: unknown) => null as { path: string; data: Uint8Array } | null),
     saveFile: vi.fn(async () => savePath),
     writeFile: vi.fn(async () => {}),
   };
-  const dialogs = { confirm: vi.fn(async () => false), alert: vi.fn(async () => {}) };
+  const dialogs = { confirm: vi.fn(async (_m: string, _t: string) => false), alert: vi.fn(async (_m: string, _t: string) => {}) };
   return { host: { fileSystem, dialogs } as never, fileSystem, dialogs };
 }
 

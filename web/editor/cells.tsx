@@ -1,0 +1,344 @@
+// The type cell, the braille cell and the comment button of a grid line.
+import { useComputed } from "@preact/signals";
+import { useEffect, useRef, useState } from "preact/hooks";
+import { bookStore, rowSelection } from "../book";
+import { ModuleRegistry, resolveTranslator, rowTypeDisplayName, translatorRegistry, UNKNOWN_CELL } from "../braille";
+import { formatMessage } from "../i18n";
+import {
+  focusCell,
+  focusNextCell,
+  focusNextColumn,
+  focusNextRow,
+  focusPreviousCell,
+  focusPreviousColumn,
+  focusPreviousRow,
+  startEditingRow,
+} from "./rowCommands";
+import { pickCandidate, typeCandidates, typeForQuery } from "./typeCandidates";
+import { uiState, type CellColumn } from "./uiState";
+
+export type CellDisplay = "editing" | "selected" | "row-selected" | "idle";
+
+/** The display state of one cell, recomputed only when it changes for this cell. */
+export function useCellDisplay(rowId: string, col: CellColumn): CellDisplay {
+  return useComputed<CellDisplay>(() => {
+    const editing = uiState.editingCellRef.value;
+    if (col !== "braille" && editing && editing.id === rowId && editing.col === col) return "editing";
+    const active = uiState.activeCell.value;
+    if (active && active.id === rowId && active.col === col) return "selected";
+    if (rowSelection.selectedIds.value.has(rowId)) return "row-selected";
+    return "idle";
+  }).value;
+}
+
+export function displayClass(base: string, state: CellDisplay): string {
+  return state === "idle" ? base : `${base} ${base}--${state}`;
+}
+
+function shownTypeName(type: string): string {
+  if (type === "text" || !ModuleRegistry.has(type)) return "";
+  return rowTypeDisplayName(type);
+}
+
+function setRowType(rowId: string, trailing: boolean, type: string): void {
+  if (trailing) bookStore.setTrailingRowType(type);
+  else bookStore.updateItemType(rowId, type);
+}
+
+const later = (fn: () => void) => setTimeout(fn, 0);
+
+export function TypeCell({ rowId, type, trailing }: { rowId: string; type: string; trailing: boolean }) {
+  const display = useCellDisplay(rowId, "type");
+  const editing = display === "editing";
+  const [open, setOpen] = useState(false);
+  const [query, setQuery] = useState("");
+  const [highlight, setHighlight] = useState(0);
+  const handled = useRef(false);
+  const input = useRef<HTMLInputElement>(null);
+  const root = useRef<HTMLDivElement>(null);
+  const cell = { id: rowId, col: "type" as const };
+  const name = shownTypeName(type);
+  const candidates = editing ? typeCandidates(query, open) : [];
+
+  const begin = (ch: string | null) => {
+    uiState.setActiveCell(cell);
+    uiState.setEditing(cell);
+    setOpen(true);
+    setHighlight(0);
+    setQuery(ch ?? name);
+    later(() => {
+      const el = input.current;
+      if (!el) return;
+      el.focus();
+      if (ch === null) el.select();
+      else el.setSelectionRange(el.value.length, el.value.length);
+    });
+  };
+
+  const end = () => {
+    setOpen(false);
+    uiState.endEditing(cell);
+  };
+
+  const pick = () => {
+    handled.current = true;
+    const chosen = pickCandidate(candidates, highlight);
+    if (chosen) setRowType(rowId, trailing, chosen);
+    end();
+  };
+
+  const onKeyDown = (e: KeyboardEvent) => {
+    if (editing) {
+      const stop = () => {
+        e.preventDefault();
+        e.stopPropagation();
+      };
+      switch (e.key) {
+        case "Escape":
+          stop();
+          handled.current = true;
+          end();
+          later(() => focusCell(rowId, "type"));
+          return;
+        case "Enter":
+          stop();
+          pick();
+          startEditingRow(trailing ? bookStore.trailingRow.peek().id : rowId);
+          return;
+        case "Tab":
+          stop();
+          pick();
+          if (e.shiftKey) focusPreviousCell(rowId, "type");
+          else startEditingRow(trailing ? bookStore.trailingRow.peek().id : rowId);
+          return;
+        case "ArrowDown":
+          stop();
+          if (open) setHighlight((h) => Math.min(h + 1, Math.max(0, candidates.length - 1)));
+          else {
+            pick();
+            focusNextRow(rowId, "type");
+          }
+          return;
+        case "ArrowUp":
+          stop();
+          if (open) setHighlight((h) => Math.max(h - 1, 0));
+          else {
+            pick();
+            focusPreviousRow(rowId, "type");
+          }
+          return;
+      }
+      return;
+    }
+    const move = (fn: () => void) => {
+      e.preventDefault();
+      fn();
+    };
+    if (e.key === "ArrowDown" || e.key === "Enter") move(() => focusNextRow(rowId, "type"));
+    else if (e.key === "ArrowUp") move(() => focusPreviousRow(rowId, "type"));
+    else if (e.key === "ArrowRight") move(() => focusNextColumn(rowId, "type"));
+    else if (e.key === "ArrowLeft") e.preventDefault();
+    else if (e.key === "Tab") move(() => (e.shiftKey ? focusPreviousCell(rowId, "type") : focusNextCell(rowId, "type")));
+    else if (e.key === "F2") move(() => begin(null));
+    else if (e.key.length === 1 && !e.ctrlKey && !e.metaKey && !e.altKey) move(() => begin(e.key));
+  };
+
+  const onFocusOut = (e: FocusEvent) => {
+    if (!editing) return;
+    const next = e.relatedTarget as Node | null;
+    if (next && root.current?.contains(next)) return;
+    if (handled.current) return;
+    handled.current = true;
+    const chosen = typeForQuery(query, highlight);
+    if (chosen) setRowType(rowId, trailing, chosen);
+    end();
+  };
+
+  useEffect(() => {
+    if (!editing) setOpen(false);
+  }, [editing]);
+
+  return (
+    <div
+      ref={root}
+      class={displayClass("type-cell", display)}
+      data-type-cell={rowId}
+      tabIndex={-1}
+      aria-haspopup="listbox"
+      aria-expanded={editing && open}
+      onKeyDown={onKeyDown}
+      onDblClick={() => !editing && begin(null)}
+      onClick={(e) => {
+        if (editing) return;
+        rowSelection.clear();
+        (e.currentTarget as HTMLElement).focus();
+      }}
+      onFocusOut={onFocusOut}
+    >
+      <input
+        ref={input}
+        class={name === "" && !editing ? "type-cell__input type-cell__input--empty" : "type-cell__input"}
+        aria-label={formatMessage("editor.rowType", "Row type")}
+        spellcheck={false}
+        autocomplete="off"
+        tabIndex={-1}
+        readOnly={!editing}
+        value={editing ? query : name}
+        onInput={(e) => {
+          setOpen(true);
+          setQuery((e.currentTarget as HTMLInputElement).value);
+          setHighlight(0);
+          handled.current = false;
+        }}
+      />
+      {editing && open && (
+        <ul class="type-dropdown" role="listbox" onMouseDown={(e) => e.preventDefault()}>
+          {candidates.length === 0 ? (
+            <li class="type-cell__option type-cell__option--empty">{formatMessage("editor.noMatches", "No matches")}</li>
+          ) : (
+            candidates.map((m, i) => (
+              <li
+                key={m.type}
+                role="option"
+                aria-selected={i === highlight}
+                class={i === highlight ? "type-cell__option type-cell__option--highlighted" : "type-cell__option"}
+                onMouseEnter={() => setHighlight(i)}
+                onClick={() => {
+                  handled.current = true;
+                  setRowType(rowId, trailing, m.type);
+                  end();
+                  startEditingRow(trailing ? bookStore.trailingRow.peek().id : rowId);
+                }}
+              >
+                {m.name}
+              </li>
+            ))
+          )}
+        </ul>
+      )}
+    </div>
+  );
+}
+
+/** The row's braille, with each untranslatable character shown as a marked "?". */
+export function brailleText(type: string, data: string): string {
+  if (!ModuleRegistry.has(type) || translatorRegistry.list().length === 0) return data;
+  return ModuleRegistry.get(type).getBraille(data, resolveTranslator(uiState.activeTranslatorId.value, translatorRegistry));
+}
+
+export function BrailleCell({ rowId, type, data }: { rowId: string; type: string; data: string }) {
+  const display = useCellDisplay(rowId, "braille");
+  const text = brailleText(type, data);
+  const parts = text.split(UNKNOWN_CELL);
+  const unknown = parts.length - 1;
+  const onKeyDown = (e: KeyboardEvent) => {
+    const go = (fn: () => void) => {
+      e.preventDefault();
+      fn();
+    };
+    if (e.key === "ArrowLeft") go(() => focusPreviousColumn(rowId, "braille"));
+    else if (e.key === "ArrowDown" || e.key === "Enter") go(() => focusNextRow(rowId, "braille"));
+    else if (e.key === "ArrowUp") go(() => focusPreviousRow(rowId, "braille"));
+    else if (e.key === "Tab") go(() => (e.shiftKey ? focusPreviousCell(rowId, "braille") : focusNextCell(rowId, "braille")));
+    else if ((e.ctrlKey || e.metaKey) && (e.key === "v" || e.key === "x")) e.preventDefault();
+  };
+  return (
+    <div
+      class={displayClass("braille-cell", display)}
+      data-braille-cell={rowId}
+      lang="und-Brai"
+      tabIndex={-1}
+      aria-label={unknown === 0 ? "Braille output" : `Braille output, ${unknown} untranslatable character(s)`}
+      onKeyDown={onKeyDown}
+      onClick={(e) => {
+        uiState.setActiveCell({ id: rowId, col: "braille" });
+        rowSelection.clear();
+        (e.currentTarget as HTMLElement).focus();
+      }}
+    >
+      {unknown === 0
+        ? text
+        : parts.map((part, i) => (
+            <>
+              {part}
+              {i < unknown && (
+                <span class="braille-cell__unknown" title={formatMessage("editor.untranslatableChar", "Untranslatable character")}>
+                  ?
+                </span>
+              )}
+            </>
+          ))}
+    </div>
+  );
+}
+
+export function CommentButton({ rowId, comment }: { rowId: string; comment: string | undefined }) {
+  const [open, setOpen] = useState(false);
+  const has = comment !== undefined && comment !== "";
+  return (
+    <>
+      <button
+        type="button"
+        class={has ? "comment-circle comment-circle--active" : "comment-circle"}
+        aria-label={has ? "Edit comment" : "Add comment"}
+        title={has ? comment : "Add comment"}
+        onClick={() => setOpen(true)}
+      />
+      {open && <CommentDialog rowId={rowId} comment={comment ?? ""} onClose={() => setOpen(false)} />}
+    </>
+  );
+}
+
+function CommentDialog({ rowId, comment, onClose }: { rowId: string; comment: string; onClose: () => void }) {
+  const dialog = useRef<HTMLDialogElement>(null);
+  useEffect(() => {
+    const el = dialog.current;
+    if (el && typeof el.showModal === "function" && !el.open) el.showModal();
+    el?.querySelector("textarea")?.focus();
+  }, []);
+  const write = (text: string) => bookStore.updateItemComment(rowId, text);
+  return (
+    <dialog
+      ref={dialog}
+      class="comment-dialog"
+      onKeyDown={(e) => e.stopPropagation()}
+      onClose={onClose}
+      onCancel={onClose}
+      onClick={(e) => {
+        const el = dialog.current;
+        if (el && e.target === el) {
+          const box = el.getBoundingClientRect();
+          const inside = e.clientX >= box.left && e.clientX <= box.right && e.clientY >= box.top && e.clientY <= box.bottom;
+          if (!inside || box.width === 0) onClose();
+        }
+      }}
+    >
+      <label>
+        {formatMessage("editor.comment", "Comment")}
+        <textarea
+          rows={4}
+          placeholder={formatMessage("editor.commentPlaceholder", "Visible only in the editor…")}
+          value={comment}
+          onInput={(e) => write((e.currentTarget as HTMLTextAreaElement).value)}
+        />
+      </label>
+      <div class="comment-dialog__actions">
+        {comment !== "" && (
+          <button
+            type="button"
+            class="comment-dialog__delete"
+            onClick={() => {
+              write("");
+              onClose();
+            }}
+          >
+            {formatMessage("common.remove", "Remove")}
+          </button>
+        )}
+        <button type="button" class="comment-dialog__save" onClick={onClose}>
+          {formatMessage("common.close", "Close")}
+        </button>
+      </div>
+    </dialog>
+  );
+}

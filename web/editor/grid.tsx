@@ -1,0 +1,459 @@
+// The editor grid: one line per row of the active document, then the trailing row.
+import { useComputed } from "@preact/signals";
+import { memo } from "preact/compat";
+import { useEffect, useLayoutEffect, useMemo, useRef } from "preact/hooks";
+import { BookStore, bookStore, dataToTokens, DeleteRowCommand, MoveRowCommand, rowSelection, tokensToData, type Row, type Token } from "../book";
+import { ModuleRegistry, rowTypeDisplayName } from "../braille";
+import { formatMessage } from "../i18n";
+import { panelLayout } from "../panels";
+import { BrailleCell, CommentButton, displayClass, TypeCell, useCellDisplay } from "./cells";
+import { EditTextCommand } from "./editText";
+import { pageStartMarks, previewService } from "./previewService";
+import {
+  focusCell,
+  focusNextCell,
+  focusNextColumn,
+  focusNextRow,
+  focusPreviousCell,
+  focusPreviousColumn,
+  focusPreviousRow,
+  startEditingRow,
+  type Announce,
+} from "./rowCommands";
+import { TokenTextEditor, type BeginHow } from "./TokenTextEditor";
+import { uiState, type ExitReason } from "./uiState";
+
+/** Opens the import dialog; the import subsystem installs it. */
+let importOpener: (() => void) | null = null;
+export function setImportOpener(fn: (() => void) | null): void {
+  importOpener = fn;
+}
+export function openImport(): void {
+  importOpener?.();
+}
+
+function isTrailingId(id: string): boolean {
+  return bookStore.trailingRow.peek().id === id;
+}
+
+function currentRow(id: string): Row | undefined {
+  return isTrailingId(id) ? bookStore.trailingRow.peek() : bookStore.activeNode.items.find((r) => r.id === id);
+}
+
+// The row being dragged by its handle; drops of anything else are ignored.
+let draggedRowId: string | null = null;
+
+/** The index a drop carries, when it is this grid's own drag of a row still at that index. */
+export function acceptedDropIndex(text: string, rows: readonly Row[], draggedId: string | null): number | null {
+  if (draggedId === null || !/^\d+$/.test(text)) return null;
+  const index = Number(text);
+  if (index >= rows.length || rows[index]!.id !== draggedId) return null;
+  return index;
+}
+
+interface ContentCellProps {
+  rowId: string;
+  type: string;
+  data: string;
+  index: number;
+  trailing: boolean;
+}
+
+function ContentCell({ rowId, type, data, index, trailing }: ContentCellProps) {
+  const display = useCellDisplay(rowId, "content");
+  const editing = display === "editing";
+  const cell = useMemo(() => ({ id: rowId, col: "content" as const }), [rowId]);
+  const openEdit = useRef<{ prevData: string } | null>(null);
+  const root = useRef<HTMLDivElement>(null);
+  const pending = useComputed(() => uiState.pendingEditId.value === rowId).value;
+  // Tokens this cell produced, reused while the row holds the data they make.
+  const emitted = useRef<{ data: string; tokens: Token[] } | null>(null);
+  const tokens = useMemo(() => (emitted.current?.data === data ? emitted.current.tokens : dataToTokens(data)), [data]);
+
+  const focusArea = (toEnd: boolean) => {
+    const area = root.current?.querySelector("textarea");
+    if (!area) return;
+    area.focus();
+    if (toEnd) area.setSelectionRange(area.value.length, area.value.length);
+  };
+
+  const begin = (how: BeginHow) => {
+    if (!openEdit.current) openEdit.current = { prevData: currentRow(rowId)?.data ?? "" };
+    uiState.setActiveCell(cell);
+    uiState.setEditing(cell);
+    if (how === "key") {
+      const area = root.current?.querySelector("textarea");
+      if (area) area.readOnly = false;
+      focusArea(true);
+    }
+  };
+
+  /** Closes the open edit; the text step to record, if any. */
+  const end = (revert: boolean): EditTextCommand | null => {
+    const open = openEdit.current;
+    openEdit.current = null;
+    uiState.endEditing(cell);
+    if (!open) return null;
+    const row = currentRow(rowId);
+    if (!row || row.data === open.prevData) return null;
+    const items = bookStore.activeNode.items;
+    if (revert) {
+      if (isTrailingId(rowId)) bookStore.setTrailingRowData(open.prevData);
+      else bookStore.execute(new EditTextCommand(items, rowId, row.data, open.prevData));
+      return null;
+    }
+    if (isTrailingId(rowId)) {
+      if (row.data !== "") bookStore.commitTrailingRow();
+      return null;
+    }
+    return new EditTextCommand(items, rowId, open.prevData, row.data);
+  };
+
+  const exit = (reason: ExitReason) => {
+    if (reason === "enter") {
+      const wasTrailing = isTrailingId(rowId);
+      const cmd = end(false);
+      if (wasTrailing) {
+        startEditingRow(bookStore.trailingRow.peek().id);
+        return;
+      }
+      const row = currentRow(rowId);
+      const next = bookStore.insertRowAfter(rowId, BookStore.continuationType(row?.type ?? "text"), cmd ? [cmd] : []);
+      startEditingRow(next.id);
+      return;
+    }
+    const cmd = end(reason === "escape");
+    if (cmd) bookStore.execute(cmd);
+    if (reason === "down") focusNextRow(rowId, "content");
+    else if (reason === "up") focusPreviousRow(rowId, "content");
+    else if (reason === "tab") focusNextCell(rowId, "content");
+    else if (reason === "shift-tab") focusPreviousCell(rowId, "content");
+    else if (isTrailingId(rowId) || currentRow(rowId)) focusCell(rowId, "content");
+    else focusCell(bookStore.trailingRow.peek().id, "content");
+  };
+  const exitRef = useRef(exit);
+  exitRef.current = exit;
+
+  useEffect(() => {
+    if (!editing) return;
+    const handler = (reason: ExitReason) => exitRef.current(reason);
+    uiState.setExitEditHandler(handler);
+    return () => {
+      if (uiState.exitEditHandler === handler) uiState.setExitEditHandler(null);
+    };
+  }, [editing]);
+
+  useLayoutEffect(() => {
+    if (!pending) return;
+    uiState.pendingEditId.value = null;
+    begin("key");
+  }, [pending]);
+
+  // An edit still open when the row goes away is recorded.
+  useEffect(
+    () => () => {
+      const cmd = end(false);
+      if (cmd) bookStore.execute(cmd);
+    },
+    [],
+  );
+
+  const insertBelow = () => {
+    if (isTrailingId(rowId)) {
+      end(false);
+      bookStore.commitTrailingRow();
+      startEditingRow(bookStore.trailingRow.peek().id);
+      return;
+    }
+    uiState.exitEdit("none");
+    const row = currentRow(rowId);
+    const next = bookStore.insertRowAfter(rowId, row?.type ?? "text");
+    startEditingRow(next.id);
+  };
+
+  const deleteRow = () => {
+    const cmd = end(false);
+    if (cmd) bookStore.execute(cmd);
+    const items = bookStore.activeNode.items;
+    const at = items.findIndex((r) => r.id === rowId);
+    if (at < 0) return;
+    const nextId = items[at + 1]?.id ?? items[at - 1]?.id ?? bookStore.trailingRow.peek().id;
+    bookStore.execute(new DeleteRowCommand(items, at));
+    requestAnimationFrame(() => focusCell(nextId, "content"));
+  };
+
+  const onChange = (next: Token[]) => {
+    const value = tokensToData(next);
+    emitted.current = { data: value, tokens: next };
+    if (isTrailingId(rowId)) bookStore.setTrailingRowData(value);
+    else bookStore.setItemDataDirect(rowId, value);
+  };
+
+  const onKeyDown = (e: KeyboardEvent) => {
+    if (openEdit.current || e.ctrlKey || e.metaKey || e.altKey || rowSelection.selectedIds.peek().size > 0) return;
+    const take = (fn: () => void) => {
+      e.preventDefault();
+      fn();
+    };
+    switch (e.key) {
+      case "Enter":
+        return take(() => begin("key"));
+      case "Tab":
+        return take(() => (e.shiftKey ? focusPreviousCell(rowId, "content") : focusNextCell(rowId, "content")));
+      case "ArrowDown":
+        return take(() => focusNextRow(rowId, "content"));
+      case "ArrowUp":
+        return take(() => focusPreviousRow(rowId, "content"));
+      case "ArrowLeft":
+        return take(() => focusPreviousColumn(rowId, "content"));
+      case "ArrowRight":
+        return take(() => focusNextColumn(rowId, "content"));
+      case "Delete":
+      case "Backspace":
+        return take(() => {
+          const row = currentRow(rowId);
+          if (!row || row.data === "") return;
+          if (isTrailingId(rowId)) bookStore.setTrailingRowData("");
+          else bookStore.execute(new EditTextCommand(bookStore.activeNode.items, rowId, row.data, ""));
+        });
+      case "Insert":
+        return take(insertBelow);
+    }
+  };
+
+  const onBlur = (e: FocusEvent) => {
+    if (!openEdit.current) return;
+    const next = e.relatedTarget as HTMLElement | null;
+    if (!next || !next.closest(".row-list") || root.current?.contains(next)) return;
+    const cmd = end(false);
+    if (cmd) bookStore.execute(cmd);
+  };
+
+  const module = ModuleRegistry.has(type) ? ModuleRegistry.get(type) : null;
+  const typeName = module ? rowTypeDisplayName(type) : type;
+  return (
+    <div
+      ref={root}
+      class={displayClass("content-cell", display)}
+      data-content-cell={rowId}
+      data-item-type={type}
+      onKeyDown={onKeyDown}
+      onClick={() => {
+        if (editing) return;
+        rowSelection.clear();
+        if (!openEdit.current) focusArea(false);
+      }}
+    >
+      <TokenTextEditor
+        value={tokens}
+        readOnly={!editing}
+        placeholder={trailing ? formatMessage("editor.trailingPlaceholder", "Type to add a row…") : undefined}
+        ariaLabel={formatMessage("editor.rowLabel", "Row {index}, {type}", { index: index + 1, type: typeName })}
+        onChange={onChange}
+        onBeginEdit={begin}
+        onExitEdit={exit}
+        onInsertBelow={insertBelow}
+        onDeleteRow={trailing ? undefined : deleteRow}
+        onBlur={onBlur}
+        onEditorAPI={(api) => (api ? uiState.registerEditor(rowId, api) : uiState.unregisterEditor(rowId))}
+      />
+      {module?.hasCustomPreview && <PreviewCell type={type} data={data} />}
+    </div>
+  );
+}
+
+function PreviewCell({ type, data }: { type: string; data: string }) {
+  const el = useRef<HTMLDivElement>(null);
+  useLayoutEffect(() => {
+    const target = el.current;
+    if (!target) return;
+    target.textContent = "";
+    if (ModuleRegistry.has(type)) ModuleRegistry.get(type).drawPreview(data, target);
+    else target.textContent = data;
+  }, [type, data]);
+  return <div ref={el} class="preview-cell" aria-label={formatMessage("editor.preview", "Preview")} />;
+}
+
+export function PageStartMarker({ page }: { page: number }) {
+  return (
+    <tr class="page-break" role="row" aria-label={formatMessage("editor.pageStarts", "Page {page} starts here", { page })}>
+      <td class="page-break__cell page-break__cell--line" role="cell" colSpan={6} data-label={formatMessage("editor.pageLabel", "Page {page}", { page })} />
+    </tr>
+  );
+}
+
+interface EditorRowProps {
+  rowId: string;
+  type: string;
+  data: string;
+  comment: string | undefined;
+  index: number;
+  trailing: boolean;
+  showBraille: boolean;
+}
+
+export const EditorRow = memo(function EditorRow({ rowId, type, data, comment, index, trailing, showBraille }: EditorRowProps) {
+  const selected = useComputed(() => rowSelection.selectedIds.value.has(rowId)).value;
+  const line = useRef<HTMLTableRowElement>(null);
+  const dragOver = useRef(false);
+  let cls = "editor-row";
+  if (trailing) cls += " editor-row--trailing";
+  if (selected) cls += " editor-row--selected";
+
+  const onHandleClick = (e: MouseEvent) => {
+    // Commit a text edit elsewhere before the active cell goes.
+    uiState.exitEdit("none");
+    uiState.setActiveCell(null);
+    if (e.shiftKey) rowSelection.selectRange(bookStore.activeNode.items.map((r) => r.id), rowId);
+    else if (e.ctrlKey || e.metaKey) rowSelection.toggle(rowId);
+    else rowSelection.selectOne(rowId);
+  };
+
+  const dropProps = trailing
+    ? {}
+    : {
+        onDragOver: (e: DragEvent) => {
+          if (draggedRowId === null) return;
+          e.preventDefault();
+          if (e.dataTransfer) e.dataTransfer.dropEffect = "move";
+          if (!dragOver.current) {
+            dragOver.current = true;
+            line.current?.classList.add("editor-row--drag-over");
+          }
+        },
+        onDragLeave: () => {
+          dragOver.current = false;
+          line.current?.classList.remove("editor-row--drag-over");
+        },
+        onDrop: (e: DragEvent) => {
+          dragOver.current = false;
+          line.current?.classList.remove("editor-row--drag-over");
+          if (draggedRowId === null) return;
+          e.preventDefault();
+          const items = bookStore.activeNode.items;
+          const from = acceptedDropIndex(e.dataTransfer?.getData("text/plain") ?? "", items, draggedRowId);
+          draggedRowId = null;
+          const to = items.findIndex((r) => r.id === rowId);
+          if (from === null || to < 0 || from === to) return;
+          bookStore.execute(new MoveRowCommand(items, from, to));
+        },
+      };
+
+  return (
+    <tr ref={line} class={cls} role="row" aria-selected={selected} {...dropProps}>
+      <td
+        class="editor-row__cell editor-row__cell--handle"
+        role="gridcell"
+        aria-label={trailing ? undefined : formatMessage("editor.handleLabel", "Click to select row, drag to reorder")}
+        onClick={trailing ? undefined : onHandleClick}
+      >
+        {!trailing && (
+          <span
+            class="editor-row__drag"
+            draggable
+            onDragStart={(e) => {
+              draggedRowId = rowId;
+              const dt = e.dataTransfer;
+              if (!dt) return;
+              dt.setData("text/plain", String(bookStore.activeNode.items.findIndex((r) => r.id === rowId)));
+              dt.effectAllowed = "move";
+              if (line.current) dt.setDragImage(line.current, 10, 10);
+            }}
+            onDragEnd={() => (draggedRowId = null)}
+          >
+            {"\u283F"}
+          </span>
+        )}
+      </td>
+      <td class="editor-row__cell editor-row__cell--comment" role="gridcell">
+        {!trailing && <CommentButton rowId={rowId} comment={comment} />}
+      </td>
+      <td class="editor-row__cell editor-row__cell--type" role="gridcell">
+        <TypeCell rowId={rowId} type={type} trailing={trailing} />
+      </td>
+      <td class="editor-row__cell editor-row__cell--content" role="gridcell">
+        <ContentCell rowId={rowId} type={type} data={data} index={index} trailing={trailing} />
+      </td>
+      {showBraille && (
+        <td class="editor-row__cell editor-row__cell--braille" role="gridcell">
+          {!trailing && <BrailleCell rowId={rowId} type={type} data={data} />}
+        </td>
+      )}
+    </tr>
+  );
+});
+
+export function RowGrid() {
+  const view = bookStore.document.value;
+  const rows = view.items;
+  const trailing = bookStore.trailingRow.value;
+  const showBraille = uiState.showBraille.value;
+  const result = previewService.result.value;
+  const marks = pageStartMarks(rows, result ? result.pageOfRow : null);
+
+  useEffect(() => previewService.activate(), []);
+
+  const lines = [];
+  for (let i = 0; i < rows.length; i++) {
+    const r = rows[i]!;
+    const mark = marks.get(r.id);
+    if (mark !== undefined) lines.push(<PageStartMarker key={`mark-${r.id}`} page={mark} />);
+    lines.push(
+      <EditorRow key={r.id} rowId={r.id} type={r.type} data={r.data} comment={r.comment} index={i} trailing={false} showBraille={showBraille} />,
+    );
+  }
+  return (
+    <table class="row-list" role="grid" aria-label={formatMessage("editor.rows", "Document rows")} aria-rowcount={rows.length}>
+      <thead>
+        <tr class="editor-header" role="row">
+          <th class="row-list__col--drag" aria-label={formatMessage("editor.header.drag", "Drag")} />
+          <th class="row-list__col--comment" aria-label={formatMessage("editor.comment", "Comment")} />
+          <th class="row-list__col--type">{formatMessage("editor.header.type", "Type")}</th>
+          <th class="row-list__col--content">{formatMessage("editor.header.content", "Content")}</th>
+          {showBraille && <th class="row-list__col--braille">{formatMessage("editor.header.braille", "Braille")}</th>}
+        </tr>
+      </thead>
+      <tbody>
+        {lines}
+        <EditorRow
+          key={trailing.id}
+          rowId={trailing.id}
+          type={trailing.type}
+          data={trailing.data}
+          comment={undefined}
+          index={rows.length}
+          trailing={true}
+          showBraille={showBraille}
+        />
+      </tbody>
+    </table>
+  );
+}
+
+export function EditorHints({ announce }: { announce: Announce }) {
+  const view = bookStore.document.value;
+  void bookStore.book.value;
+  const node = bookStore.activeNode;
+  if (view.items.length > 0 || node.source) return null;
+  const openPanel = (id: string, title: string) => {
+    panelLayout.open(id);
+    announce(formatMessage("panel.announce.shown", "{title} panel shown", { title }));
+  };
+  return (
+    <div class="editor-hints" role="note">
+      {formatMessage("editor.hints.lead", "Start typing above, or")}{" "}
+      <button type="button" class="ribbon-link" onClick={openImport}>
+        {formatMessage("editor.hints.import", "import scanned pages…")}
+      </button>{" "}
+      <button type="button" class="ribbon-link" onClick={() => openPanel("source", formatMessage("panel.source", "Source"))}>
+        {formatMessage("props.addSourceImage", "add a source image…")}
+      </button>{" "}
+      <button type="button" class="ribbon-link" onClick={() => openPanel("assistant", formatMessage("panel.assistant", "Assistant"))}>
+        {formatMessage("editor.hints.assistant", "ask the assistant…")}
+      </button>{" "}
+      <button type="button" class="ribbon-link" onClick={() => (uiState.helpOpen.value = true)}>
+        {formatMessage("editor.hints.shortcuts", "keyboard shortcuts (F1)")}
+      </button>
+    </div>
+  );
+}
