@@ -7,6 +7,7 @@ import { startApp } from "./lib/app.mjs";
 
 const F9 = "\uE039";
 const ENTER = "\uE007";
+const END = "\uE010";
 const TITLE_SUFFIX = " \u2013 Quillet";
 
 // The app's last cache writes can race the removal of its data folder on quit.
@@ -122,6 +123,13 @@ describe("application frame", () => {
       assert.deepEqual(docks.left.tabs, ["Documents"]);
       // The right dock shows whichever right-side panels this build registers.
       if (docks.right) assert.equal(docks.right.width, 360);
+      // End on the handle widens the dock to half the workspace the layout was told about.
+      await app.sendKeys(await app.findElement(".panel-resize--left"), END);
+      const widths = await app.waitFor(`
+        const dock = document.querySelector(".panel-dock--left").getBoundingClientRect().width;
+        const half = Math.floor(document.querySelector(".braille-editor__workspace").clientWidth / 2);
+        return dock !== 240 && { dock, half };`);
+      assert.equal(widths.dock, widths.half);
     });
   });
 
