@@ -129,6 +129,18 @@ describe("App", () => {
   });
 });
 
+describe("App props", () => {
+  it("forces the language and registers further panels", () => {
+    const extra = { ...structurePanel, id: "extra", shortcut: "F11", defaultSide: "right" as const, defaultOpen: true };
+    act(() => render(<App host={fakeHost()} locale="cs" panels={[extra]} class="kiosk" />, root));
+    expect(localeSetting.setting.value).toBe("cs");
+    expect(document.documentElement.lang).toBe("cs");
+    expect(panelRegistry.has("extra")).toBe(true);
+    expect(root.querySelector(".braille-editor")!.className).toBe("braille-editor kiosk");
+    expect(root.querySelector("#panel-tab-right-extra")).not.toBeNull();
+  });
+});
+
 describe("window title text", () => {
   it.each([
     ["", false, "Untitled \u2013 Quillet"],
