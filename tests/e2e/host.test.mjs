@@ -100,6 +100,27 @@ describe("host", () => {
     assert.deepEqual(result.keyless, { status: 403, body: { error: "request refused" } });
   });
 
+  test("the clipboard's text round-trips", async () => {
+    const text = "⠁⠃ rows\nsecond line";
+    assert.deepEqual(await app.invoke("plugin:clipboard-manager|write_text", { text }), { ok: null });
+    assert.deepEqual(await app.invoke("plugin:clipboard-manager|read_text"), { ok: text });
+  });
+
+  test("the page cannot be navigated away from the app", async () => {
+    await app.execute("window.__stay = 'here'");
+    for (const url of ["https://example.com/", "http://example.org/"]) {
+      const before = (app.log().match(/navigation refused/g) ?? []).length;
+      await app.execute("location.href = arguments[0]", url);
+      const end = Date.now() + 10000;
+      while ((app.log().match(/navigation refused/g) ?? []).length === before) {
+        if (Date.now() > end) throw new Error(`no refusal logged for ${url}`);
+        await new Promise((r) => setTimeout(r, 50));
+      }
+      assert.equal(await app.execute("return window.__stay"), "here");
+      assert.match(await app.execute("return location.href"), /^quillet:\/\/localhost\//);
+    }
+  });
+
   test("a path outside the scope is forbidden, also behind ..", async () => {
     for (const path of ["/etc/passwd", `${app.tempDir}/../../etc/passwd`]) {
       assert.deepEqual(await app.invoke("plugin:fs|read_file", { path }), { error: `forbidden path: ${path}` });

@@ -19,10 +19,9 @@
 //   await app.sendKeys(elementId, text)
 //   await app.click(elementId)
 //   await app.title()                       the document title
-//   await app.windowTitle()                 the native window's title (from the page
-//                                           side: document.title mirrors it only if
-//                                           the front-end says so), see invoke
+//   (the native window's title: app.invoke("plugin:window|title"))
 //   await app.screenshot()                  PNG as a Buffer
+//   app.log()                               what the driver and the app wrote to stderr
 //   await app.quit({ keepDirs })            end the session and the driver
 //   const again = await app.restart()       quit and start with the same dirs
 //
@@ -76,7 +75,8 @@ async function waitUntil(check, { timeout = 20000, interval = 50, what = "condit
 }
 
 class App {
-  constructor(driver, base, sessionId, dirs) {
+  constructor(driver, base, sessionId, dirs, log) {
+    this.log = log;
     this.driver = driver;
     this.base = base;
     this.sessionId = sessionId;
@@ -210,7 +210,7 @@ export async function startApp({ dirs = makeDirs() } = {}) {
     });
     const json = await res.json();
     if (!res.ok) throw new Error(`new session failed: ${json.value?.message}`);
-    const app = new App(driver, base, json.value.sessionId, dirs);
+    const app = new App(driver, base, json.value.sessionId, dirs, () => driverLog);
     await app.waitFor("return document.readyState === 'complete' && !!window.__QUILLET_IPC__", { timeout: 20000 });
     return app;
   } catch (e) {
