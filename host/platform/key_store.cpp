@@ -1,0 +1,124 @@
+#include "key_store.h"
+
+#include <libsecret/secret.h>
+
+#include <cstring>
+
+namespace quillet::platform {
+
+Result<std::optional<std::string>> MemoryKeyStore::read(const std::string& service, const std::string& user) {
+  ++operations;
+  if (fail_with) return Failure{*fail_with};
+  const auto it = entries.find({service, user});
+  if (it == entries.end()) return std::optional<std::string>{};
+  return std::optional<std::string>{it->second};
+}
+
+Result<Done> MemoryKeyStore::write(const std::string& service, const std::string& user, const std::string& secret) {
+  ++operations;
+  if (fail_with) return Failure{*fail_with};
+  entries[{service, user}] = secret;
+  return Done{};
+}
+
+Result<Done> MemoryKeyStore::erase(const std::string& service, const std::string& user) {
+  ++operations;
+  if (fail_with) return Failure{*fail_with};
+  entries.erase({service, user});
+  return Done{};
+}
+
+namespace {
+
+const SecretSchema* schema() {
+  static const SecretSchema s = [] {
+    SecretSchema v{};
+    v.name = "Quillet.Assistant";
+    // Match by attributes alone, so other tools can look the entry up.
+    v.flags = SECRET_SCHEMA_DONT_MATCH_NAME;
+    v.attributes[0] = {"service", SECRET_SCHEMA_ATTRIBUTE_STRING};
+    v.attributes[1] = {"username", SECRET_SCHEMA_ATTRIBUTE_STRING};
+    v.attributes[2] = {nullptr, SECRET_SCHEMA_ATTRIBUTE_STRING};
+    return v;
+  }();
+  return &s;
+}
+
+// No service to talk to (no bus, nobody owning the name) is told apart from a
+// service that answered with an error.
+bool unreachable(const GError* error) {
+  if (error->domain == G_IO_ERROR) return true;
+  if (error->domain == G_DBUS_ERROR) {
+    switch (error->code) {
+      case G_DBUS_ERROR_SERVICE_UNKNOWN:
+      case G_DBUS_ERROR_NAME_HAS_NO_OWNER:
+      case G_DBUS_ERROR_NO_SERVER:
+      case G_DBUS_ERROR_DISCONNECTED:
+      case G_DBUS_ERROR_SPAWN_EXEC_FAILED:
+      case G_DBUS_ERROR_SPAWN_FORK_FAILED:
+      case G_DBUS_ERROR_SPAWN_CHILD_EXITED:
+      case G_DBUS_ERROR_SPAWN_CHILD_SIGNALED:
+      case G_DBUS_ERROR_SPAWN_FAILED:
+      case G_DBUS_ERROR_SPAWN_SERVICE_INVALID:
+      case G_DBUS_ERROR_SPAWN_SERVICE_NOT_FOUND:
+      case G_DBUS_ERROR_SPAWN_NO_MEMORY:
+        return true;
+      default:
+        return false;
+    }
+  }
+  return false;
+}
+
+Failure failure_of(GError* error) {
+  if (g_dbus_error_is_remote_error(error)) g_dbus_error_strip_remote_error(error);
+  std::string text = unreachable(error) ? "Couldn't access platform secure storage: "
+                                        : "Platform secure storage failure: ";
+  text += error->message ? error->message : "unknown error";
+  g_error_free(error);
+  return Failure{std::move(text)};
+}
+
+class SecretServiceStore : public KeyStore {
+ public:
+  Result<std::optional<std::string>> read(const std::string& service, const std::string& user) override {
+    GError* error = nullptr;
+    SecretValue* value = secret_password_lookup_binary_sync(schema(), nullptr, &error, "service", service.c_str(),
+                                                            "username", user.c_str(), nullptr);
+    if (error) return failure_of(error);
+    if (!value) return std::optional<std::string>{};
+    gsize length = 0;
+    const gchar* data = secret_value_get(value, &length);
+    std::optional<std::string> secret;
+    if (g_utf8_validate_len(data, length, nullptr)) secret.emplace(data, length);
+    secret_value_unref(value);  // wipes its copy of the secret
+    if (!secret) return Failure{"Data is not UTF-8 encoded"};
+    return secret;
+  }
+
+  Result<Done> write(const std::string& service, const std::string& user, const std::string& secret) override {
+    GError* error = nullptr;
+    const std::string label = user + "." + service;
+    secret_password_store_sync(schema(), SECRET_COLLECTION_DEFAULT, label.c_str(), secret.c_str(), nullptr, &error,
+                               "service", service.c_str(), "username", user.c_str(), nullptr);
+    if (error) return failure_of(error);
+    return Done{};
+  }
+
+  Result<Done> erase(const std::string& service, const std::string& user) override {
+    GError* error = nullptr;
+    secret_password_clear_sync(schema(), nullptr, &error, "service", service.c_str(), "username", user.c_str(),
+                               nullptr);
+    if (error) return failure_of(error);
+    return Done{};
+  }
+};
+
+}  // namespace
+
+KeyStore& secret_service_key_store() {
+  static SecretServiceStore store;
+  return store;
+}
+
+}  // namespace quillet::platform

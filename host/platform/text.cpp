@@ -1,0 +1,128 @@
+#include "text.h"
+
+#include <cerrno>
+#include <cstdint>
+#include <cstring>
+
+namespace quillet::platform {
+
+std::string os_error_text(int err) {
+  char buf[256];
+  // GNU strerror_r: thread-safe, may return a static string instead of buf.
+  const char* message = ::strerror_r(err, buf, sizeof buf);
+  return std::string(message) + " (os error " + std::to_string(err) + ")";
+}
+
+std::string coded(std::string_view code, std::string_view detail) {
+  std::string text(code);
+  text += ": ";
+  text += detail;
+  return text;
+}
+
+std::string coded(std::string_view code, std::string_view subject, std::string_view detail) {
+  std::string text(code);
+  text += ": ";
+  text += subject;
+  text += " \u2014 ";
+  text += detail;
+  return text;
+}
+
+std::string start_error_text(std::string_view program, int err) {
+  if (err == ENOENT && program.find('/') == std::string_view::npos) return "program not found";
+  return os_error_text(err);
+}
+
+std::string utf8_lossy(std::string_view bytes) {
+  static constexpr std::string_view kReplacement = "\xEF\xBF\xBD";
+  std::string out;
+  out.reserve(bytes.size());
+  const auto* s = reinterpret_cast<const unsigned char*>(bytes.data());
+  const std::size_t n = bytes.size();
+  std::size_t i = 0;
+  while (i < n) {
+    const unsigned char c = s[i];
+    if (c < 0x80) {
+      out += static_cast<char>(c);
+      ++i;
+      continue;
+    }
+    std::size_t need = 0;
+    unsigned char lo = 0x80, hi = 0xBF;  // allowed range of the second byte
+    if (c >= 0xC2 && c <= 0xDF) {
+      need = 1;
+    } else if (c >= 0xE0 && c <= 0xEF) {
+      need = 2;
+      if (c == 0xE0) lo = 0xA0;
+      if (c == 0xED) hi = 0x9F;
+    } else if (c >= 0xF0 && c <= 0xF4) {
+      need = 3;
+      if (c == 0xF0) lo = 0x90;
+      if (c == 0xF4) hi = 0x8F;
+    } else {
+      out += kReplacement;
+      ++i;
+      continue;
+    }
+    // Consume the longest valid prefix; one replacement stands for it.
+    std::size_t j = i + 1;
+    bool ok = true;
+    for (std::size_t k = 0; k < need; ++k, ++j) {
+      const unsigned char b = j < n ? s[j] : 0;
+      const unsigned char min = k == 0 ? lo : 0x80, max = k == 0 ? hi : 0xBF;
+      if (j >= n || b < min || b > max) {
+        ok = false;
+        break;
+      }
+    }
+    if (ok) {
+      out.append(bytes.substr(i, need + 1));
+    } else {
+      out += kReplacement;
+    }
+    i = j;
+  }
+  return out;
+}
+
+namespace {
+
+bool is_white_space(std::uint32_t cp) {
+  return (cp >= 0x09 && cp <= 0x0D) || cp == 0x20 || cp == 0x85 || cp == 0xA0 || cp == 0x1680 ||
+         (cp >= 0x2000 && cp <= 0x200A) || cp == 0x2028 || cp == 0x2029 || cp == 0x202F ||
+         cp == 0x205F || cp == 0x3000;
+}
+
+// Decodes the code point starting at i of valid UTF-8; returns its length.
+std::size_t decode_at(std::string_view t, std::size_t i, std::uint32_t& cp) {
+  const auto c = static_cast<unsigned char>(t[i]);
+  std::size_t len = c < 0x80 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
+  if (i + len > t.size()) len = 1;
+  cp = len == 1 ? c : c & (0x7F >> len);
+  for (std::size_t k = 1; k < len; ++k) cp = (cp << 6) | (static_cast<unsigned char>(t[i + k]) & 0x3F);
+  return len;
+}
+
+}  // namespace
+
+std::string trim_white_space(std::string_view text) {
+  std::size_t begin = 0;
+  while (begin < text.size()) {
+    std::uint32_t cp = 0;
+    const std::size_t len = decode_at(text, begin, cp);
+    if (!is_white_space(cp)) break;
+    begin += len;
+  }
+  // Scan forward to find where the trailing run of white space starts.
+  std::size_t end = begin, i = begin;
+  while (i < text.size()) {
+    std::uint32_t cp = 0;
+    const std::size_t len = decode_at(text, i, cp);
+    i += len;
+    if (!is_white_space(cp)) end = i;
+  }
+  return std::string(text.substr(begin, end - begin));
+}
+
+}  // namespace quillet::platform

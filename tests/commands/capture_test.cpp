@@ -1,0 +1,270 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <regex>
+
+#include "commands.h"
+#include "platform/temp_dir.h"
+#include "support.h"
+
+namespace quillet::commands {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace quillet::testing;
+
+const fs::path kFixtures = FIXTURES_DIR;
+
+// An image the front-end would have written into the temporary folder.
+fs::path temp_image(const std::string& name = "") {
+  static int counter = 0;
+  const auto path =
+      temp_folder() / (name.empty() ? "braille_ocr_" + std::to_string(platform::epoch_millis()) + "_" +
+                                          std::to_string(++counter) + ".png"
+                                    : name);
+  fs::copy_file(kFixtures / "czech_lines.png", path, fs::copy_options::overwrite_existing);
+  return path;
+}
+
+// A stand-in for Tesseract: runs the given shell body.
+fs::path fake_ocr(const std::string& body) {
+  const auto tool = scratch_folder() / "tesseract";
+  write_script(tool, body);
+  return tool;
+}
+
+std::vector<fs::path> scan_files() {
+  std::vector<fs::path> found;
+  for (const auto& e : fs::directory_iterator(temp_folder()))
+    if (e.path().filename().string().rfind("braille_scan_", 0) == 0) found.push_back(e.path());
+  return found;
+}
+
+TEST(OcrTesseract, ReadsCzechTextAndDeletesTheImage) {
+  const auto image = temp_image();
+  auto answer = ocr_tesseract("/usr/bin/tesseract", image.string(), "ces");
+  ASSERT_TRUE(answer.ok()) << answer.error();
+  EXPECT_EQ(answer.value(), (Json{{"text",
+                                   "P\u0159\u00edli\u0161 \u017elu\u0165ou\u010dk\u00fd k\u016f\u0148\n"
+                                   "\u00fap\u011bl \u010f\u00e1belsk\u00e9 \u00f3dy.\n"
+                                   "\u0160kola v p\u0159\u00edrod\u011b\n"}}));
+  EXPECT_FALSE(fs::exists(image));
+}
+
+TEST(OcrTesseract, FailuresStillDeleteTheImage) {
+  const auto dir = scratch_folder();
+  const struct {
+    std::string exe, lang, prefix;
+  } cases[] = {
+      {"/usr/bin/tesseract", "xyz", "tesseract_failed: "},
+      {(dir / "none").string(), "ces",
+       "tesseract_start_failed: " + (dir / "none").string() + " \u2014 No such file or directory (os error 2)"},
+      {"no-such-tesseract", "ces", "tesseract_start_failed: no-such-tesseract \u2014 program not found"},
+      {dir.string(), "ces", "tesseract_start_failed: " + dir.string() + " \u2014 Permission denied (os error 13)"},
+      {fake_ocr("echo '  broken image  ' >&2; exit 3").string(), "ces", "tesseract_failed: broken image"},
+      {fake_ocr("kill -9 $$").string(), "ces", "tesseract_failed: terminated by signal 9 (Killed)"},
+      {fake_ocr("echo partial; echo 'killed' >&2; kill -TERM $$").string(), "ces", "tesseract_failed: killed"},
+  };
+  for (const auto& c : cases) {
+    const auto image = temp_image();
+    auto answer = ocr_tesseract(c.exe, image.string(), c.lang);
+    ASSERT_FALSE(answer.ok()) << c.exe;
+    EXPECT_EQ(answer.error().rfind(c.prefix, 0), 0u) << answer.error();
+    if (c.prefix == "tesseract_failed: ") EXPECT_GT(answer.error().size(), c.prefix.size()) << c.exe;
+    EXPECT_EQ(answer.error().find('\n') == std::string::npos || c.lang == "xyz", true);
+    EXPECT_FALSE(fs::exists(image)) << c.exe;
+  }
+}
+
+TEST(OcrTesseract, PassesItsArgumentsInOrderAndAnswersStdoutUntrimmed) {
+  const auto exe = fake_ocr(
+      "for a in \"$@\"; do printf '[%s]' \"$a\"; done\n"
+      "printf ' \\377 \\n\\n'\n"
+      "echo 'Estimating resolution' >&2");
+  const auto image = temp_image("braille_ocr_1.jpg");
+  auto answer = ocr_tesseract(exe.string(), image.string(), "slk+eng");
+  ASSERT_TRUE(answer.ok()) << answer.error();
+  EXPECT_EQ(answer.value()["text"], "[" + image.string() + "][stdout][-l][slk+eng][--psm][3] \uFFFD \n\n");
+  EXPECT_FALSE(fs::exists(image));
+}
+
+TEST(OcrTesseract, ReadsLargeOutputOnBothStreamsWithoutStalling) {
+  const auto exe = fake_ocr("head -c 3000000 /dev/zero | tr '\\0' e >&2\nhead -c 3000000 /dev/zero | tr '\\0' o");
+  auto answer = ocr_tesseract(exe.string(), temp_image().string(), "ces");
+  ASSERT_TRUE(answer.ok()) << answer.error().substr(0, 100);
+  EXPECT_EQ(answer.value()["text"].get<std::string>(), std::string(3000000, 'o'));
+}
+
+TEST(OcrTesseract, RunsOnlyOnRegularFilesInsideTheTempFolder) {
+  const auto tmp = temp_folder();
+  const auto outside_dir = scratch_folder();
+  const auto outside = outside_dir / "page.png";
+  write_file(outside, "outside");
+  const auto sibling = fs::path(tmp.string() + "2");
+  fs::create_directory(sibling);
+  write_file(sibling / "page.png", "sibling");
+  fs::create_directory(tmp / "sub");
+  fs::create_symlink(outside, tmp / "link.png");
+  fs::create_symlink(outside_dir, tmp / "linked-dir");
+  const auto ran = scratch_folder() / "ran";
+  const auto exe = fake_ocr("touch '" + ran.string() + "'");
+
+  const std::string refused[] = {
+      outside.string(),
+      (tmp / ".." / fs::relative(outside, tmp.parent_path())).string(),
+      (tmp / "sub" / ".." / ".." / fs::relative(outside, tmp.parent_path())).string(),
+      (sibling / "page.png").string(),
+      (tmp / "link.png").string(),
+      (tmp / "linked-dir" / "page.png").string(),
+      tmp.string(),
+      (tmp / "sub").string(),
+      (tmp / "missing.png").string(),
+      "relative/page.png",
+      "",
+      "/../../" + outside.string(),
+  };
+  for (const auto& path : refused) {
+    auto answer = ocr_tesseract(exe.string(), path, "ces");
+    ASSERT_FALSE(answer.ok()) << path;
+    EXPECT_EQ(answer.error(), "OCR input must be a temp file") << path;
+  }
+  EXPECT_FALSE(fs::exists(ran));
+  EXPECT_EQ(read_file(outside), "outside");
+  EXPECT_EQ(read_file(sibling / "page.png"), "sibling");
+  EXPECT_TRUE(fs::is_symlink(tmp / "link.png"));
+  fs::remove_all(sibling);
+
+  // Lexically normal paths that stay inside are accepted.
+  const auto image = temp_image("braille_ocr_2.png");
+  const std::string via = tmp.string() + "/sub/.././/braille_ocr_2.png";
+  ASSERT_TRUE(ocr_tesseract(exe.string(), via, "ces").ok());
+  EXPECT_TRUE(fs::exists(ran));
+  EXPECT_FALSE(fs::exists(image));
+}
+
+TEST(TesseractAvailable, IsTrueExactlyForAnExistingRegularFile) {
+  const auto dir = scratch_folder();
+  write_file(dir / "tess", "");
+  fs::create_symlink(dir / "tess", dir / "link");
+  fs::create_symlink(dir / "gone", dir / "dangling");
+  const std::pair<std::string, bool> cases[] = {
+      {"/usr/bin/tesseract", true}, {(dir / "tess").string(), true}, {(dir / "link").string(), true},
+      {"", false},                  {dir.string(), false},           {(dir / "missing").string(), false},
+      {(dir / "dangling").string(), false}, {"/dev/null", false},
+  };
+  for (const auto& [path, expected] : cases) {
+    auto answer = tesseract_available(path);
+    ASSERT_TRUE(answer.ok());
+    EXPECT_EQ(answer.value(), expected) << path;
+  }
+}
+
+TEST(RemoveTempFile, DeletesOnlyFilesInsideTheTempFolder) {
+  const auto tmp = temp_folder();
+  const auto outside_dir = scratch_folder();
+  write_file(outside_dir / "keep.png", "keep");
+  fs::create_directory(tmp / "sub");
+  write_file(tmp / "sub" / "scan.png", "scan");
+  write_file(tmp / "braille_scan_1.img.png", "scan");
+  fs::create_symlink(outside_dir / "keep.png", tmp / "link.png");
+  fs::create_symlink(outside_dir, tmp / "linked-dir");
+
+  const struct {
+    std::string path, failure;  // empty failure: deleted
+  } cases[] = {
+      {(tmp / "braille_scan_1.img.png").string(), ""},
+      {tmp.string() + "//sub/./scan.png", ""},
+      {(tmp / "link.png").string(), ""},  // the link goes, not what it points at
+      {(tmp / "braille_scan_1.img.png").string(), "No such file or directory (os error 2)"},
+      {tmp.string(), "Is a directory (os error 21)"},
+      {(tmp / "sub").string(), "Is a directory (os error 21)"},
+      {(outside_dir / "keep.png").string(), "Not a temp file"},
+      {(tmp / ".." / fs::relative(outside_dir / "keep.png", tmp.parent_path())).string(), "Not a temp file"},
+      {(tmp / "linked-dir" / "keep.png").string(), "Not a temp file"},
+      {tmp.string() + "2/keep.png", "Not a temp file"},
+      {"keep.png", "Not a temp file"},
+  };
+  for (const auto& c : cases) {
+    auto answer = remove_temp_file(c.path);
+    if (c.failure.empty()) {
+      ASSERT_TRUE(answer.ok()) << c.path << ": " << answer.error();
+      EXPECT_TRUE(answer.value().is_null());
+      EXPECT_FALSE(fs::exists(fs::symlink_status(c.path))) << c.path;
+    } else {
+      ASSERT_FALSE(answer.ok()) << c.path;
+      EXPECT_EQ(answer.error(), c.failure) << c.path;
+    }
+  }
+  EXPECT_EQ(read_file(outside_dir / "keep.png"), "keep");
+  EXPECT_TRUE(fs::is_directory(tmp / "sub"));
+  EXPECT_TRUE(fs::is_directory(tmp));
+}
+
+TEST(ScanImage, AnswersThePngTheScannerWrote) {
+  ScopedEnv sane("SANE_CONFIG_DIR", (kFixtures / "sane" / "one-scanner").string());
+  auto answer = scan_image();
+  ASSERT_TRUE(answer.ok()) << answer.error();
+  const Json& result = answer.value();
+  ASSERT_TRUE(result.is_object());
+  EXPECT_EQ(result.size(), 2u);
+  EXPECT_EQ(result["mime"], "image/png");
+  const fs::path path = result["path"].get<std::string>();
+  EXPECT_EQ(path.parent_path(), temp_folder());
+  EXPECT_TRUE(std::regex_match(path.filename().string(), std::regex(R"(braille_scan_\d+\.img\.png)"))) << path;
+  EXPECT_EQ(read_file(path).substr(0, 8), "\x89PNG\r\n\x1a\n");
+  struct stat st{};
+  ASSERT_EQ(::stat(path.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
+  // The front-end reads the page, then has it removed.
+  EXPECT_TRUE(remove_temp_file(path.string()).ok());
+}
+
+TEST(ScanImage, WithoutAScannerTheFailureCarriesScanimagesMessage) {
+  ScopedEnv sane("SANE_CONFIG_DIR", (kFixtures / "sane" / "no-scanner").string());
+  auto answer = scan_image();
+  ASSERT_FALSE(answer.ok());
+  EXPECT_EQ(answer.error(), "scan_failed: scanimage: no SANE devices found");
+  EXPECT_TRUE(scan_files().empty());
+}
+
+// Outcomes that SANE's test backend cannot produce reliably come from a
+// stand-in scanimage on PATH.
+TEST(ScanImage, CancelAnswersNullAndOtherEndingsAreFailures) {
+  const struct {
+    std::string body;
+    bool cancelled;
+    std::string failure;
+  } cases[] = {
+      {"printf 'partial' ; echo 'scanimage: sane_read: Operation was cancelled' >&2; exit 2", true, ""},
+      {"exit 0", false, "scan_no_file: "},
+      {"printf 'junk'; echo ' scanimage: sane_start: Device busy ' >&2; exit 3", false,
+       "scan_failed: scanimage: sane_start: Device busy"},
+      {"kill -SEGV $$", false, "scan_failed: terminated by signal 11 (Segmentation fault)"},
+  };
+  for (const auto& c : cases) {
+    const auto bin = scratch_folder();
+    write_script(bin / "scanimage", c.body);
+    ScopedEnv path("PATH", bin.string() + ":/usr/bin:/bin");
+    auto answer = scan_image();
+    if (c.cancelled) {
+      ASSERT_TRUE(answer.ok()) << answer.error();
+      EXPECT_TRUE(answer.value().is_null());
+    } else {
+      ASSERT_FALSE(answer.ok());
+      EXPECT_EQ(answer.error(), c.failure);
+    }
+    EXPECT_TRUE(scan_files().empty()) << c.body;
+  }
+}
+
+TEST(ScanImage, AMissingScannerProgramIsNamed) {
+  ScopedEnv path("PATH", scratch_folder().string());
+  auto answer = scan_image();
+  ASSERT_FALSE(answer.ok());
+  EXPECT_EQ(answer.error(), "powershell_start_failed: scanimage \u2014 program not found");
+  EXPECT_TRUE(scan_files().empty());
+}
+
+}  // namespace
+}  // namespace quillet::commands

@@ -1,0 +1,234 @@
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <regex>
+
+#include "commands.h"
+#include "platform/ports.h"
+#include "platform/process.h"
+#include "platform/temp_dir.h"
+#include "support.h"
+
+namespace quillet::commands {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace quillet::testing;
+
+std::vector<std::string> lines(const std::string& text) {
+  std::vector<std::string> out;
+  std::size_t i = 0;
+  while (i < text.size()) {
+    auto j = text.find('\n', i);
+    if (j == std::string::npos) j = text.size();
+    out.push_back(text.substr(i, j - i));
+    i = j + 1;
+  }
+  return out;
+}
+
+// A stand-in print tool: records its arguments, one a line, then a copy of the
+// file it was given with /F (its second argument).
+fs::path recording_tool(const fs::path& dir) {
+  const auto tool = dir / "print tool";
+  write_script(tool, "out=\"" + (dir / "record").string() +
+                         "\"\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > \"$out.tmp\"\n"
+                         "cat \"$2\" > \"" + (dir / "file").string() + "\"\nmv \"$out.tmp\" \"$out\"");
+  return tool;
+}
+
+TEST(PrintIbprint, WritesAPrivateTempFileAndStartsTheToolWithItsArguments) {
+  const struct {
+    std::optional<std::uint32_t> copies;
+    std::vector<std::string> tail;
+  } cases[] = {
+      {std::nullopt, {}},
+      {0u, {}},
+      {1u, {}},
+      {2u, {"/C", "2"}},
+      {4294967295u, {"/C", "4294967295"}},
+  };
+  for (const auto& c : cases) {
+    const auto dir = scratch_folder();
+    const auto tool = recording_tool(dir);
+    const std::vector<std::uint8_t> bytes = {'A', 0x00, 0xFF, '\n', 0x8A};
+    auto answer = print_ibprint(bytes, tool.string(), "Index Everest D V5", c.copies);
+    ASSERT_TRUE(answer.ok()) << answer.error();
+    EXPECT_TRUE(answer.value().is_null());
+    ASSERT_TRUE(eventually([&] { return fs::exists(dir / "record"); }));
+
+    const auto args = lines(read_file(dir / "record"));
+    ASSERT_GE(args.size(), 5u);
+    const fs::path file = args[1];
+    std::vector<std::string> expected = {"/F", file.string(), "/E", "Index Everest D V5", "/Q"};
+    expected.insert(expected.end(), c.tail.begin(), c.tail.end());
+    EXPECT_EQ(args, expected);
+
+    EXPECT_EQ(file.parent_path(), temp_folder());
+    EXPECT_TRUE(std::regex_match(file.filename().string(), std::regex(R"(braille_\d+\.txt)"))) << file;
+    EXPECT_EQ(read_file(dir / "file"), std::string("A\0\xFF\n\x8A", 5));
+    EXPECT_EQ(read_file(file), std::string("A\0\xFF\n\x8A", 5));  // left for the tool, never deleted
+    struct stat st{};
+    ASSERT_EQ(::stat(file.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+  }
+}
+
+TEST(PrintIbprint, JobsInTheSameMillisecondGetTheirOwnFiles) {
+  std::set<fs::path> paths;
+  for (int i = 0; i < 50; ++i) {
+    auto file = platform::create_temp_file("braille", "txt");
+    ASSERT_TRUE(file.ok()) << file.error();
+    ::close(file.value().fd);
+    paths.insert(file.value().path);
+  }
+  EXPECT_EQ(paths.size(), 50u);
+}
+
+TEST(PrintIbprint, AnEmptyJobStillMakesAFileAndStartsTheTool) {
+  const auto dir = scratch_folder();
+  ASSERT_TRUE(print_ibprint({}, recording_tool(dir).string(), "E", std::nullopt).ok());
+  ASSERT_TRUE(eventually([&] { return fs::exists(dir / "record"); }));
+  EXPECT_EQ(read_file(dir / "file"), "");
+}
+
+TEST(PrintIbprint, AToolThatCannotStartIsNamedInTheFailure) {
+  const auto dir = scratch_folder();
+  write_file(dir / "not-executable", "data");
+  const struct {
+    std::string tool, text;
+  } cases[] = {
+      {(dir / "missing tool").string(),
+       "ibprint_launch_failed: " + (dir / "missing tool").string() + " \u2014 No such file or directory (os error 2)"},
+      {(dir / "not-executable").string(),
+       "ibprint_launch_failed: " + (dir / "not-executable").string() + " \u2014 Permission denied (os error 13)"},
+      {"no-such-print-tool", "ibprint_launch_failed: no-such-print-tool \u2014 program not found"},
+  };
+  for (const auto& c : cases) {
+    auto answer = print_ibprint({'x'}, c.tool, "E", 2);
+    ASSERT_FALSE(answer.ok());
+    EXPECT_EQ(answer.error(), c.text);
+  }
+}
+
+TEST(PrintIbprint, TheToolIsReapedOnceItEnds) {
+  const auto dir = scratch_folder();
+  ASSERT_TRUE(print_ibprint({'x'}, recording_tool(dir).string(), "E", std::nullopt).ok());
+  ASSERT_TRUE(eventually([&] { return fs::exists(dir / "record"); }));
+  // Once the host has reaped it there is no child left to wait for.
+  EXPECT_TRUE(eventually([] {
+    int status = 0;
+    return ::waitpid(-1, &status, WNOHANG) < 0 && errno == ECHILD;
+  }));
+}
+
+// The shipped Linux tool with a stand-in lp that records what CUPS was asked.
+TEST(PrintTool, HandsTheFileToCupsAsARawJob) {
+  const struct {
+    std::optional<std::uint32_t> copies;
+    std::vector<std::string> args;
+  } cases[] = {
+      {std::nullopt, {"-d", "Everest D", "-o", "raw", "--"}},
+      {1u, {"-d", "Everest D", "-o", "raw", "--"}},
+      {3u, {"-d", "Everest D", "-n", "3", "-o", "raw", "--"}},
+  };
+  for (const auto& c : cases) {
+    const auto bin = scratch_folder();
+    write_script(bin / "lp", "for a in \"$@\"; do printf '%s\\n' \"$a\"; done > \"" + (bin / "args.tmp").string() +
+                                 "\"\nfor a; do last=$a; done\ncat \"$last\" > \"" + (bin / "job").string() +
+                                 "\"\nmv \"" + (bin / "args.tmp").string() + "\" \"" + (bin / "args").string() + "\"");
+    ScopedEnv path("PATH", bin.string() + ":/usr/bin:/bin");
+    ASSERT_TRUE(print_ibprint({'B', 'R', 'F'}, PRINT_TOOL, "Everest D", c.copies).ok());
+    ASSERT_TRUE(eventually([&] { return fs::exists(bin / "args"); }));
+    auto args = lines(read_file(bin / "args"));
+    ASSERT_FALSE(args.empty());
+    EXPECT_EQ(fs::path(args.back()).parent_path(), temp_folder());
+    args.pop_back();
+    EXPECT_EQ(args, c.args);
+    EXPECT_EQ(read_file(bin / "job"), "BRF");
+  }
+}
+
+TEST(PrintTool, RefusesAnIncompleteCommandLine) {
+  for (const std::vector<std::string> argv : {std::vector<std::string>{PRINT_TOOL, "/F", "/tmp/x", "/Q"},
+                                              std::vector<std::string>{PRINT_TOOL, "/E", "Everest", "/Q"},
+                                              std::vector<std::string>{PRINT_TOOL, "/F", "x", "/E", "e", "/C", "two"},
+                                              std::vector<std::string>{PRINT_TOOL, "/F", "x", "/E", "e", "/X"}}) {
+    platform::Captured run;
+    ASSERT_EQ(platform::run_captured(argv, run), 0);
+    EXPECT_EQ(run.status.code, 2);
+    EXPECT_NE(run.err.find("usage"), std::string::npos);
+  }
+}
+
+TEST(PrintLpt, WritesAllBytesOrReportsTheDevicesError) {
+  const std::string shm = "/dev/shm/quillet-test-" + std::to_string(::getpid());
+  write_file(shm, "keep");
+  const std::string fifo = shm + "-fifo";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  const std::vector<std::uint8_t> big(200000, 'x');
+  const struct {
+    std::string port;
+    std::vector<std::uint8_t> bytes;
+    std::string failure;  // empty: success
+  } cases[] = {
+      {"/dev/null", big, ""},
+      {"null", {'a'}, ""},
+      {"/dev/null", {}, ""},
+      {"/dev/full", {'a', 'b'}, "port_write_failed: /dev/full \u2014 No space left on device (os error 28)"},
+      {"/dev/no-such-port", {'a'}, "port_open_failed: /dev/no-such-port \u2014 No such file or directory (os error 2)"},
+      {"LPT9", {'a'}, "port_open_failed: /dev/lp8 \u2014 No such file or directory (os error 2)"},
+      {shm, {'a'}, "port_open_failed: " + shm + " \u2014 No such device (os error 19)"},
+      {fifo, {'a'}, "port_open_failed: " + fifo + " \u2014 No such device (os error 19)"},
+  };
+  for (const auto& c : cases) {
+    auto answer = print_lpt(c.bytes, c.port);
+    if (c.failure.empty()) {
+      ASSERT_TRUE(answer.ok()) << c.port << ": " << answer.error();
+      EXPECT_TRUE(answer.value().is_null());
+    } else {
+      ASSERT_FALSE(answer.ok()) << c.port;
+      EXPECT_EQ(answer.error(), c.failure);
+    }
+  }
+  EXPECT_EQ(read_file(shm), "keep");  // a regular file is never written or truncated
+  ::unlink(shm.c_str());
+  ::unlink(fifo.c_str());
+}
+
+TEST(PrintLpt, MapsPortNamesToDevices) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"LPT1", "/dev/lp0"},          {"LPT2", "/dev/lp1"},          {"LPT10", "/dev/lp9"},
+      {"LPT0", "/dev/LPT0"},         {"LPT", "/dev/LPT"},           {"lp0", "/dev/lp0"},
+      {"/dev/usb/lp0", "/dev/usb/lp0"}, {"/tmp/file", "/dev//tmp/file"}, {"", "/dev/"},
+  };
+  for (const auto& [port, device] : cases) EXPECT_EQ(platform::port_device_path(port), device) << port;
+}
+
+TEST(ListLptPorts, ListsCharacterDevicesSortedElseTheTwoDefaults) {
+  const auto dev = scratch_folder();
+  const auto usb = dev / "usb";
+  fs::create_directory(usb);
+  EXPECT_EQ(platform::parallel_ports({dev, usb}), (std::vector<std::string>{"LPT1", "LPT2"}));
+  EXPECT_EQ(platform::parallel_ports({dev / "missing"}), (std::vector<std::string>{"LPT1", "LPT2"}));
+
+  write_file(dev / "lp0", "regular file");      // not a device
+  fs::create_symlink("/dev/null", dev / "lp2");  // links to devices count
+  fs::create_symlink("/dev/zero", dev / "lp1");
+  fs::create_symlink("/dev/null", dev / "lpx");  // no digit
+  fs::create_symlink("/dev/null", dev / "lp");
+  fs::create_symlink("/dev/null", usb / "lp0");
+  EXPECT_EQ(platform::parallel_ports({dev, usb}),
+            (std::vector<std::string>{(dev / "lp1").string(), (dev / "lp2").string(), (usb / "lp0").string()}));
+
+  auto answer = list_lpt_ports();
+  ASSERT_TRUE(answer.ok());
+  ASSERT_TRUE(answer.value().is_array());
+  EXPECT_FALSE(answer.value().empty());
+}
+
+}  // namespace
+}  // namespace quillet::commands
