@@ -164,7 +164,14 @@ class App {
       // the driver may already be gone
     }
     await stopDriver(this.driver);
-    if (!keepDirs) rmSync(this.dirs.root, { recursive: true, force: true });
+    // The web view's helper processes may still be writing as they go down.
+    if (!keepDirs) {
+      try {
+        rmSync(this.dirs.root, { recursive: true, force: true, maxRetries: 20, retryDelay: 100 });
+      } catch (e) {
+        console.error(`could not remove ${this.dirs.root}: ${e.message}`);
+      }
+    }
   }
 
   async restart() {
