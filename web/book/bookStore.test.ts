@@ -405,6 +405,26 @@ describe("start-up restore", () => {
     await s.flush();
     expect((await storage.loadBook())?.documents.map((d) => d.name)).toEqual(["Stored doc", "Document 1"]);
   });
+
+  it("does not write the fresh book over the stored one while the restore is still reading", async () => {
+    vi.useFakeTimers({ toFake: ["setTimeout", "clearTimeout"] });
+    const storage = new MemoryAutosaveStore();
+    await storage.saveBook({ format: "Quillet", version: "1.0", name: "Stored", author: "", layout: createBook().layout, documents: [{ id: "d", name: "Stored doc", children: [] }], activeDocId: "d" });
+    await storage.saveDocument({ id: "d", items: [{ type: "text", data: "kept" }] });
+    let release!: (v: Uint8Array | null) => void;
+    vi.spyOn(storage, "loadPendingFile").mockReturnValueOnce(new Promise((r) => (release = r)));
+    const s = new BookStore({ storage });
+    s.commitTrailingRow();
+    s.renameDocument(s.activeDocId.value, "Early");
+    // The autosave timer runs out while the start is still waiting for the database.
+    await vi.advanceTimersByTimeAsync(500);
+    release(null);
+    await s.ready;
+    expect([s.book.value.name, names(s)]).toEqual(["Stored", ["Stored doc", "Early"]]);
+    expect(s.findNodeById("d")!.items.map((r) => r.data)).toEqual(["kept"]);
+    await s.flush();
+    expect((await storage.loadBook())?.name).toBe("Stored");
+  });
 });
 
 describe("document tree", () => {

@@ -188,10 +188,19 @@ export class BookStore {
   /** Documents by id; rebuilt after the tree changes. */
   private nodeIndex: Map<string, DocumentNode> | null = null;
   private indexedTree: DocumentNode[] | null = null;
+  /** True until the start-up restore has settled. */
+  private restoring: boolean;
 
   constructor(options: BookStoreOptions = {}) {
     this.storage = options.storage ?? createAutosaveStore();
-    this.ready = options.restore === false ? Promise.resolve() : this.restore().catch(() => {});
+    this.restoring = options.restore !== false;
+    this.ready = this.restoring
+      ? this.restore()
+          .catch(() => {})
+          .finally(() => {
+            this.restoring = false;
+          })
+      : Promise.resolve();
   }
 
   get autosave(): AutosaveStore {
@@ -395,6 +404,8 @@ export class BookStore {
   }
 
   flush(): Promise<void> {
+    // Until the stored book has been read, writing the placeholder would replace it.
+    if (this.restoring) return this.ready.then(() => this.flush());
     this.cancelTimer();
     const ids = [...this.dirtyDocs];
     const skeleton = this.skeletonDirty;
