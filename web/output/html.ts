@@ -6,12 +6,16 @@ export function escapeHtml(text: string): string {
   return text.replace(/&/g, "&amp;").replace(/</g, "&lt;").replace(/>/g, "&gt;").replace(/"/g, "&quot;").replace(/'/g, "&apos;");
 }
 
-/** Stored text; the token form is shown with its controls named in brackets. */
+/**
+ * Stored text; the token form is shown with its controls named in brackets.
+ * Plain text that starts with the token prefix is stored in token form too,
+ * so that form is always decoded, never shown as its list.
+ */
 function storedText(data: string): string {
   if (!data.startsWith("TE1")) return data;
-  const tokens = dataToTokens(data);
-  if (!tokens.some((t) => t.type === "control")) return data;
-  return tokens.map((t) => (t.type === "char" ? t.character : t.control === "fill-blank" ? "█" : `[${t.control}]`)).join("");
+  return dataToTokens(data)
+    .map((t) => (t.type === "char" ? t.character : t.control === "fill-blank" ? "█" : `[${t.control}]`))
+    .join("");
 }
 
 function rowElement(row: Row): string {

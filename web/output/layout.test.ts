@@ -9,6 +9,8 @@ describe("page geometry", () => {
     ["A5", "portrait", 148.5, 210],
     ["Letter", "landscape", 279.4, 215.9],
     ["B5", "portrait", 210, 297],
+    ["constructor", "landscape", 297, 210],
+    ["__proto__", "portrait", 210, 297],
   ])("pageSizeMm(%s, %s)", (size, orientation, width, height) => {
     expect(pageSizeMm(size, orientation)).toEqual({ width, height });
   });

@@ -14,7 +14,8 @@ const PAGE_SIZES_MM: Record<string, { width: number; height: number }> = {
 
 /** Width and height in millimetres; an unknown size counts as A4. */
 export function pageSizeMm(pageSize: string, orientation: string): { width: number; height: number } {
-  const size = PAGE_SIZES_MM[pageSize] ?? PAGE_SIZES_MM.A4;
+  // Own keys only: a name like "constructor" must not reach the object's prototype.
+  const size = Object.hasOwn(PAGE_SIZES_MM, pageSize) ? PAGE_SIZES_MM[pageSize] : PAGE_SIZES_MM.A4;
   return orientation === "landscape" ? { width: size.height, height: size.width } : { ...size };
 }
 
