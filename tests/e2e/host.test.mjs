@@ -39,6 +39,15 @@ describe("host", () => {
     assert.match(fallback, /<html/i);
   });
 
+  test("the web view's languages follow the locale", async () => {
+    const czech = await startApp({ env: { LANG: "cs_CZ.UTF-8", LANGUAGE: "", LC_ALL: "", LC_MESSAGES: "" } });
+    try {
+      assert.equal(await czech.execute("return navigator.languages[0]"), "cs-CZ");
+    } finally {
+      await czech.quit();
+    }
+  });
+
   test("refused and unknown commands answer their texts", async () => {
     assert.deepEqual(await app.invoke("plugin:dialog|confirm", { message: "x" }), {
       error: "Command plugin:dialog|confirm not allowed by ACL",
@@ -104,6 +113,23 @@ describe("host", () => {
     const text = "⠁⠃ rows\nsecond line";
     assert.deepEqual(await app.invoke("plugin:clipboard-manager|write_text", { text }), { ok: null });
     assert.deepEqual(await app.invoke("plugin:clipboard-manager|read_text"), { ok: text });
+  });
+
+  test("the page shows its own script dialogs", async () => {
+    await app.execute("setTimeout(() => { window.__confirmed = confirm('Discard the book?'); }, 0)");
+    const end = Date.now() + 10000;
+    let text;
+    while (text === undefined) {
+      try {
+        text = await app.command("GET", "/alert/text");
+      } catch (e) {
+        if (Date.now() > end) throw e;
+        await new Promise((r) => setTimeout(r, 50));
+      }
+    }
+    assert.equal(text, "Discard the book?");
+    await app.command("POST", "/alert/accept", {});
+    assert.equal(await app.waitFor("return window.__confirmed === true"), true);
   });
 
   test("the page cannot be navigated away from the app", async () => {

@@ -5,7 +5,9 @@
 // XDG_RUNTIME_DIR (so also the private temporary folder "$TEMP") live in a fresh
 // temporary directory, removed by quit() unless the app is restarted with it.
 //
-//   const app = await startApp({ dirs? })   start build/quillet (or $QUILLET_BIN)
+//   const app = await startApp({ dirs?, env? })
+//                                           start build/quillet (or $QUILLET_BIN); `env`
+//                                           adds to the app's environment (e.g. LANG)
 //       app.dirs                            { root, data, config, cache, runtime }
 //       app.tempDir                         the app's "$TEMP" ( <runtime>/quillet )
 //   await app.execute(script, ...args)      run a function body in the page, sync
@@ -176,7 +178,7 @@ class App {
 
   async restart() {
     await this.quit({ keepDirs: true });
-    return startApp({ dirs: this.dirs });
+    return startApp({ dirs: this.dirs, env: this.env });
   }
 }
 
@@ -189,10 +191,11 @@ async function stopDriver(driver) {
   clearTimeout(timer);
 }
 
-export async function startApp({ dirs = makeDirs() } = {}) {
+export async function startApp({ dirs = makeDirs(), env: extraEnv = {} } = {}) {
   const port = await freePort();
   const env = {
     ...process.env,
+    ...extraEnv,
     XDG_DATA_HOME: dirs.data,
     XDG_CONFIG_HOME: dirs.config,
     XDG_CACHE_HOME: dirs.cache,
@@ -218,6 +221,7 @@ export async function startApp({ dirs = makeDirs() } = {}) {
     const json = await res.json();
     if (!res.ok) throw new Error(`new session failed: ${json.value?.message}`);
     const app = new App(driver, base, json.value.sessionId, dirs, () => driverLog);
+    app.env = extraEnv;
     await app.waitFor("return document.readyState === 'complete' && !!window.__QUILLET_IPC__", { timeout: 20000 });
     return app;
   } catch (e) {
