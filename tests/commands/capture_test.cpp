@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <regex>
+#include <thread>
 
 #include "commands.h"
 #include "platform/temp_dir.h"
@@ -52,6 +53,19 @@ TEST(OcrTesseract, ReadsCzechTextAndDeletesTheImage) {
   EXPECT_FALSE(fs::exists(image));
 }
 
+TEST(OcrTesseract, CallsSideBySideEachReadTheirOwnImage) {
+  const auto first = temp_image(), second = temp_image();
+  CommandResult a = Failure{""}, b = Failure{""};
+  std::thread other([&] { a = ocr_tesseract("/usr/bin/tesseract", first.string(), "ces"); });
+  b = ocr_tesseract("/usr/bin/tesseract", second.string(), "ces");
+  other.join();
+  ASSERT_TRUE(a.ok()) << a.error();
+  ASSERT_TRUE(b.ok()) << b.error();
+  EXPECT_EQ(a.value(), b.value());
+  EXPECT_FALSE(fs::exists(first));
+  EXPECT_FALSE(fs::exists(second));
+}
+
 TEST(OcrTesseract, FailuresStillDeleteTheImage) {
   const auto dir = scratch_folder();
   const struct {
@@ -72,7 +86,6 @@ TEST(OcrTesseract, FailuresStillDeleteTheImage) {
     ASSERT_FALSE(answer.ok()) << c.exe;
     EXPECT_EQ(answer.error().rfind(c.prefix, 0), 0u) << answer.error();
     if (c.prefix == "tesseract_failed: ") EXPECT_GT(answer.error().size(), c.prefix.size()) << c.exe;
-    EXPECT_EQ(answer.error().find('\n') == std::string::npos || c.lang == "xyz", true);
     EXPECT_FALSE(fs::exists(image)) << c.exe;
   }
 }

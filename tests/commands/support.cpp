@@ -76,18 +76,29 @@ ScopedEnv::~ScopedEnv() {
 
 }  // namespace quillet::testing
 
-// Every test process gets its own runtime folder, so the commands' private
-// temporary folder starts empty and is removed afterwards.
+namespace {
+
+// Every test gets its own runtime folder, so the commands' private temporary
+// folder starts empty whether the tests run one per process or all in one.
+class FreshTempFolder : public ::testing::EmptyTestEventListener {
+  void OnTestStart(const ::testing::TestInfo&) override {
+    static int counter = 0;
+    const auto runtime = quillet::testing::root() / ("runtime" + std::to_string(++counter));
+    std::filesystem::create_directory(runtime);
+    ::chmod(runtime.c_str(), 0700);
+    ::setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
+  }
+};
+
+}  // namespace
+
 int main(int argc, char** argv) {
   ::testing::InitGoogleTest(&argc, argv);
   char pattern[] = "/tmp/quillet-commands-test-XXXXXX";
   const char* dir = ::mkdtemp(pattern);
   if (!dir) return 2;
   quillet::testing::root() = dir;
-  const auto runtime = std::filesystem::path(dir) / "runtime";
-  std::filesystem::create_directory(runtime);
-  ::chmod(runtime.c_str(), 0700);
-  ::setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
+  ::testing::UnitTest::GetInstance()->listeners().Append(new FreshTempFolder);
   const int rc = RUN_ALL_TESTS();
   std::error_code ec;
   std::filesystem::remove_all(dir, ec);
