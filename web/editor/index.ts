@@ -8,3 +8,62 @@ export {
   type ExitReason,
   type ExportScope,
 } from "./uiState";
+export { EditTextCommand } from "./editText";
+export {
+  CONTROL_PLACEHOLDER,
+  mirrorText,
+  tokenOffset,
+  tokenIndexAt,
+  applyMirrorEdit,
+  normalisePastedText,
+  tokensToClipboardText,
+} from "./tokenMirror";
+export {
+  targetRowIds,
+  hasRowTargets,
+  canMoveRows,
+  currentRowType,
+  deleteRows,
+  moveRows,
+  insertRow,
+  changeRowType,
+  insertPageBreak,
+  copySelection,
+  cutSelection,
+  pasteAtSelection,
+  rowsToClipboardText,
+  parseRowClipboard,
+  focusCell,
+  startEditingRow,
+  visibleRowIds,
+  focusNextRow,
+  focusPreviousRow,
+  focusNextColumn,
+  focusPreviousColumn,
+  focusNextCell,
+  focusPreviousCell,
+  refocusActiveCell,
+  type Announce,
+} from "./rowCommands";
+export { previewService, PreviewService, computePageOfRow, pageStartMarks, type PreviewResult, type PreviewMode } from "./previewService";
+export {
+  bookFileFilters,
+  confirmDiscardChanges,
+  newBookCommand,
+  openBookCommand,
+  saveBookCommand,
+  fileNameOfPath,
+  windowTitle,
+  PRODUCT_NAME,
+} from "./fileCommands";
+export { compareNatural } from "./symbols";
+export { SHORTCUTS, rowTypeForHotKey } from "./shortcuts";
+export { Icon, ICON_PATHS, PANEL_ICONS } from "./icons";
+export { RibbonGroup, RibbonButton, RibbonSelect, RibbonTabButton } from "./ribbonWidgets";
+export { Ribbon, HomeTab, RIBBON_TABS, setRibbonTabContent, type TabProps } from "./Ribbon";
+export { insertTokenIntoEditor, MathPalette, PhoneticsPalette, ChemistryPalette, MusicPalette, SpecialPalette } from "./palettes";
+export { SymbolPalette } from "./SymbolPalette";
+export { RowGrid, EditorRow, EditorHints, PageStartMarker, setImportOpener } from "./grid";
+export { TypeCell, BrailleCell, CommentButton } from "./cells";
+export { TokenTextEditor } from "./TokenTextEditor";
+export { EditorArea, ShortcutsDialog, setDroppedFilesHandler } from "./EditorArea";

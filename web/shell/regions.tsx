@@ -1,5 +1,6 @@
 // The places where later subsystems plug into the application frame. Each
 // renders nothing until its subsystem lands and fills it in.
+import { EditorArea, Ribbon } from "../editor";
 import type { HostAdapter } from "./host/types";
 
 export interface RegionProps {
@@ -8,13 +9,13 @@ export interface RegionProps {
 }
 
 /** The ribbon above the workspace. */
-export function RibbonRegion(_props: RegionProps) {
-  return null;
+export function RibbonRegion(props: RegionProps) {
+  return <Ribbon {...props} />;
 }
 
 /** The editor grid inside the main pane. */
-export function EditorRegion(_props: RegionProps) {
-  return null;
+export function EditorRegion(props: RegionProps) {
+  return <EditorArea {...props} />;
 }
 
 /** The import dialog, while an import session is open. */

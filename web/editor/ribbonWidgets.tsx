@@ -1,0 +1,148 @@
+// The widgets every ribbon tab is built from.
+import type { ComponentChildren } from "preact";
+import { Icon, ICON_PATHS } from "./icons";
+import { refocusActiveCell } from "./rowCommands";
+
+export interface RibbonGroupProps {
+  label: string;
+  children?: ComponentChildren;
+  wrap?: boolean;
+  class?: string;
+  style?: string;
+}
+
+export function RibbonGroup({ label, children, wrap, class: extra, style }: RibbonGroupProps) {
+  return (
+    <div class={extra ? `ribbon-group ${extra}` : "ribbon-group"} style={style} role="group" aria-label={label}>
+      <div class={wrap ? "ribbon-group__buttons ribbon-group__buttons--wrap" : "ribbon-group__buttons"}>{children}</div>
+      <div class="ribbon-group__label">{label}</div>
+    </div>
+  );
+}
+
+export interface RibbonButtonProps {
+  icon?: string;
+  label?: string;
+  onClick?: () => void;
+  disabled?: boolean;
+  pressed?: boolean;
+  shortcut?: string;
+  title?: string;
+  ariaLabel?: string;
+  attention?: boolean;
+  symbol?: boolean;
+}
+
+export function RibbonButton(p: RibbonButtonProps) {
+  let cls = "ribbon-btn";
+  if (p.pressed) cls += " ribbon-btn--active";
+  if (p.attention) cls += " ribbon-btn--attention";
+  if (p.symbol) cls += " ribbon-btn--symbol";
+  if (!p.icon) cls += " ribbon-btn--text";
+  const tip = (p.title ?? p.label ?? "") + (p.shortcut ? ` (${p.shortcut})` : "");
+  return (
+    <button
+      type="button"
+      class={cls}
+      title={tip}
+      aria-label={p.ariaLabel ?? p.title}
+      aria-pressed={p.pressed === undefined ? undefined : p.pressed}
+      disabled={p.disabled}
+      onClick={p.onClick}
+    >
+      {p.icon !== undefined &&
+        (Object.hasOwn(ICON_PATHS, p.icon) ? (
+          <Icon name={p.icon} />
+        ) : (
+          <span class="ribbon-btn__glyph" aria-hidden="true">
+            {p.icon}
+          </span>
+        ))}
+      {p.label !== undefined && <span class="ribbon-btn__label">{p.label}</span>}
+    </button>
+  );
+}
+
+export interface SelectOption {
+  value: string;
+  label: string;
+  title?: string;
+}
+
+export interface RibbonSelectProps {
+  label: string;
+  value: string;
+  options?: SelectOption[];
+  groups?: { label: string; options: SelectOption[] }[];
+  onChange(value: string): void;
+  wide?: boolean;
+  title?: string;
+}
+
+export function RibbonSelect(p: RibbonSelectProps) {
+  return (
+    <label class="ribbon-select-container" title={p.title}>
+      <span class="ribbon-label">{p.label}</span>
+      <select
+        class={p.wide ? "ribbon-select ribbon-select--wide" : "ribbon-select"}
+        value={p.value}
+        onMouseDown={(e) => e.stopPropagation()}
+        onChange={(e) => {
+          p.onChange((e.currentTarget as HTMLSelectElement).value);
+          refocusActiveCell();
+        }}
+      >
+        {(p.options ?? []).map((o) => (
+          <option key={o.value} value={o.value} title={o.title}>
+            {o.label}
+          </option>
+        ))}
+        {(p.groups ?? []).map((g) => (
+          <optgroup key={g.label} label={g.label}>
+            {g.options.map((o) => (
+              <option key={o.value} value={o.value} title={o.title}>
+                {o.label}
+              </option>
+            ))}
+          </optgroup>
+        ))}
+      </select>
+    </label>
+  );
+}
+
+export interface RibbonTabButtonProps {
+  id: string;
+  label: string;
+  activeTab: string;
+  contextual?: boolean;
+  onSelect(id: string): void;
+}
+
+export function RibbonTabButton({ id, label, activeTab, contextual, onSelect }: RibbonTabButtonProps) {
+  const selected = id === activeTab;
+  let cls = "ribbon__tab";
+  if (selected) cls += " ribbon__tab--active";
+  if (contextual) cls += " ribbon__tab--contextual";
+  return (
+    <button
+      type="button"
+      role="tab"
+      id={`ribbon-tab-${id}`}
+      aria-controls={`ribbon-panel-${id}`}
+      aria-selected={selected}
+      tabIndex={selected ? 0 : -1}
+      class={cls}
+      title={contextual ? `${label} tools for the active row` : undefined}
+      onClick={() => onSelect(id)}
+      onKeyDown={(e) => {
+        if (e.key === "Enter" || e.key === " ") {
+          e.preventDefault();
+          onSelect(id);
+        }
+      }}
+    >
+      {label}
+    </button>
+  );
+}
