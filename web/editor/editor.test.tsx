@@ -1,0 +1,216 @@
+// @vitest-environment happy-dom
+import { render } from "preact";
+import { act } from "preact/test-utils";
+import { afterEach, beforeAll, beforeEach, describe, expect, it, vi } from "vitest";
+import { bookStore, createBook, rowSelection, type Row } from "../book";
+import { registerModules, registerTranslators } from "../braille";
+import { EditorArea } from "./EditorArea";
+import { acceptedDropIndex } from "./grid";
+import { Ribbon } from "./Ribbon";
+import { uiState } from "./uiState";
+
+let root: HTMLElement;
+const announce = vi.fn();
+const host = {
+  clipboard: { writeText: vi.fn(async () => {}), readText: vi.fn(async () => "") },
+  dialogs: { confirm: vi.fn(async () => true), alert: vi.fn(async () => {}) },
+  fileSystem: {},
+} as never;
+
+const frame = () => act(() => new Promise<void>((r) => setTimeout(r, 20)));
+const rows = () => bookStore.activeNode.items;
+const area = (id: string) => root.querySelector<HTMLTextAreaElement>(`[data-content-cell="${id}"] textarea`)!;
+const trailingId = () => bookStore.trailingRow.peek().id;
+
+async function key(target: Element, k: string, init: KeyboardEventInit = {}) {
+  let event!: KeyboardEvent;
+  await act(() => {
+    event = new KeyboardEvent("keydown", { key: k, bubbles: true, cancelable: true, ...init });
+    target.dispatchEvent(event);
+  });
+  await frame();
+  return event;
+}
+
+/** Types text at the end of a row's text area, starting the edit like a key press does. */
+async function type(id: string, text: string) {
+  const el = area(id);
+  el.focus();
+  await key(el, text[0]!);
+  await act(() => {
+    const t = area(id);
+    t.value += text;
+    t.dispatchEvent(new Event("input", { bubbles: true }));
+  });
+  await frame();
+}
+
+async function load(data: Row[]) {
+  await act(async () => {
+    await bookStore.loadBook({ ...createBook(), documents: [{ id: "doc-1", name: "D", items: data, children: [] }] });
+  });
+  await frame();
+}
+
+beforeAll(() => {
+  registerModules();
+  registerTranslators();
+});
+
+beforeEach(async () => {
+  announce.mockClear();
+  root = document.createElement("div");
+  document.body.append(root);
+  await load([]);
+  await act(() => {
+    render(
+      <>
+        <Ribbon host={host} announce={announce} />
+        <EditorArea host={host} announce={announce} />
+      </>,
+      root,
+    );
+  });
+  await frame();
+});
+
+afterEach(async () => {
+  await act(() => render(null, root));
+  root.remove();
+  uiState.setTab("home");
+});
+
+describe("typing rows", () => {
+  it("focuses the first row at start, types into the trailing row and Enter commits it", async () => {
+    expect(document.activeElement).toBe(area(trailingId()));
+    const first = trailingId();
+    await type(first, "Ahoj");
+    expect(bookStore.trailingRow.peek().data).toBe("Ahoj");
+    await key(area(first), "Enter");
+    expect(rows().map((r) => [r.id, r.data])).toEqual([[first, "Ahoj"]]);
+    expect(root.querySelector(`[data-braille-cell="${first}"]`)!.textContent).toMatch(/^[\u2800-\u28ff]+$/);
+    expect(uiState.isEditing({ id: trailingId(), col: "content" })).toBe(true);
+    expect(bookStore.modified.value).toBe(true);
+  });
+
+  it("Enter on a heading adds a text row being edited, as one step with the edit", async () => {
+    await load([{ id: "h", type: "heading1", data: "Title" }]);
+    await type("h", "!");
+    await key(area("h"), "Enter");
+    expect(rows().map((r) => [r.type, r.data])).toEqual([["heading1", "Title!"], ["text", ""]]);
+    expect(uiState.isEditing({ id: rows()[1]!.id, col: "content" })).toBe(true);
+    await act(() => uiState.exitEdit("none"));
+    await act(() => bookStore.undo());
+    expect(rows().map((r) => [r.type, r.data])).toEqual([["heading1", "Title"]]);
+  });
+
+  it("Escape restores the text and one undo brings the typing back", async () => {
+    await load([{ id: "r", type: "text", data: "old" }]);
+    await type("r", "new");
+    expect(rows()[0]!.data).toBe("oldnew");
+    await key(area("r"), "Escape");
+    expect(rows()[0]!.data).toBe("old");
+    expect(area("r").value).toBe("old");
+    await act(() => bookStore.undo());
+    expect(rows()[0]!.data).toBe("oldnew");
+  });
+
+  it("Ctrl+2 makes a heading as an undoable step and the ribbon follows the row's tab", async () => {
+    await load([{ id: "r", type: "text", data: "x" }]);
+    area("r").focus();
+    await key(area("r"), "2", { ctrlKey: true });
+    expect(rows()[0]!.type).toBe("heading2");
+    await key(area("r"), "z", { ctrlKey: true });
+    expect(rows()[0]!.type).toBe("text");
+    await key(area("r"), "m", { ctrlKey: true });
+    await type("r", "1");
+    expect(root.querySelector("#ribbon-tab-math")).not.toBeNull();
+    expect(uiState.activeTab.value).toBe("math");
+    await key(area("r"), "Escape");
+    expect(uiState.activeTab.value).toBe("home");
+  });
+
+  it("undo from the ribbon while editing first records the edit, so redo can bring it back", async () => {
+    await load([{ id: "r", type: "text", data: "a" }]);
+    await type("r", "b");
+    const undo = [...root.querySelectorAll<HTMLButtonElement>(".ribbon-btn")].find((b) => b.textContent === "Undo")!;
+    await act(() => undo.click());
+    await frame();
+    expect(rows()[0]!.data).toBe("a");
+    await act(() => bookStore.redo());
+    expect(rows()[0]!.data).toBe("ab");
+  });
+
+  it("a click on a row handle during an edit commits it", async () => {
+    await load([{ id: "r", type: "text", data: "a" }, { id: "s", type: "text", data: "z" }]);
+    await type("r", "b");
+    const handle = root.querySelectorAll<HTMLElement>(".editor-row__cell--handle")[1]!;
+    await act(() => handle.click());
+    expect(rowSelection.isSelected("s")).toBe(true);
+    await act(() => bookStore.undo());
+    expect(rows()[0]!.data).toBe("a");
+  });
+});
+
+describe("safe rendering", () => {
+  it("shows row text, unknown controls and markup as plain text", async () => {
+    await load([
+      { id: "m", type: "text", data: "<b>bold</b><img src=x onerror=alert(1)>" },
+      { id: "u", type: "text", data: 'TE1[{"type":"control","control":"no-such-thing"},{"type":"char","character":"a"}]' },
+      { id: "t", type: "no-such-type", data: "<i>x</i>" },
+    ]);
+    expect(root.querySelector(".row-list b, .row-list img, .row-list i")).toBeNull();
+    expect(root.querySelector('[data-content-cell="m"] .te__view')!.textContent).toContain("<b>bold</b>");
+    expect(root.querySelector('[data-content-cell="u"] .te-tok--ctrl')!.textContent).toBe("no-such-thing");
+    expect(root.querySelector('[data-braille-cell="t"]')!.textContent).toBe("<i>x</i>");
+  });
+
+  it("accepts only the grid's own row drags, in range", () => {
+    const list: Row[] = [{ id: "a", type: "text", data: "" }, { id: "b", type: "text", data: "" }];
+    expect(acceptedDropIndex("1", list, "b")).toBe(1);
+    expect(acceptedDropIndex("1", list, null)).toBeNull();
+    expect(acceptedDropIndex("7", list, "b")).toBeNull();
+    expect(acceptedDropIndex("1", list, "a")).toBeNull();
+    expect(acceptedDropIndex("-1", list, "a")).toBeNull();
+    expect(acceptedDropIndex("hello", list, "a")).toBeNull();
+  });
+
+  it("a drop of text from outside moves no row", async () => {
+    await load([{ id: "a", type: "text", data: "1" }, { id: "b", type: "text", data: "2" }]);
+    const line = root.querySelectorAll(".editor-row")[1]!;
+    const drop = new Event("drop", { bubbles: true, cancelable: true }) as DragEvent;
+    Object.defineProperty(drop, "dataTransfer", { value: { getData: () => "0", types: ["text/plain"] } });
+    await act(() => line.dispatchEvent(drop));
+    expect(rows().map((r) => r.id)).toEqual(["a", "b"]);
+  });
+});
+
+describe("palettes", () => {
+  it("a chemistry button on a row not being edited starts editing and appends its text", async () => {
+    await load([{ id: "c", type: "chemistry", data: "H" }]);
+    area("c").focus();
+    await frame();
+    await act(() => uiState.setTab("chemistry"));
+    await frame();
+    const cl = [...root.querySelectorAll<HTMLButtonElement>(".ribbon-btn--symbol")].find((b) => b.textContent === "Cl")!;
+    await act(() => cl.click());
+    await frame();
+    expect(rows()[0]!.data).toBe("HCl");
+    expect(uiState.isEditing({ id: "c", col: "content" })).toBe(true);
+  });
+
+  it("Ctrl+Space opens the symbol palette; choosing an entry inserts it and remembers it", async () => {
+    await load([{ id: "r", type: "text", data: "" }]);
+    area("r").focus();
+    await key(area("r"), " ", { ctrlKey: true });
+    const input = root.querySelector<HTMLInputElement>(".palette__input")!;
+    await act(() => {
+      input.value = "infinity";
+      input.dispatchEvent(new Event("input", { bubbles: true }));
+    });
+    await key(input, "Enter");
+    expect(root.querySelector(".palette")).toBeNull();
+    expect(rows()[0]!.data).toBe("∞");
+    expect(announce).toHaveBeenCalledWith("Inserted Infinity");
+  });
+});
