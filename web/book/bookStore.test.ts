@@ -425,6 +425,29 @@ describe("start-up restore", () => {
     await s.flush();
     expect((await storage.loadBook())?.name).toBe("Stored");
   });
+
+  it.each([
+    ["the autosave", false],
+    ["a pending file", true],
+  ])("keeps an image set before the restore from %s settled", async (_, fromFile) => {
+    const storage = new MemoryAutosaveStore();
+    await storage.saveBook({ format: "Quillet", version: "1.0", name: "Stored", author: "", layout: createBook().layout, documents: [{ id: "d", name: "Stored doc", children: [] }], activeDocId: "d" });
+    let release!: (v: Uint8Array | null) => void;
+    vi.spyOn(storage, "loadPendingFile").mockReturnValueOnce(new Promise((r) => (release = r)));
+    const s = new BookStore({ storage });
+    const setting = s.setSourceImage(s.activeDocId.value, png(9), info);
+    const file = createBook();
+    file.name = "Stored";
+    release(fromFile ? writeBookFile(file, () => undefined) : null);
+    const id = await setting;
+    await s.ready;
+    await s.flush();
+    const early = s.book.value.documents.at(-1)!;
+    expect([s.book.value.name, early.source?.assetId]).toEqual(["Stored", id]);
+    expect(s.sourceImageUrl(early)).not.toBeNull();
+    expect(await storage.getAsset(id)).not.toBeNull();
+    expect((await storage.loadBook())?.documents.at(-1)?.source?.assetId).toBe(id);
+  });
 });
 
 describe("document tree", () => {

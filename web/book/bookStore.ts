@@ -640,7 +640,7 @@ export class BookStore {
       const h = this.histories.get(node.id);
       if (h) histories.set(node.id, h);
     }
-    return { docs, histories, activeId: this.activeDocId.peek() };
+    return { docs, histories, activeId: this.activeDocId.peek(), assets: this.assets.peek() };
   }
 
   /** Puts documents edited before the restore settled after the restored ones, so nothing typed is lost. */
@@ -648,6 +648,21 @@ export class BookStore {
     if (!kept || kept.docs.length === 0) return;
     const book = this.book.peek();
     const documents = [...book.documents, ...kept.docs];
+    // Their images left the asset map with the placeholder: bring them back and store them again.
+    const assets = new Map(this.assets.peek());
+    walkDocuments(kept.docs, (node) => {
+      const id = node.source?.assetId;
+      if (id === undefined || assets.has(id)) return;
+      const early = kept.assets.get(id);
+      if (!early) {
+        delete node.source;
+        return;
+      }
+      revokeAssetUrl(early.url);
+      assets.set(id, { id, mime: early.mime, blob: early.blob, url: createAssetUrl(early.blob) });
+      this.storage.putAsset({ id, mime: early.mime, blob: early.blob }).catch((error) => logWriteFailure("saving an image", error));
+    });
+    if (assets.size !== this.assets.peek().size) this.assets.value = assets;
     this.book.value = { ...book, documents };
     for (const [id, h] of kept.histories) this.histories.set(id, h);
     for (const node of flattenDocuments(kept.docs)) this.markDocDirty(node.id);
