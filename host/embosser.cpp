@@ -11,6 +11,7 @@
 #include "platform/process.h"
 #include "platform/temp_dir.h"
 #include "platform/text.h"
+#include "platform/tool_paths.h"
 
 namespace quillet::commands {
 namespace {
@@ -49,7 +50,9 @@ CommandResult print_ibprint(std::vector<std::uint8_t> bytes, std::string ibprint
     return Failure{platform::coded("temp_write_failed", write_error_text(err))};
   }
 
-  std::vector<std::string> argv = {ibprintPath, "/F", temp.path.string(), "/E", embosserName, "/Q"};
+  // The default tool ("quillet-print") is installed beside the executable.
+  const std::string program = platform::resolve_program(ibprintPath, platform::executable_folder());
+  std::vector<std::string> argv = {program, "/F", temp.path.string(), "/E", embosserName, "/Q"};
   if (copies && *copies >= 2) {
     argv.push_back("/C");
     argv.push_back(std::to_string(*copies));

@@ -10,6 +10,7 @@
 #include "platform/ports.h"
 #include "platform/process.h"
 #include "platform/temp_dir.h"
+#include "platform/tool_paths.h"
 #include "support.h"
 
 namespace quillet::commands {
@@ -123,6 +124,24 @@ TEST(PrintIbprint, TheToolIsReapedOnceItEnds) {
     int status = 0;
     return ::waitpid(-1, &status, WNOHANG) < 0 && errno == ECHILD;
   }));
+}
+
+TEST(PrintIbprint, ABareToolNameFindsTheToolBesideTheExecutableFirst) {
+  const auto own = scratch_folder();
+  write_script(own / "quillet-print", "exit 0");
+  write_file(own / "not-a-program", "");
+  fs::create_directory(own / "folder");
+  const std::pair<std::string, std::string> cases[] = {
+      {"quillet-print", (own / "quillet-print").string()},
+      {"not-a-program", "not-a-program"},
+      {"folder", "folder"},
+      {"lp", "lp"},
+      {"./quillet-print", "./quillet-print"},
+      {"/usr/bin/quillet-print", "/usr/bin/quillet-print"},
+      {"", ""},
+  };
+  for (const auto& [given, used] : cases) EXPECT_EQ(platform::resolve_program(given, own), used) << given;
+  EXPECT_EQ(platform::executable_folder(), fs::canonical("/proc/self/exe").parent_path());
 }
 
 // The shipped Linux tool with a stand-in lp that records what CUPS was asked.
