@@ -97,6 +97,27 @@ describe("dock tabs", () => {
     expect(said).toEqual(["Source panel moved to the left"]);
   });
 
+  it("chooses a panel from the menu; Escape closes it, a press outside too", () => {
+    mount("left");
+    const more = () => root.querySelector<HTMLButtonElement>(".panel-dock__more")!;
+    act(() => more().click());
+    const items = () => [...root.querySelectorAll<HTMLButtonElement>('[role="menuitemradio"]')];
+    expect(items().map((i) => i.textContent)).toEqual(["•Documents", "•Structure", "•Notes"]);
+    expect(document.activeElement).toBe(items()[0]);
+    key(items()[0], "Escape");
+    expect(root.querySelector('[role="menu"]')).toBeNull();
+    expect(document.activeElement).toBe(more());
+    act(() => more().click());
+    act(() => {
+      document.body.dispatchEvent(new MouseEvent("mousedown", { bubbles: true }));
+    });
+    expect(root.querySelector('[role="menu"]')).toBeNull();
+    act(() => more().click());
+    act(() => items()[2].click());
+    expect(panelLayout.activePanel("left")?.id).toBe("notes");
+    expect(root.querySelector('[role="menu"]')).toBeNull();
+  });
+
   it("measures full, then compact, then menu", () => {
     const strip = document.createElement("div");
     const cases: [number, number, string][] = [

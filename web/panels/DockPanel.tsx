@@ -67,6 +67,7 @@ export function DockPanel({ side, host, announce }: DockPanelProps) {
 
   useEffect(() => {
     if (!menuOpen) return;
+    menuRef.current?.querySelector<HTMLElement>('[aria-checked="true"]')?.focus();
     const onDown = (event: MouseEvent) => {
       const target = event.target as Node | null;
       if (menuRef.current?.contains(target) || moreRef.current?.contains(target)) return;
@@ -116,6 +117,19 @@ export function DockPanel({ side, host, announce }: DockPanelProps) {
     }
     event.preventDefault();
     if (target) choose(target);
+  };
+
+  const onMenuKeyDown = (event: KeyboardEvent) => {
+    const items = [...(menuRef.current?.querySelectorAll<HTMLElement>('[role="menuitemradio"]') ?? [])];
+    const index = items.indexOf(document.activeElement as HTMLElement);
+    if (event.key === "Escape") {
+      setMenuOpen(false);
+      moreRef.current?.focus();
+    } else if (event.key === "ArrowDown") items[(index + 1) % items.length]?.focus();
+    else if (event.key === "ArrowUp") items[(index - 1 + items.length) % items.length]?.focus();
+    else return;
+    event.preventDefault();
+    event.stopPropagation();
   };
 
   const move = () => {
@@ -218,7 +232,7 @@ export function DockPanel({ side, host, announce }: DockPanelProps) {
           {side === "left" ? "⇥" : "⇤"}
         </button>
         {menuOpen && visible.length > 1 && (
-          <div ref={menuRef} class="panel-dock__menu" role="menu">
+          <div ref={menuRef} class="panel-dock__menu" role="menu" onKeyDown={onMenuKeyDown}>
             {visible.map((panel) => (
               <button
                 key={panel.id}
