@@ -216,6 +216,11 @@ TEST(RemoveTempFile, DeletesOnlyFilesInsideTheTempFolder) {
 
 TEST(ScanImage, AnswersThePngTheScannerWrote) {
   ScopedEnv sane("SANE_CONFIG_DIR", (kFixtures / "sane" / "one-scanner").string());
+  // A runtime folder with an apostrophe and blanks in its path changes nothing.
+  const auto runtime = scratch_folder() / "O'Neil's run dir";
+  fs::create_directory(runtime);
+  fs::permissions(runtime, fs::perms::owner_all);
+  ScopedEnv xdg("XDG_RUNTIME_DIR", runtime.string());
   auto answer = scan_image();
   ASSERT_TRUE(answer.ok()) << answer.error();
   const Json& result = answer.value();
