@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstring>
+#include <system_error>
 #include <thread>
 
 extern char** environ;
@@ -132,7 +133,11 @@ int spawn_detached(const std::vector<std::string>& argv) {
   pid_t pid = 0;
   const int rc = setup.spawn(argv, pid);
   if (rc != 0) return rc;
-  std::thread([pid] { wait_for(pid); }).detach();
+  try {
+    std::thread([pid] { wait_for(pid); }).detach();
+  } catch (const std::system_error&) {
+    wait_for(pid);  // no thread to spare: reap it here rather than leave a zombie
+  }
   return 0;
 }
 
