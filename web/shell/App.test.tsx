@@ -1,30 +1,18 @@
 // @vitest-environment happy-dom
-import { computed, signal } from "@preact/signals";
 import { render } from "preact";
 import { act } from "preact/test-utils";
-import { afterEach, beforeAll, beforeEach, describe, expect, it } from "vitest";
-import { createBook, type Book } from "../book";
-import { registerTranslators } from "../braille";
+import { afterEach, beforeAll, beforeEach, describe, expect, it, vi } from "vitest";
+import { bookStore, createBook } from "../book";
+import { registerModules, registerTranslators } from "../braille";
 import { uiState } from "../editor";
 import { localeSetting } from "../i18n";
-import { bindDocumentStore, documentsPanel, panelLayout, panelRegistry, structurePanel } from "../panels";
-import { memoryStore, fakeHost } from "../panels/testing";
+import { documentsPanel, panelLayout, panelRegistry, structurePanel } from "../panels";
+import { fakeHost } from "../panels/testing";
 import { App } from "./App";
-import { bindShellBookStore } from "./bookPort";
+import { bindPanelsToBookStore } from "./bookBinding";
 import { handleCloseRequest } from "./DesktopRoot";
-import { formatWindowTitle } from "./title";
 
-const book = signal<Book>(createBook());
-const revision = signal(0);
-const saved = signal(0);
-let flushes = 0;
-const shellStore = {
-  book,
-  modified: computed(() => revision.value !== saved.value),
-  flush: async () => {
-    flushes++;
-  },
-};
+const modify = () => bookStore.updateMeta({ author: `someone ${Math.random()}` });
 
 let root: HTMLElement;
 const frame = () => new Promise<void>((r) => requestAnimationFrame(() => r()));
@@ -34,19 +22,18 @@ const press = (key: string, init: KeyboardEventInit = {}) =>
     window.dispatchEvent(new KeyboardEvent("keydown", { key, bubbles: true, cancelable: true, ...init }));
   });
 
-beforeAll(() => {
+beforeAll(async () => {
+  registerModules();
   registerTranslators();
   panelRegistry.register(documentsPanel);
   panelRegistry.register(structurePanel);
-  bindShellBookStore(shellStore);
-  bindDocumentStore(memoryStore(book.value.documents));
+  bindPanelsToBookStore();
+  await bookStore.ready;
 });
-beforeEach(() => {
+beforeEach(async () => {
   localStorage.clear();
   panelLayout.resetLayout();
-  book.value = createBook();
-  revision.value = saved.value = 0;
-  flushes = 0;
+  await bookStore.loadBook({ ...createBook(), name: "" });
   root = document.createElement("div");
   document.body.appendChild(root);
   act(() => render(<App host={fakeHost()} />, root));
@@ -96,10 +83,7 @@ describe("App", () => {
 
   it("keeps the page title and language in step", () => {
     expect(document.title).toBe("Untitled \u2013 Quillet");
-    act(() => {
-      book.value = { ...book.value, name: "Fyzika 7" };
-      revision.value = 1;
-    });
+    act(() => bookStore.updateMeta({ name: "Fyzika 7" }));
     expect(document.title).toBe("Fyzika 7* \u2013 Quillet");
     act(() => localeSetting.set("cs"));
     expect(document.documentElement.lang).toBe("cs");
@@ -109,11 +93,9 @@ describe("App", () => {
     ["a registered id", "de", "de"],
     ["an unknown id", "xx", "cs"],
     ["no id", undefined, "cs"],
-  ])("the active translator follows the book: %s", (_name, translatorId, expected) => {
+  ])("the active translator follows the book: %s", async (_name, translatorId, expected) => {
     act(() => uiState.setTranslator("en"));
-    act(() => {
-      book.value = { ...book.value, translatorId };
-    });
+    await act(() => bookStore.loadBook({ ...createBook(), translatorId }));
     expect(uiState.activeTranslatorId.value).toBe(expected);
   });
 
@@ -124,7 +106,7 @@ describe("App", () => {
       return event.defaultPrevented;
     };
     expect(unload()).toBe(false);
-    revision.value = 2;
+    modify();
     expect(unload()).toBe(true);
   });
 });
@@ -141,16 +123,6 @@ describe("App props", () => {
   });
 });
 
-describe("window title text", () => {
-  it.each([
-    ["", false, "Untitled \u2013 Quillet"],
-    ["Book", true, "Book* \u2013 Quillet"],
-    ["<b>x</b>", false, "<b>x</b> \u2013 Quillet"],
-  ])("%j modified=%s", (name, modified, title) => {
-    expect(formatWindowTitle(name, modified)).toBe(title);
-  });
-});
-
 describe("close guard", () => {
   const request = () => {
     const r = { prevented: false, preventDefault: () => (r.prevented = true) };
@@ -158,24 +130,28 @@ describe("close guard", () => {
   };
 
   it("closes a book without changes without a question, after the flush", async () => {
+    const flush = vi.spyOn(bookStore, "flush");
     const host = fakeHost();
     const r = request();
     await handleCloseRequest(host, r);
     expect(host.questions).toEqual([]);
     expect(r.prevented).toBe(false);
-    expect(flushes).toBe(1);
+    expect(flush).toHaveBeenCalledTimes(1);
+    flush.mockRestore();
   });
 
   it.each([
     [false, true, 0],
     [true, false, 1],
   ])("with unsaved changes, answer %s: prevented %s", async (answer, prevented, flushed) => {
-    revision.value = 3;
+    modify();
+    const flush = vi.spyOn(bookStore, "flush");
     const host = fakeHost([answer]);
     const r = request();
     await handleCloseRequest(host, r);
     expect(host.questions).toEqual([["The book has unsaved changes. Discard them?", "Unsaved changes"]]);
     expect(r.prevented).toBe(prevented);
-    expect(flushes).toBe(flushed);
+    expect(flush).toHaveBeenCalledTimes(flushed);
+    flush.mockRestore();
   });
 });

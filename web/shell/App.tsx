@@ -2,15 +2,14 @@
 // that keep the page in step with the book and the settings.
 import { effect } from "@preact/signals";
 import { useEffect, useRef } from "preact/hooks";
+import { bookStore } from "../book";
 import { translatorRegistry } from "../braille";
-import { uiState } from "../editor";
+import { uiState, windowTitle } from "../editor";
 import { formatMessage, localeSetting, type Locale } from "../i18n";
 import { DockPanel, panelLayout, panelRegistry, panelTitle, type PanelDefinition } from "../panels";
 import { announce, setLiveRegion } from "./announce";
-import { shellBookStore } from "./bookPort";
 import type { HostAdapter } from "./host/types";
 import { connectHost, EditorRegion, ImportDialogRegion, RibbonRegion, SettingsDialogRegion } from "./regions";
-import { windowTitle } from "./title";
 
 export interface AppProps {
   host: HostAdapter;
@@ -48,7 +47,6 @@ export function App({ host, class: extraClass, panels, locale }: AppProps) {
   }, [locale]);
 
   useEffect(() => {
-    const store = shellBookStore();
     const disposers = [
       effect(() => {
         document.documentElement.lang = localeSetting.locale.value;
@@ -58,7 +56,7 @@ export function App({ host, class: extraClass, panels, locale }: AppProps) {
       }),
       // The active translator follows the book; an unknown or missing id shows as Czech.
       effect(() => {
-        const wanted = store.book.value.translatorId;
+        const wanted = bookStore.book.value.translatorId;
         const id = wanted && translatorRegistry.has(wanted) ? wanted : FALLBACK_TRANSLATOR_ID;
         if (uiState.activeTranslatorId.peek() !== id) uiState.setTranslator(id);
       }),
@@ -69,7 +67,7 @@ export function App({ host, class: extraClass, panels, locale }: AppProps) {
   useEffect(() => {
     const onBeforeUnload = (event: BeforeUnloadEvent) => {
       uiState.exitEdit("none");
-      if (shellBookStore().modified.value) {
+      if (bookStore.modified.peek()) {
         event.preventDefault();
         event.returnValue = "";
       }

@@ -2,12 +2,12 @@
 // request and keeps the native window title current.
 import { effect } from "@preact/signals";
 import { useEffect } from "preact/hooks";
+import { bookStore } from "../book";
+import { confirmDiscardChanges, windowTitle } from "../editor";
 import { App } from "./App";
-import { shellBookStore } from "./bookPort";
 import { desktopHost } from "./host/desktop";
 import type { HostAdapter } from "./host/types";
 import { onCloseRequested, setWindowTitle, type CloseRequest } from "./host/window";
-import { confirmDiscardChanges, windowTitle } from "./title";
 
 /** What happens on a close request: ask when there are unsaved changes, else flush and let it close. */
 export async function handleCloseRequest(host: HostAdapter, request: CloseRequest): Promise<void> {
@@ -15,7 +15,7 @@ export async function handleCloseRequest(host: HostAdapter, request: CloseReques
     request.preventDefault();
     return;
   }
-  await shellBookStore().flush();
+  await bookStore.flush();
 }
 
 export function DesktopRoot() {

@@ -1,8 +1,6 @@
 export { App, panelForKey, type AppProps } from "./App";
 export { DesktopRoot, handleCloseRequest } from "./DesktopRoot";
 export { announce } from "./announce";
-export { windowTitle, formatWindowTitle, confirmDiscardChanges, PRODUCT_NAME } from "./title";
-export { bindShellBookStore, type ShellBookStore } from "./bookPort";
 export { desktopHost, createDesktopHost, loadFont } from "./host/desktop";
 export { mapHostError, withHostErrors } from "./host/errors";
 export { loadJsonSetting, saveJsonSetting } from "./host/settings";

@@ -4,24 +4,13 @@
 import { render } from "preact";
 import { bookStore } from "../book";
 import { registerModules, registerTranslators } from "../braille";
-import { bindDocumentStore, documentsPanel, panelRegistry, structurePanel } from "../panels";
-import { bindShellBookStore } from "./bookPort";
+import { documentsPanel, panelRegistry, structurePanel } from "../panels";
 import { BOOK_SHOWN_MARK } from "./App";
+import { bindPanelsToBookStore } from "./bookBinding";
 import { DesktopRoot } from "./DesktopRoot";
 import "./host/desktop";
 
-bindShellBookStore(bookStore);
-bindDocumentStore({
-  book: bookStore.book,
-  activeDocId: bookStore.activeDocId,
-  document: bookStore.document,
-  addDocument: ({ parentId, afterId }) => bookStore.addDocument(undefined, parentId, afterId),
-  setActiveDocument: (id) => bookStore.setActiveDocument(id),
-  renameDocument: (id, name) => bookStore.renameDocument(id, name),
-  deleteDocument: (id) => bookStore.deleteDocument(id),
-  moveDocument: (id, direction) => bookStore.moveDocument(id, direction),
-  canMoveDocument: (id, direction) => bookStore.canMoveDocument(id, direction),
-});
+bindPanelsToBookStore();
 
 // Row-type modules (with the notation modules and music), then translators, then panels.
 registerModules();
