@@ -31,7 +31,7 @@
 // Timeouts are explicit everywhere; nothing sleeps for a fixed time when it can
 // wait for a condition instead.
 import { spawn } from "node:child_process";
-import { mkdtempSync, mkdirSync, rmSync, chmodSync } from "node:fs";
+import { mkdtempSync, mkdirSync, rmSync, chmodSync, existsSync, readFileSync, readdirSync } from "node:fs";
 import { createServer } from "node:net";
 import { tmpdir } from "node:os";
 import { join, resolve, dirname } from "node:path";
@@ -160,12 +160,14 @@ class App {
   }
 
   async quit({ keepDirs = false } = {}) {
+    const appPids = childrenOf(this.driver.pid);
     try {
       await fetch(`${this.base}/session/${this.sessionId}`, { method: "DELETE", signal: AbortSignal.timeout(10000) });
     } catch {
       // the driver may already be gone
     }
     await stopDriver(this.driver);
+    await waitForExit(appPids);
     // The web view's helper processes may still be writing as they go down.
     if (!keepDirs) {
       try {
@@ -182,6 +184,36 @@ class App {
   }
 }
 
+// Processes the driver started (the app), so quit() can wait for them to end.
+function childrenOf(pid) {
+  try {
+    return readdirSync(`/proc/${pid}/task`).flatMap((t) =>
+      readFileSync(`/proc/${pid}/task/${t}/children`, "utf8").trim().split(/\s+/).filter(Boolean).map(Number),
+    );
+  } catch {
+    return [];
+  }
+}
+
+async function waitForExit(pids, timeout = 5000) {
+  const end = Date.now() + timeout;
+  for (;;) {
+    const alive = pids.filter((p) => existsSync(`/proc/${p}`) && !readFileSync(`/proc/${p}/stat`, "utf8").includes(") Z "));
+    if (alive.length === 0) return;
+    if (Date.now() > end) {
+      for (const p of alive) {
+        try {
+          process.kill(p, "SIGKILL");
+        } catch {
+          // already gone
+        }
+      }
+      return;
+    }
+    await new Promise((r) => setTimeout(r, 50));
+  }
+}
+
 async function stopDriver(driver) {
   if (driver.exitCode !== null || driver.signalCode !== null) return;
   const gone = new Promise((r) => driver.once("exit", r));
@@ -195,6 +227,7 @@ export async function startApp({ dirs = makeDirs(), env: extraEnv = {} } = {}) {
   const port = await freePort();
   const env = {
     ...process.env,
+    NO_AT_BRIDGE: "1", // no accessibility bus left running after each test
     ...extraEnv,
     XDG_DATA_HOME: dirs.data,
     XDG_CONFIG_HOME: dirs.config,
