@@ -2,6 +2,8 @@
 // commands through the dispatcher.
 #include <gtest/gtest.h>
 
+#include <thread>
+
 #include "framework/command_sets.h"
 #include "test_support.h"
 
@@ -102,4 +104,51 @@ TEST(Dispatcher, EveryNameIsHandledAndArgumentsAreOptionalWhereNoneAreTaken) {
   }
   // A command without arguments ignores whatever it is sent.
   EXPECT_EQ(failure_of(h.call("list_lpt_ports", Json())), failure_of(h.call("list_lpt_ports", {{"x", 1}})));
+}
+
+namespace {
+void pump_until(const std::function<bool()>& done) {
+  gint64 end = g_get_monotonic_time() + 5 * G_USEC_PER_SEC;
+  while (!done() && g_get_monotonic_time() < end) g_main_context_iteration(nullptr, FALSE), g_usleep(200);
+}
+}  // namespace
+
+TEST(Reply, AnswersOnceOnTheMainThreadFromAnyThread) {
+  std::vector<std::string> got;
+  std::thread::id where;
+  {
+    Reply reply([&](CommandResult r) {
+      got.push_back(r ? r.value().dump() : r.error());
+      where = std::this_thread::get_id();
+    });
+    std::thread worker([reply] {
+      reply(Json(1));
+      reply(Json(2));
+    });
+    worker.join();
+  }
+  pump_until([&] { return !got.empty(); });
+  EXPECT_EQ(got, std::vector<std::string>{"1"});
+  EXPECT_EQ(where, std::this_thread::get_id());
+}
+
+TEST(Reply, DroppedUnansweredStillAnswers) {
+  std::optional<std::string> got;
+  { Reply reply([&](CommandResult r) { got = r ? "ok" : r.error(); }); }
+  pump_until([&] { return got.has_value(); });
+  EXPECT_EQ(got, "request dropped without an answer");
+}
+
+TEST(Dispatcher, LongCommandsRunSideBySide) {
+  Harness h;
+  Answer first, second;
+  h.router.route("ocr_tesseract", {{"exePath", "/nonexistent/tesseract"}, {"imagePath", "/nonexistent.png"}, {"lang", "ces"}},
+                 "main", true, first.reply(), h.services);
+  h.router.route("ocr_tesseract", {{"exePath", "/nonexistent/tesseract"}, {"imagePath", 1}, {"lang", "ces"}}, "main",
+                 true, second.reply(), h.services);
+  // Both answer, each with its own outcome.
+  EXPECT_FALSE(first.wait().ok());
+  EXPECT_EQ(failure_of(second.wait()),
+            "invalid args `imagePath` for command `ocr_tesseract`: invalid type: integer `1`, expected a string");
+  EXPECT_NE(failure_of(*first.result), failure_of(*second.result));
 }
