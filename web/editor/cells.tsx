@@ -14,6 +14,7 @@ import {
   focusPreviousRow,
   startEditingRow,
 } from "./rowCommands";
+import { editorStats } from "./stats";
 import { pickCandidate, typeCandidates, typeForQuery } from "./typeCandidates";
 import { uiState, type CellColumn } from "./uiState";
 
@@ -222,6 +223,7 @@ export function TypeCell({ rowId, type, trailing }: { rowId: string; type: strin
 
 /** The row's braille, with each untranslatable character shown as a marked "?". */
 export function brailleText(type: string, data: string): string {
+  editorStats.brailleCalls++;
   if (!ModuleRegistry.has(type) || translatorRegistry.list().length === 0) return data;
   return ModuleRegistry.get(type).getBraille(data, resolveTranslator(uiState.activeTranslatorId.value, translatorRegistry));
 }

@@ -180,7 +180,7 @@ describe("safe rendering", () => {
     const line = root.querySelectorAll(".editor-row")[1]!;
     const drop = new Event("drop", { bubbles: true, cancelable: true }) as DragEvent;
     Object.defineProperty(drop, "dataTransfer", { value: { getData: () => "0", types: ["text/plain"] } });
-    await act(() => line.dispatchEvent(drop));
+    await act(() => void line.dispatchEvent(drop));
     expect(rows().map((r) => r.id)).toEqual(["a", "b"]);
   });
 });

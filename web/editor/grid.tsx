@@ -20,6 +20,7 @@ import {
   startEditingRow,
   type Announce,
 } from "./rowCommands";
+import { editorStats } from "./stats";
 import { TokenTextEditor, type BeginHow } from "./TokenTextEditor";
 import { uiState, type ExitReason } from "./uiState";
 
@@ -293,6 +294,7 @@ interface EditorRowProps {
 }
 
 export const EditorRow = memo(function EditorRow({ rowId, type, data, comment, index, trailing, showBraille }: EditorRowProps) {
+  editorStats.rowRenders++;
   const selected = useComputed(() => rowSelection.selectedIds.value.has(rowId)).value;
   const line = useRef<HTMLTableRowElement>(null);
   const dragOver = useRef(false);

@@ -4,6 +4,7 @@ import { effect, signal, untracked } from "@preact/signals";
 import { bookStore, type DocumentView, type Row } from "../book";
 import { resolveTranslator, translatorRegistry, type Translator } from "../braille";
 import { ExportComposer, pageSizeMm, Paginator, type BraillePage, type PageDrawContext } from "../output";
+import { editorStats } from "./stats";
 import { uiState } from "./uiState";
 
 export type PreviewMode = "dots" | "text" | "both";
@@ -177,6 +178,8 @@ export class PreviewService {
       buildMs: 0,
     };
     result.buildMs = clock() - started;
+    editorStats.lastPreviewMs = result.buildMs;
+    editorStats.previewBuilds++;
     this.result.value = result;
     this.stale.value = false;
   }
