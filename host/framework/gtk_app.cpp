@@ -18,22 +18,14 @@ namespace quillet::framework {
 
 namespace {
 
-template <typename T>
-struct GObjectUnref {
-  void operator()(T* p) const { if (p) g_object_unref(p); }
-};
-template <typename T>
-using GPtr = std::unique_ptr<T, GObjectUnref<T>>;
+using gtk::GPtr;
+using gtk::is_app_uri;
+using gtk::same_secret;
+using gtk::kStreamPath;
 
 const std::string kOrigin(config::kOrigin);
-const std::string kMessageHandler = "quillet";
+const std::string kMessageHandler(gtk::kMessageHandler);
 
-// The byte channel: POST <origin>/__quillet_ipc/<command>.
-constexpr std::string_view kStreamPath = "/__quillet_ipc/";
-constexpr std::string_view kKeyHeader = "Quillet-Invoke-Key";
-constexpr std::string_view kArgsHeader = "Quillet-Args";
-constexpr std::string_view kBodyArgHeader = "Quillet-Body-Arg";
-constexpr std::string_view kAnswerHeader = "Quillet-Answer";
 
 // Fresh per start; lets the bridge tell our page from anything else that
 // might reach the message handler (other frames carry no key).
@@ -57,100 +49,12 @@ std::string make_invoke_key() {
   return key;
 }
 
-bool same_secret(const std::string& a, const std::string& b) {
-  if (a.size() != b.size()) return false;
-  unsigned char diff = 0;
-  for (std::size_t i = 0; i < a.size(); ++i) diff |= static_cast<unsigned char>(a[i] ^ b[i]);
-  return diff == 0;
-}
-
-bool is_app_uri(const char* uri) {
-  if (!uri) return false;
-  std::string u = uri;
-  return u == kOrigin || u.rfind(kOrigin + "/", 0) == 0;
-}
-
-std::string bridge_script(const std::string& key, bool automation) {
-  return R"JS((() => {
-  if (window.top !== window || location.origin !== ")JS" + kOrigin + R"JS(") return;
-  const handler = window.webkit && window.webkit.messageHandlers && window.webkit.messageHandlers.)JS" +
-         kMessageHandler + R"JS(;
-  if (!handler) return;
-  const post = handler.postMessage.bind(handler);
-  const key = ")JS" + key + R"JS(";
-  const B = ")JS" + std::string(kBytesMarker) + R"JS(";
-  const toB64 = (u8) => {
-    if (u8.toBase64) return u8.toBase64();
-    let s = "";
-    for (let i = 0; i < u8.length; i += 0x8000) s += String.fromCharCode.apply(null, u8.subarray(i, i + 0x8000));
-    return btoa(s);
-  };
-  const fromB64 = (s) => {
-    if (Uint8Array.fromBase64) return Uint8Array.fromBase64(s);
-    const bin = atob(s);
-    const out = new Uint8Array(bin.length);
-    for (let i = 0; i < bin.length; i++) out[i] = bin.charCodeAt(i);
-    return out;
-  };
-  const encode = (v) => {
-    if (v instanceof ArrayBuffer) return { [B]: toB64(new Uint8Array(v)) };
-    if (ArrayBuffer.isView(v)) return { [B]: toB64(new Uint8Array(v.buffer, v.byteOffset, v.byteLength)) };
-    if (Array.isArray(v)) return v.map(encode);
-    if (v && typeof v === "object") {
-      const o = {};
-      for (const k of Object.keys(v)) o[k] = encode(v[k]);
-      return o;
-    }
-    return v;
-  };
-  const decode = (v) => {
-    if (Array.isArray(v)) return v.map(decode);
-    if (v && typeof v === "object") {
-      const keys = Object.keys(v);
-      if (keys.length === 1 && keys[0] === B && typeof v[B] === "string") return fromB64(v[B]);
-      for (const k of keys) v[k] = decode(v[k]);
-    }
-    return v;
-  };
-  const nativeFetch = window.fetch.bind(window);
-  const isBytes = (v) => v instanceof ArrayBuffer || ArrayBuffer.isView(v);
-  let sink = null;
-  const ipc = Object.freeze({
-    // The byte channel: a byte-array argument travels as the raw request body and
-    // a byte answer comes back as the raw response body (large files).
-    async send(message) {
-      const args = message.args ?? {};
-      const rest = {};
-      let body = null;
-      let bodyArg = null;
-      for (const k of Object.keys(args)) {
-        if (bodyArg === null && isBytes(args[k])) { body = args[k]; bodyArg = k; } else rest[k] = args[k];
-      }
-      const headers = { ")JS" + std::string(kKeyHeader) + R"JS(": key,
-                        ")JS" + std::string(kArgsHeader) + R"JS(": encodeURIComponent(JSON.stringify(encode(rest))) };
-      if (bodyArg !== null) headers[")JS" + std::string(kBodyArgHeader) + R"JS("] = bodyArg;
-      const res = await nativeFetch(")JS" + std::string(kStreamPath) + R"JS(" + encodeURIComponent(String(message.cmd)),
-                                    { method: "POST", headers, body });
-      if (res.headers.get(")JS" + std::string(kAnswerHeader) + R"JS(") === "bytes") return { ok: new Uint8Array(await res.arrayBuffer()) };
-      return decode(await res.json());
-    },
-    post(message) {
-      return post({ cmd: String(message.cmd), args: encode(message.args ?? {}), key, top: window.top === window })
-        .then(decode);
-    },
-    setEventSink(fn) { sink = fn; },
-    emit(event, payload) { if (sink) sink(event, payload); },
-    automation: )JS" + (automation ? "true" : "false") + R"JS(,
-  });
-  Object.defineProperty(window, "__QUILLET_IPC__", { value: ipc, writable: false, configurable: false });
-})();)JS";
-}
-
 class Backend final : public WindowControl {
  public:
   Backend(Router& router, AppContext context, bool automation)
       : router_(router), assets_(std::move(context.assets)), scope_(context.temp),
-        services_{scope_, events_, this}, key_(make_invoke_key()), automation_(automation) {}
+        services_{scope_, events_, this}, key_(make_invoke_key()),
+        endpoint_{&router_, &services_, key_, nullptr}, automation_(automation) {}
 
   int run();
   void set_title(const std::string& title) override {
@@ -179,7 +83,7 @@ class Backend final : public WindowControl {
   static WebKitWebView* on_create_web_view(WebKitAutomationSession*, gpointer self);
 
   void emit(const std::string& event, const Json& payload);
-  void serve_stream_request(WebKitURISchemeRequest* request, const std::string& path);
+
   void refuse(const char* reason, WebKitScriptMessageReply* reply);
 
   Router& router_;
@@ -188,6 +92,7 @@ class Backend final : public WindowControl {
   EventHub events_;
   Services services_;
   std::string key_;
+  gtk::Endpoint endpoint_;
   bool automation_;
   bool destroying_ = false;
   GtkWidget* window_ = nullptr;
@@ -208,7 +113,7 @@ void Backend::on_scheme_request(WebKitURISchemeRequest* request, gpointer data) 
     return;
   }
   std::string request_path = webkit_uri_scheme_request_get_path(request);
-  if (request_path.rfind(std::string(kStreamPath), 0) == 0) return self->serve_stream_request(request, request_path);
+  if (request_path.rfind(std::string(kStreamPath), 0) == 0) return gtk::serve_byte_channel(request, request_path, self->endpoint_);
   auto served = serve_asset(request_path, self->assets_,
                             [](const std::string& line) { g_debug("%s", line.c_str()); });
   if (!served) {
@@ -235,129 +140,6 @@ void Backend::on_scheme_request(WebKitURISchemeRequest* request, gpointer data) 
   webkit_uri_scheme_response_set_http_headers(response.get(), headers);  // takes ownership
   webkit_uri_scheme_response_set_content_type(response.get(), mime.c_str());
   webkit_uri_scheme_request_finish_with_response(request, response.get());
-}
-
-namespace {
-
-void finish_stream(WebKitURISchemeRequest* request, int status, CommandResult result) {
-  GBytes* data;
-  const char* type;
-  bool bytes = result.ok() && result.value().is_binary();
-  if (bytes) {
-    // Hand the bytes to the response without copying them.
-    auto* bin = new Json::binary_t(std::move(std::move(result).value().get_binary()));
-    data = g_bytes_new_with_free_func(bin->data(), bin->size(),
-                                      [](gpointer p) { delete static_cast<Json::binary_t*>(p); }, bin);
-    type = "application/octet-stream";
-  } else {
-    Json envelope = Json::object();
-    if (result) envelope["ok"] = result.value();
-    else envelope["error"] = result.error();
-    auto* body = new std::string(to_wire_text(envelope));
-    data = g_bytes_new_with_free_func(body->data(), body->size(),
-                                      [](gpointer p) { delete static_cast<std::string*>(p); }, body);
-    type = "application/json";
-  }
-  gsize size = g_bytes_get_size(data);
-  GPtr<GInputStream> stream(g_memory_input_stream_new_from_bytes(data));
-  g_bytes_unref(data);
-  GPtr<WebKitURISchemeResponse> response(webkit_uri_scheme_response_new(stream.get(), static_cast<gint64>(size)));
-  webkit_uri_scheme_response_set_status(response.get(), static_cast<guint>(status), nullptr);
-  webkit_uri_scheme_response_set_content_type(response.get(), type);
-  SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
-  if (bytes) soup_message_headers_append(headers, std::string(kAnswerHeader).c_str(), "bytes");
-  soup_message_headers_append(headers, "Cache-Control", "no-store");
-  webkit_uri_scheme_response_set_http_headers(response.get(), headers);
-  webkit_uri_scheme_request_finish_with_response(request, response.get());
-}
-
-struct StreamCall {
-  Backend* backend;
-  WebKitURISchemeRequest* request;
-  std::string cmd;
-  Json args;
-  std::string body_arg;
-  GMemoryOutputStream* sink = nullptr;
-};
-
-}  // namespace
-
-void Backend::serve_stream_request(WebKitURISchemeRequest* request, const std::string& path) {
-  auto refuse_stream = [&](const char* reason) {
-    g_warning("bridge: refused a request (%s)", reason);
-    finish_stream(request, 403, Failure{"request refused"});
-  };
-  if (webkit_uri_scheme_request_get_web_view(request) != view_ || !is_app_uri(webkit_web_view_get_uri(view_)))
-    return refuse_stream("page not from the app origin");
-  if (g_strcmp0(webkit_uri_scheme_request_get_http_method(request), "POST") != 0) return refuse_stream("not a POST");
-  SoupMessageHeaders* headers = webkit_uri_scheme_request_get_http_headers(request);
-  const char* key = headers ? soup_message_headers_get_one(headers, std::string(kKeyHeader).c_str()) : nullptr;
-  if (!key || !same_secret(key, key_)) return refuse_stream("missing or wrong invoke key");
-
-  auto call = std::make_unique<StreamCall>();
-  call->backend = this;
-  call->request = WEBKIT_URI_SCHEME_REQUEST(g_object_ref(request));
-  std::string cmd = path.substr(kStreamPath.size());
-  if (char* decoded = g_uri_unescape_string(cmd.c_str(), nullptr)) {
-    call->cmd = decoded;
-    g_free(decoded);
-  }
-  const char* args = soup_message_headers_get_one(headers, std::string(kArgsHeader).c_str());
-  if (char* decoded = args ? g_uri_unescape_string(args, nullptr) : nullptr) {
-    call->args = bytes_from_wire(Json::parse(decoded, nullptr, false));
-    g_free(decoded);
-  }
-  if (!call->args.is_object()) call->args = Json::object();
-  if (const char* b = soup_message_headers_get_one(headers, std::string(kBodyArgHeader).c_str())) call->body_arg = b;
-
-  auto route = [](std::unique_ptr<StreamCall> c) {
-    WebKitURISchemeRequest* req = c->request;
-    Reply reply([req](CommandResult result) {
-      finish_stream(req, 200, std::move(result));
-      g_object_unref(req);
-    });
-    c->backend->router_.route(c->cmd, std::move(c->args), std::string(config::kMainWindow.label), true,
-                              std::move(reply), c->backend->services_);
-  };
-
-  GInputStream* body = webkit_uri_scheme_request_get_http_body(request);
-  if (call->body_arg.empty() || !body) {
-    if (body) g_object_unref(body);
-    return route(std::move(call));
-  }
-  // Read the body without blocking the main loop, then route the request.
-  call->sink = G_MEMORY_OUTPUT_STREAM(g_memory_output_stream_new_resizable());
-  GMemoryOutputStream* sink = call->sink;
-  g_output_stream_splice_async(
-      G_OUTPUT_STREAM(sink), body,
-      static_cast<GOutputStreamSpliceFlags>(G_OUTPUT_STREAM_SPLICE_CLOSE_SOURCE | G_OUTPUT_STREAM_SPLICE_CLOSE_TARGET),
-      G_PRIORITY_DEFAULT, nullptr,
-      [](GObject* source, GAsyncResult* res, gpointer data) {
-        std::unique_ptr<StreamCall> c(static_cast<StreamCall*>(data));
-        GError* error = nullptr;
-        g_output_stream_splice_finish(G_OUTPUT_STREAM(source), res, &error);
-        if (error) {
-          finish_stream(c->request, 400, Failure{std::string("failed to read the request body: ") + error->message});
-          g_error_free(error);
-          g_object_unref(c->request);
-          g_object_unref(c->sink);
-          return;
-        }
-        gsize size = g_memory_output_stream_get_data_size(c->sink);
-        auto* data_ptr = static_cast<const std::uint8_t*>(g_memory_output_stream_get_data(c->sink));
-        c->args[c->body_arg] = Json::binary(std::vector<std::uint8_t>(data_ptr, data_ptr + size));
-        g_object_unref(c->sink);
-        c->sink = nullptr;
-        WebKitURISchemeRequest* req = c->request;
-        Reply reply([req](CommandResult result) {
-          finish_stream(req, 200, std::move(result));
-          g_object_unref(req);
-        });
-        c->backend->router_.route(c->cmd, std::move(c->args), std::string(config::kMainWindow.label), true,
-                                  std::move(reply), c->backend->services_);
-      },
-      call.release());
-  g_object_unref(body);
 }
 
 void Backend::refuse(const char* reason, WebKitScriptMessageReply* reply) {
@@ -501,13 +283,14 @@ int Backend::run() {
   std::string allow = kOrigin + "/*";
   const char* allow_list[] = {allow.c_str(), nullptr};
   WebKitUserScript* script = webkit_user_script_new(
-      bridge_script(key_, automation_).c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+      gtk::bridge_script(key_, automation_).c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
       WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, allow_list, nullptr);
   webkit_user_content_manager_add_script(content.get(), script);
   webkit_user_script_unref(script);
 
   view_ = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context.get(), "user-content-manager",
                                        content.get(), "is-controlled-by-automation", automation_, nullptr));
+  endpoint_.view = view_;
   g_signal_connect(view_, "decide-policy", G_CALLBACK(on_decide_policy), this);
   g_signal_connect(view_, "load-changed", G_CALLBACK(on_load_changed), this);
   // WebDriver ends a session by closing the view: close the window cleanly, so
