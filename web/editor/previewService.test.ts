@@ -1,8 +1,12 @@
 import { effect, signal } from "@preact/signals";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import { defaultPageLayout, type DocumentView, type Row } from "../book";
+import { bookStore, createBook, defaultPageLayout, type DocumentView, type Row } from "../book";
+import { registerModules, registerTranslators } from "../braille";
 import type { BraillePage } from "../output";
 import { computePageOfRow, pageStartMarks, PreviewService } from "./previewService";
+
+registerModules();
+registerTranslators();
 
 const toy = { id: "toy", displayName: "Toy", translate: (t: string) => t.replace(/./g, "\u2801") };
 
@@ -67,6 +71,25 @@ describe("preview debounce", () => {
     vi.advanceTimersByTime(2000);
     expect(builds).toHaveBeenCalledTimes(1);
     expect(service.result.value).not.toBeNull();
+  });
+});
+
+describe("preview of the open book", () => {
+  it("schedules a rebuild when a row of the active document changes", async () => {
+    vi.useFakeTimers();
+    try {
+      await bookStore.loadBook({ ...createBook(), documents: [{ id: "d", name: "D", items: [{ id: "r", type: "text", data: "a" }], children: [] }] });
+      const service = new PreviewService();
+      const release = service.activate();
+      expect(service.result.value?.pageOfRow.get("r")).toBe(0);
+      bookStore.setItemDataDirect("r", "ab");
+      expect(service.stale.value).toBe(true);
+      vi.advanceTimersByTime(400);
+      expect(service.stale.value).toBe(false);
+      release();
+    } finally {
+      vi.useRealTimers();
+    }
   });
 });
 

@@ -69,7 +69,11 @@ export interface PreviewInputs {
 }
 
 const storeInputs: PreviewInputs = {
-  view: () => ExportComposer.resolve(bookStore.book.value, bookStore.activeDocId.value, uiState.exportScope.value).doc,
+  view: () => {
+    // Row edits change the document view only; the book signal stays the same.
+    void bookStore.document.value;
+    return ExportComposer.resolve(bookStore.book.value, bookStore.activeDocId.value, uiState.exportScope.value).doc;
+  },
   translator: () => resolveTranslator(uiState.activeTranslatorId.value, translatorRegistry),
 };
 

@@ -1,0 +1,90 @@
+// Driven by bench/editor (not run on its own): see there.
+import { startApp } from "../tests/e2e/lib/app.mjs";
+
+const ROWS = 5000;
+const KEYS = 40;
+const ENTER = "\uE007";
+const ESCAPE = "\uE00C";
+const CTRL = "\uE009";
+const RELEASE = "\uE000";
+
+const median = (xs) => {
+  const s = [...xs].sort((a, b) => a - b);
+  return s.length % 2 ? s[(s.length - 1) / 2] : (s[s.length / 2 - 1] + s[s.length / 2]) / 2;
+};
+const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
+
+async function focusedKeys(app, text) {
+  const el = await app.execute("return document.activeElement");
+  await app.sendKeys(Object.values(el)[0], text);
+}
+
+const words = "Když se žák učí číst Braillovo písmo musí nejdříve poznat všech šest bodů úloha".split(" ");
+const rows = Array.from({ length: ROWS }, (_, i) =>
+  i % 40 === 0
+    ? { type: "heading1", data: `Kapitola ${i / 40 + 1}` }
+    : { type: "text", data: Array.from({ length: 3 + (i % 4) }, (_, k) => words[(i + k * 5) % words.length]).join(" ") + "." },
+);
+
+const app = await startApp();
+try {
+  await app.waitFor(`return document.activeElement?.tagName === "TEXTAREA"`);
+  await focusedKeys(app, `start${ENTER}${ESCAPE}`);
+  await app.waitFor(`return document.querySelectorAll(".editor-row:not(.editor-row--trailing)").length === 1`);
+  const written = await app.invoke("plugin:clipboard-manager|write_text", { text: JSON.stringify(rows) });
+  if (written.error) throw new Error(written.error);
+  await app.execute(`document.querySelector(".editor-row:not(.editor-row--trailing) .editor-row__cell--handle").click();
+    document.querySelector(".editor-area").focus();`);
+  const pasteStart = Date.now();
+  await focusedKeys(app, `${CTRL}v${RELEASE}`);
+  await app.waitFor(`return document.querySelectorAll(".editor-row:not(.editor-row--trailing)").length === ${ROWS + 1}`, { timeout: 120000 });
+  const pasteMs = Date.now() - pasteStart;
+
+  // Edit a row in the middle; time each key from its keydown to the frame after its braille changed.
+  await app.execute(`
+    const cell = document.querySelectorAll(".editor-row:not(.editor-row--trailing) [data-content-cell]")[${ROWS / 2}];
+    cell.scrollIntoView({ block: "center" });
+    const area = cell.querySelector("textarea");
+    area.focus();
+    const id = cell.getAttribute("data-content-cell");
+    const braille = document.querySelector('[data-braille-cell="' + id + '"]');
+    window.__lat = [];
+    let start = 0;
+    window.addEventListener("keydown", () => { start = performance.now(); }, true);
+    new MutationObserver(() => {
+      if (!start) return;
+      const t0 = start; start = 0;
+      requestAnimationFrame(() => window.__lat.push(performance.now() - t0));
+    }).observe(braille, { childList: true, characterData: true, subtree: true });`);
+  await focusedKeys(app, ENTER);
+  await sleep(1000);
+  const before = await app.execute(`return { ...window.__quilletEditorStats }`);
+  for (let i = 0; i < KEYS; i++) {
+    await focusedKeys(app, "abcdefghij"[i % 10]);
+    await app.waitFor(`return window.__lat.length === ${i + 1}`, { timeout: 10000 });
+    await sleep(30);
+  }
+  const after = await app.execute(`return { ...window.__quilletEditorStats }`);
+  const lat = await app.execute(`return window.__lat`);
+
+  // Preview rebuilds after single one-row edits, once the debounce has run.
+  const builds = [];
+  for (let i = 0; i < 5; i++) {
+    const n = await app.execute(`return window.__quilletEditorStats.previewBuilds`);
+    await focusedKeys(app, "x");
+    await app.waitFor(`return window.__quilletEditorStats.previewBuilds > ${n}`, { timeout: 10000 });
+    builds.push(await app.execute(`return window.__quilletEditorStats.lastPreviewMs`));
+  }
+
+  const rowsPerKey = (after.rowRenders - before.rowRenders) / KEYS;
+  const braillePerKey = (after.brailleCalls - before.brailleCalls) / KEYS;
+  console.log(`document: ${ROWS + 1} rows (paste of ${ROWS} rows took ${pasteMs} ms)`);
+  console.log("measure                                   value      goal");
+  console.log(`keystroke to painted braille, median     ${median(lat).toFixed(1).padStart(6)} ms   < 16 ms`);
+  console.log(`keystroke to painted braille, max        ${Math.max(...lat).toFixed(1).padStart(6)} ms`);
+  console.log(`rows rendered per keystroke              ${rowsPerKey.toFixed(2).padStart(6)}      1`);
+  console.log(`braille calls per keystroke              ${braillePerKey.toFixed(2).padStart(6)}      1`);
+  console.log(`preview rebuild after a one-row edit     ${median(builds).toFixed(1).padStart(6)} ms   < 10 ms (median of ${builds.length})`);
+} finally {
+  await app.quit().catch(() => {});
+}
