@@ -2,6 +2,7 @@
 // POST to the app origin instead of through the message channel, which carries
 // JSON-like values only. Same checks as the bridge: our view, our origin, this
 // start's key.
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -51,8 +52,58 @@ struct StreamCall {
   std::string cmd;
   Json args;
   std::string body_arg;
-  GMemoryOutputStream* sink = nullptr;
+  GInputStream* body = nullptr;
+  Json::binary_t bytes;
+  std::size_t filled = 0;
+
+  ~StreamCall() {
+    if (body) g_object_unref(body);
+    g_object_unref(request);
+  }
 };
+
+void route(std::unique_ptr<StreamCall> c) {
+  WebKitURISchemeRequest* req = WEBKIT_URI_SCHEME_REQUEST(g_object_ref(c->request));
+  Reply reply([req](CommandResult result) {
+    finish_stream(req, 200, std::move(result));
+    g_object_unref(req);
+  });
+  c->endpoint->router->route(c->cmd, std::move(c->args), std::string(config::kMainWindow.label), true,
+                             std::move(reply), *c->endpoint->services);
+}
+
+// Reads the body in large slices straight into the byte buffer, without
+// blocking the main loop; then routes the request.
+constexpr std::size_t kSlice = 4 << 20;
+
+void read_next(std::unique_ptr<StreamCall> c);
+
+void on_read(GObject* source, GAsyncResult* res, gpointer data) {
+  std::unique_ptr<StreamCall> c(static_cast<StreamCall*>(data));
+  GError* error = nullptr;
+  gssize n = g_input_stream_read_finish(G_INPUT_STREAM(source), res, &error);
+  if (n < 0) {
+    finish_stream(c->request, 400, Failure{std::string("failed to read the request body: ") +
+                                           (error ? error->message : "unknown error")});
+    if (error) g_error_free(error);
+    return;
+  }
+  c->filled += static_cast<std::size_t>(n);
+  if (n == 0) {
+    c->bytes.resize(c->filled);
+    c->args[c->body_arg] = Json::binary(std::move(c->bytes));
+    return route(std::move(c));
+  }
+  read_next(std::move(c));
+}
+
+void read_next(std::unique_ptr<StreamCall> c) {
+  if (c->bytes.size() - c->filled < kSlice / 2) c->bytes.resize(std::max(c->bytes.size() * 2, c->filled + kSlice));
+  GInputStream* body = c->body;
+  void* into = c->bytes.data() + c->filled;
+  gsize room = c->bytes.size() - c->filled;
+  g_input_stream_read_async(body, into, room, G_PRIORITY_DEFAULT, nullptr, on_read, c.release());
+}
 
 }  // namespace
 
@@ -84,54 +135,15 @@ void serve_byte_channel(WebKitURISchemeRequest* request, const std::string& path
   if (!call->args.is_object()) call->args = Json::object();
   if (const char* b = soup_message_headers_get_one(headers, std::string(kBodyArgHeader).c_str())) call->body_arg = b;
 
-  auto route = [](std::unique_ptr<StreamCall> c) {
-    WebKitURISchemeRequest* req = c->request;
-    Reply reply([req](CommandResult result) {
-      finish_stream(req, 200, std::move(result));
-      g_object_unref(req);
-    });
-    c->endpoint->router->route(c->cmd, std::move(c->args), std::string(config::kMainWindow.label), true,
-                              std::move(reply), *c->endpoint->services);
-  };
-
   GInputStream* body = webkit_uri_scheme_request_get_http_body(request);
   if (call->body_arg.empty() || !body) {
     if (body) g_object_unref(body);
     return route(std::move(call));
   }
-  // Read the body without blocking the main loop, then route the request.
-  call->sink = G_MEMORY_OUTPUT_STREAM(g_memory_output_stream_new_resizable());
-  GMemoryOutputStream* sink = call->sink;
-  g_output_stream_splice_async(
-      G_OUTPUT_STREAM(sink), body,
-      static_cast<GOutputStreamSpliceFlags>(G_OUTPUT_STREAM_SPLICE_CLOSE_SOURCE | G_OUTPUT_STREAM_SPLICE_CLOSE_TARGET),
-      G_PRIORITY_DEFAULT, nullptr,
-      [](GObject* source, GAsyncResult* res, gpointer data) {
-        std::unique_ptr<StreamCall> c(static_cast<StreamCall*>(data));
-        GError* error = nullptr;
-        g_output_stream_splice_finish(G_OUTPUT_STREAM(source), res, &error);
-        if (error) {
-          finish_stream(c->request, 400, Failure{std::string("failed to read the request body: ") + error->message});
-          g_error_free(error);
-          g_object_unref(c->request);
-          g_object_unref(c->sink);
-          return;
-        }
-        gsize size = g_memory_output_stream_get_data_size(c->sink);
-        auto* data_ptr = static_cast<const std::uint8_t*>(g_memory_output_stream_get_data(c->sink));
-        c->args[c->body_arg] = Json::binary(std::vector<std::uint8_t>(data_ptr, data_ptr + size));
-        g_object_unref(c->sink);
-        c->sink = nullptr;
-        WebKitURISchemeRequest* req = c->request;
-        Reply reply([req](CommandResult result) {
-          finish_stream(req, 200, std::move(result));
-          g_object_unref(req);
-        });
-        c->endpoint->router->route(c->cmd, std::move(c->args), std::string(config::kMainWindow.label), true,
-                                  std::move(reply), *c->endpoint->services);
-      },
-      call.release());
-  g_object_unref(body);
+  call->body = body;
+  if (const char* length = soup_message_headers_get_one(headers, "Content-Length"))
+    call->bytes.reserve(static_cast<std::size_t>(g_ascii_strtoull(length, nullptr, 10)) + 1);
+  read_next(std::move(call));
 }
 
 }  // namespace quillet::framework::gtk

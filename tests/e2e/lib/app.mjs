@@ -160,7 +160,7 @@ class App {
   }
 
   async quit({ keepDirs = false } = {}) {
-    const appPids = childrenOf(this.driver.pid);
+    const appPids = descendantsOf(this.driver.pid);
     try {
       await fetch(`${this.base}/session/${this.sessionId}`, { method: "DELETE", signal: AbortSignal.timeout(10000) });
     } catch {
@@ -193,6 +193,12 @@ function childrenOf(pid) {
   } catch {
     return [];
   }
+}
+
+function descendantsOf(pid) {
+  const out = [];
+  for (const child of childrenOf(pid)) out.push(child, ...descendantsOf(child));
+  return out;
 }
 
 async function waitForExit(pids, timeout = 5000) {
