@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <exception>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -131,8 +132,8 @@ Context generated_context() {
   return c;
 }
 
-void* context_thread_main(void* out) {
-  *static_cast<Context*>(out) = generated_context();
+void* context_thread_main(void* body) {
+  (*static_cast<const std::function<void()>*>(body))();
   return nullptr;
 }
 
@@ -142,6 +143,20 @@ void* context_thread_main(void* out) {
 }
 
 }  // namespace
+
+// Runs `body` on a thread of its own with an 8 MiB stack and waits for it.
+bool run_on_startup_thread(const std::function<void()>& body) {
+  pthread_attr_t attr;
+  pthread_t thread;
+  if (pthread_attr_init(&attr) != 0) return false;
+  bool ok = pthread_attr_setstacksize(&attr, 8 * 1024 * 1024) == 0 &&
+            pthread_create(&thread, &attr, context_thread_main, const_cast<std::function<void()>*>(&body)) == 0;
+  pthread_attr_destroy(&attr);
+  if (!ok) return false;
+  pthread_setname_np(thread, "gen-app-context");
+  pthread_join(thread, nullptr);
+  return true;
+}
 
 int app_main(int argc, char** argv) {
   bool automation = false;
@@ -158,14 +173,8 @@ int app_main(int argc, char** argv) {
 
   // The context is built on a thread of its own with an 8 MiB stack.
   Context context;
-  pthread_attr_t attr;
-  pthread_t thread;
-  if (pthread_attr_init(&attr) != 0 || pthread_attr_setstacksize(&attr, 8 * 1024 * 1024) != 0 ||
-      pthread_create(&thread, &attr, context_thread_main, &context) != 0)
+  if (!run_on_startup_thread([&context] { context = generated_context(); }))
     fail("unable to create thread with 8MiB stack");
-  pthread_setname_np(thread, "gen-app-context");
-  pthread_attr_destroy(&attr);
-  pthread_join(thread, nullptr);
   if (!context.error.empty()) {
     std::fprintf(stderr, "the generated application context failed during its creation: %s\n",
                  context.error.c_str());

@@ -2,6 +2,9 @@
 // commands through the dispatcher.
 #include <gtest/gtest.h>
 
+#include <pthread.h>
+
+#include <functional>
 #include <thread>
 
 #include "framework/command_sets.h"
@@ -151,4 +154,22 @@ TEST(Dispatcher, LongCommandsRunSideBySide) {
   EXPECT_EQ(failure_of(second.wait()),
             "invalid args `imagePath` for command `ocr_tesseract`: invalid type: integer `1`, expected a string");
   EXPECT_NE(failure_of(*first.result), failure_of(*second.result));
+}
+
+namespace quillet {
+bool run_on_startup_thread(const std::function<void()>& body);
+}
+
+TEST(Startup, ContextIsBuiltOnAThreadWithAnEightMebibyteStack) {
+  std::size_t stack = 0;
+  std::thread::id where;
+  ASSERT_TRUE(quillet::run_on_startup_thread([&] {
+    pthread_attr_t attr;
+    ASSERT_EQ(pthread_getattr_np(pthread_self(), &attr), 0);
+    pthread_attr_getstacksize(&attr, &stack);
+    pthread_attr_destroy(&attr);
+    where = std::this_thread::get_id();
+  }));
+  EXPECT_EQ(stack, 8u * 1024 * 1024);
+  EXPECT_NE(where, std::this_thread::get_id());
 }
