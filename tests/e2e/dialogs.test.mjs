@@ -22,11 +22,17 @@ async function begin(cmd, args) {
     cmd, args);
 }
 
+// Looked up by the app's process: other tests' apps may share the display.
+function appPid() {
+  return execFileSync("pgrep", ["-P", String(app.driver.pid), "-x", "quillet"]).toString().trim().split("\n")[0];
+}
+
 async function windowNamed(name) {
   const end = Date.now() + 15000;
   for (;;) {
     try {
-      const ids = execFileSync("xdotool", ["search", "--onlyvisible", "--name", `^${name}$`]).toString().trim().split("\n");
+      const ids = execFileSync("xdotool", ["search", "--all", "--onlyvisible", "--pid", appPid(), "--name", `^${name}$`])
+        .toString().trim().split("\n");
       if (ids[0]) return ids[0];
     } catch {
       // not there yet
@@ -55,11 +61,11 @@ test("a path picked in the save dialog stays writable; its neighbours do not", a
   mkdirSync(folder, { recursive: true });
   const chosen = join(folder, "book.qbk");
   await begin("plugin:dialog|save", {
-    title: "Save book",
+    title: "Save the e2e book",
     defaultPath: chosen,
     filters: [{ name: "Books", extensions: ["qbk"] }],
   });
-  assert.deepEqual(await press("Save book", "Return"), { ok: chosen });
+  assert.deepEqual(await press("Save the e2e book", "Return"), { ok: chosen });
 
   assert.deepEqual(await app.invoke("plugin:fs|write_file", { path: chosen, data: { __bytes: [1, 2, 3] } }), { ok: null });
   assert.deepEqual([...readFileSync(chosen)], [1, 2, 3]);
@@ -77,12 +83,12 @@ test("a file picked in the open dialog can be read", async () => {
   const picked = join(folder, "page.png");
   writeFileSync(picked, Buffer.from([9, 8, 7]));
   assert.deepEqual(await app.invoke("plugin:fs|read_file", { path: picked }), { error: `forbidden path: ${picked}` });
-  await begin("plugin:dialog|open", { title: "Open image", defaultPath: picked });
+  await begin("plugin:dialog|open", { title: "Open the e2e image", defaultPath: picked });
   // Type the path into the location entry, then accept.
-  const id = await windowNamed("Open image");
+  const id = await windowNamed("Open the e2e image");
   execFileSync("xdotool", ["windowfocus", "--sync", id]);
   execFileSync("xdotool", ["key", "--clearmodifiers", "ctrl+l"]);
   execFileSync("xdotool", ["type", "--delay", "5", picked]);
-  assert.deepEqual(await press("Open image", "Return"), { ok: picked });
+  assert.deepEqual(await press("Open the e2e image", "Return"), { ok: picked });
   assert.deepEqual(await app.invoke("plugin:fs|read_file", { path: picked }), { ok: { bytes: [9, 8, 7] } });
 });
