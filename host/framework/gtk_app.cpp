@@ -1,9 +1,9 @@
 // The GTK 3 + WebKitGTK backend: window, web view, asset scheme, bridge.
-#include <fcntl.h>
 #include <gtk/gtk.h>
 #include <sys/random.h>
 #include <webkit2/webkit2.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -12,7 +12,6 @@
 #include "app.h"
 #include "gtk_backend.h"
 #include "jsc_json.h"
-#include "wire.h"
 
 namespace quillet::framework {
 
@@ -26,7 +25,6 @@ using gtk::kStreamPath;
 const std::string kOrigin(config::kOrigin);
 const std::string kMessageHandler(gtk::kMessageHandler);
 
-
 // Fresh per start; lets the bridge tell our page from anything else that
 // might reach the message handler (other frames carry no key).
 std::string make_invoke_key() {
@@ -34,6 +32,7 @@ std::string make_invoke_key() {
   std::size_t got = 0;
   while (got < sizeof raw) {
     ssize_t n = getrandom(raw + got, sizeof raw - got, 0);
+    if (n < 0 && errno == EINTR) continue;
     if (n <= 0) {
       std::fprintf(stderr, "no randomness for the invoke key\n");
       std::abort();
