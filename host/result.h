@@ -8,7 +8,8 @@
 
 namespace quillet {
 
-using Json = nlohmann::json;
+// Ordered, so answers keep their fields in the order the commands write them.
+using Json = nlohmann::ordered_json;
 
 struct Failure {
   std::string text;

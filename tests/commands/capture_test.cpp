@@ -226,6 +226,8 @@ TEST(ScanImage, AnswersThePngTheScannerWrote) {
   const Json& result = answer.value();
   ASSERT_TRUE(result.is_object());
   EXPECT_EQ(result.size(), 2u);
+  // The page sees the fields in this order.
+  EXPECT_EQ(result.begin().key(), "path");
   EXPECT_EQ(result["mime"], "image/png");
   const fs::path path = result["path"].get<std::string>();
   EXPECT_EQ(path.parent_path(), temp_folder());
