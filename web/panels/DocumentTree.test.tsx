@@ -41,6 +41,25 @@ describe("documents tree", () => {
     expect(names()[1]).toBe("(unnamed)");
   });
 
+  it("has the toolbar buttons in order, each with its glyph, tooltip and label", () => {
+    mount(memoryStore([doc("A")]));
+    const toolbar = root.querySelector('[role="toolbar"]')!;
+    expect(toolbar.getAttribute("aria-label")).toBe("Document actions");
+    const buttons = [...toolbar.querySelectorAll("button")].map((b) => [b.textContent, b.title, b.getAttribute("aria-label")]);
+    expect(buttons).toEqual([
+      ["＋", "New document (after current)", "New document"],
+      ["＋↳", "New sub-document", "New sub-document"],
+      ["✎", "Rename (F2)", "Rename document"],
+      ["🗑", "Delete (Del)", "Delete document"],
+      ["▲", "Move up", "Move up"],
+      ["▼", "Move down", "Move down"],
+      ["◀", "Outdent", "Outdent"],
+      ["▶", "Indent (make sub-document of previous)", "Indent"],
+    ]);
+    // The spacer parts the document buttons from the move buttons.
+    expect(toolbar.children[4].className).toBe("doc-tree__spacer");
+  });
+
   it.each([
     ["two sub-documents", [doc("a"), doc("b")], 'Delete "Parent" and its 2 sub-documents? This cannot be undone.'],
     ["one sub-document", [doc("a")], 'Delete "Parent" and its 1 sub-document? This cannot be undone.'],

@@ -206,7 +206,7 @@ export function DocumentTree({ host, announce }: DocumentTreeProps) {
           aria-label={formatMessage("docTree.new", "New document")}
           onClick={() => add(false)}
         >
-          +
+          ＋
         </button>
         <button
           type="button"
@@ -214,7 +214,7 @@ export function DocumentTree({ host, announce }: DocumentTreeProps) {
           aria-label={formatMessage("docTree.newSub", "New sub-document")}
           onClick={() => add(true)}
         >
-          +↳
+          ＋↳
         </button>
         <button
           type="button"
