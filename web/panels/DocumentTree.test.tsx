@@ -74,6 +74,20 @@ describe("documents tree", () => {
     expect(said).toEqual(['Deleted: Parent']);
   });
 
+  it("keeps the active document's row count current as rows are added to it", () => {
+    const store = memoryStore([doc("A"), doc("B")]);
+    mount(store);
+    const count = () => root.querySelector(".doc-tree__row--active .doc-tree__count")?.textContent ?? null;
+    expect(count()).toBeNull();
+    // Row edits publish a new view of the active document, not a new book.
+    act(() => {
+      store.book.value.documents[0].items.push({ id: "r1", type: "text", data: "x" });
+      store.document.value = { ...store.document.value };
+    });
+    expect(count()).toBe("1");
+    expect(root.querySelector(".doc-tree__count")!.getAttribute("aria-label")).toBe("1 row");
+  });
+
   it("a no keeps the document", async () => {
     const store = memoryStore([doc("Keep")]);
     mount(store, fakeHost([false]));

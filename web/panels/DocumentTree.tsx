@@ -68,6 +68,8 @@ const MOVE_BUTTONS: { direction: MoveDirection; glyph: string; title: () => stri
 export function DocumentTree({ host, announce }: DocumentTreeProps) {
   const store = documentStore();
   const book = store.book.value;
+  // Row edits publish a new view of the active document only; its row count follows.
+  void store.document.value;
   const active = activeNodeOf(store);
   const activeId = active?.id ?? "";
 
