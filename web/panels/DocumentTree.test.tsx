@@ -82,7 +82,7 @@ describe("documents tree", () => {
     // Row edits publish a new view of the active document, not a new book.
     act(() => {
       store.book.value.documents[0].items.push({ id: "r1", type: "text", data: "x" });
-      store.document.value = { ...store.document.value };
+      store.setActiveDocument(store.activeDocId.value);
     });
     expect(count()).toBe("1");
     expect(root.querySelector(".doc-tree__count")!.getAttribute("aria-label")).toBe("1 row");
