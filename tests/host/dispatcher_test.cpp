@@ -98,12 +98,52 @@ TEST(Dispatcher, ArgumentErrorsBeforeTheBody) {
   for (const auto& c : cases) EXPECT_EQ(failure_of(h.call(c.cmd, c.args)), c.text) << c.cmd << " " << c.args.dump();
 }
 
+// Each required key, left out of an otherwise complete request, is named; the
+// body does not run.
+TEST(Dispatcher, EveryMissingRequiredKeyIsNamed) {
+  Harness h;
+  struct Case { const char* cmd; Json complete; std::vector<const char*> required; };
+  const Case cases[] = {
+      {"print_lpt", {{"bytes", {1}}, {"port", "/dev/null"}}, {"bytes", "port"}},
+      {"print_ibprint", {{"bytes", {1}}, {"ibprintPath", "/nonexistent/tool"}, {"embosserName", "E"}},
+       {"bytes", "ibprintPath", "embosserName"}},
+      {"ocr_tesseract", {{"exePath", "/nonexistent/tesseract"}, {"imagePath", "/nonexistent.png"}, {"lang", "ces"}},
+       {"exePath", "imagePath", "lang"}},
+      {"remove_temp_file", {{"path", "/nonexistent"}}, {"path"}},
+      {"assistant_get_key", {{"providerId", "openai"}}, {"providerId"}},
+      {"assistant_set_key", {{"providerId", "openai"}, {"key", nullptr}}, {"providerId"}},
+      {"tesseract_available", {{"exePath", "/nonexistent"}}, {"exePath"}},
+  };
+  for (const auto& c : cases) {
+    for (const std::string key : c.required) {
+      Json args = c.complete;
+      args.erase(key);
+      EXPECT_EQ(failure_of(h.call(c.cmd, args)), "invalid args `" + key + "` for command `" + c.cmd + "`: command " +
+                                                     c.cmd + " missing required key " + key)
+          << c.cmd;
+    }
+  }
+  // With nothing at all, the first key of the table's order is the one named.
+  EXPECT_EQ(failure_of(h.call("print_ibprint")),
+            "invalid args `bytes` for command `print_ibprint`: command print_ibprint missing required key bytes");
+  EXPECT_EQ(failure_of(h.call("ocr_tesseract")),
+            "invalid args `exePath` for command `ocr_tesseract`: command ocr_tesseract missing required key exePath");
+}
+
+// Quick commands answer inside the request callback; long ones only later, from
+// the worker through the main loop.
 TEST(Dispatcher, EveryNameIsHandledAndArgumentsAreOptionalWhereNoneAreTaken) {
   Harness h;
-  for (const char* name : {"print_lpt", "scan_image", "print_ibprint", "ocr_tesseract", "list_lpt_ports",
-                           "remove_temp_file", "assistant_get_key", "assistant_set_key", "tesseract_available"}) {
-    auto r = h.call(name, Json::object());
-    EXPECT_NE(failure_of(r), std::string("Command ") + name + " not found") << name;
+  const std::pair<const char*, bool> names[] = {
+      {"print_lpt", false},        {"scan_image", false},        {"print_ibprint", false},
+      {"ocr_tesseract", false},    {"list_lpt_ports", true},     {"remove_temp_file", true},
+      {"assistant_get_key", true}, {"assistant_set_key", true},  {"tesseract_available", true},
+  };
+  for (const auto& [name, quick] : names) {
+    Answer answer;
+    h.router.route(name, Json::object(), "main", true, answer.reply(), h.services);
+    EXPECT_EQ(answer.result.has_value(), quick) << name;
+    EXPECT_NE(failure_of(answer.wait()), std::string("Command ") + name + " not found") << name;
   }
   // A command without arguments ignores whatever it is sent.
   EXPECT_EQ(failure_of(h.call("list_lpt_ports", Json())), failure_of(h.call("list_lpt_ports", {{"x", 1}})));
