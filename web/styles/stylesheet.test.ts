@@ -122,6 +122,20 @@ describe("stylesheet", () => {
     expect(valueOf(selector, property)).toBe(value);
   });
 
+  it.each([
+    // Modifiers that the panels and dialogs set by name
+    [".source--drag-over", "outline", "2px dashed #0078d4"],
+    [".source--drag-over", "outline-offset", "-4px"],
+    [".pages-panel__count--stale::after", "content", '" …"'],
+    [".import-dialog--drag::after", "content", '"Drop images or PDF files"'],
+    [".import-dialog--drag::after", "inset", "12px"],
+    [".import-dialog--drag::after", "border", "3px dashed #0078d4"],
+    [".import-dialog--drag::after", "font-size", "18px"],
+    [".assistant", "flex-direction", "column"],
+  ])("named modifiers and blocks: %s { %s: %s }", (selector, property, value) => {
+    expect(valueOf(selector, property)).toBe(value);
+  });
+
   it("prints text and braille side by side on A4 without the chrome", () => {
     const print = "@media print";
     const hidden = rules.filter((r) => r.media === print && r.declarations.get("display") === "none !important");
