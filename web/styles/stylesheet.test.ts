@@ -107,6 +107,8 @@ describe("stylesheet", () => {
     [".ribbon-label", "font-size", "0.65rem"],
     [".ribbon-label", "text-transform", "uppercase"],
     [".ribbon-btn > .icon", "width", "18px"],
+    [".ribbon__tab--active", "border-bottom-color", "#0078d4"],
+    [".ribbon__tab--contextual.ribbon__tab--active", "border-bottom-color", "#c77d00"],
     // The symbol palette: a backdrop holding a box 12% from the top
     [".palette__backdrop", "position", "fixed"],
     [".palette__backdrop", "background", "rgb(0 0 0 / 25%)"],
