@@ -13,6 +13,10 @@ describe("mapHostError", () => {
     ["port_open_failed:  two blanks", "Could not open the port ( two blanks)"],
     ["scan_failed: it's {odd}", "Scanning failed: it's {odd}"],
     ["temp_write_failed: x", "Could not write the temporary file: x"],
+    [
+      "tesseract_start_failed: /usr/bin/tesseract — No such file or directory",
+      "Could not start Tesseract (/usr/bin/tesseract — No such file or directory). Check the program path in Settings.",
+    ],
     ["powershell_start_failed: /usr/bin/scanimage — No such file", "Could not start scanimage: /usr/bin/scanimage — No such file"],
   ])("maps %j", (text, message) => {
     expect(mapHostError(text).message).toBe(message);
