@@ -262,6 +262,9 @@ export async function startApp({ dirs = makeDirs(), env: extraEnv = {} } = {}) {
     const app = new App(driver, base, json.value.sessionId, dirs, () => driverLog);
     app.env = extraEnv;
     await app.waitFor("return document.readyState === 'complete' && !!window.__QUILLET_IPC__", { timeout: 20000 });
+    // The framework's modules load on first use, as the page mounts; tests that
+    // reach them through the automation loader must not race that load.
+    await app.waitFor("return !!window.__quilletFramework", { timeout: 10000 }).catch(() => {});
     return app;
   } catch (e) {
     await stopDriver(driver);
