@@ -33,13 +33,18 @@ std::string any_case_pattern(const std::string& ext) {
   return p;
 }
 
+std::string text_or(const Json& a, const char* key, const std::string& fallback) {
+  auto it = a.find(key);
+  return it != a.end() && it->is_string() ? it->get<std::string>() : fallback;
+}
+
 void add_filters(GtkFileChooser* chooser, const Json& a) {
   auto it = a.find("filters");
   if (it == a.end() || !it->is_array()) return;
   for (const Json& f : *it) {
     if (!f.is_object()) continue;
     GtkFileFilter* filter = gtk_file_filter_new();
-    std::string name = f.value("name", std::string());
+    std::string name = text_or(f, "name", "");
     gtk_file_filter_set_name(filter, name.c_str());
     auto ext = f.find("extensions");
     if (ext != f.end() && ext->is_array()) {
@@ -53,10 +58,6 @@ void add_filters(GtkFileChooser* chooser, const Json& a) {
   }
 }
 
-std::string text_or(const Json& a, const char* key, const std::string& fallback) {
-  auto it = a.find(key);
-  return it != a.end() && it->is_string() ? it->get<std::string>() : fallback;
-}
 
 struct ChooserCall {
   GtkFileChooserNative* dialog;
@@ -88,7 +89,8 @@ void on_chooser_response(GtkNativeDialog* dialog, gint response, gpointer data) 
 }
 
 void show_chooser(Json& a, Reply reply, Services& s, bool save) {
-  bool multiple = !save && a.value("multiple", false) == true;
+  auto m = a.find("multiple");
+  bool multiple = !save && m != a.end() && m->is_boolean() && m->get<bool>();
   std::string title = text_or(a, "title", save ? "Save" : "Open");
   GtkFileChooserNative* dialog = gtk_file_chooser_native_new(
       title.c_str(), gtk::main_window(), save ? GTK_FILE_CHOOSER_ACTION_SAVE : GTK_FILE_CHOOSER_ACTION_OPEN,

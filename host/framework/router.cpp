@@ -1,5 +1,7 @@
 #include "command_sets.h"
 
+#include <exception>
+
 namespace quillet::framework {
 
 void EventHub::unlisten(const std::string& event, long long id) {
@@ -25,7 +27,15 @@ void Router::route(const std::string& cmd, Json args, const std::string& window,
     auto it = commands_.find(cmd);
     if (it == commands_.end()) return reply(Failure{"Command " + cmd + " not found"});
     if (!args.is_object()) args = Json::object();
-    return it->second(args, std::move(reply), services);
+    // No exception crosses the bridge: a command that throws (a mistyped
+    // option read by the JSON reader) answers with its text instead.
+    try {
+      return it->second(args, reply, services);
+    } catch (const std::exception& e) {
+      return reply(Failure{e.what()});
+    } catch (...) {
+      return reply(Failure{"unknown error"});
+    }
   }
   Request request{cmd, args.is_null() ? Json::object() : std::move(args), window, reply};
   if (!handler_ || !handler_(request)) reply(Failure{"Command " + cmd + " not found"});

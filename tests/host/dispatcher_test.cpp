@@ -58,6 +58,19 @@ TEST(Routing, UnknownNamesAndKeys) {
             "Command plugin:path|join not allowed by ACL");
 }
 
+TEST(Routing, ASetCommandThatThrowsAnswersWithTheText) {
+  Harness h;
+  CommandSet set{"dialog", {}};
+  // As a command reading an option of the wrong type through the JSON reader.
+  set.commands.emplace_back("open", [](Json& a, Reply reply, Services&) { reply(Json(a.value("multiple", false))); });
+  set.commands.emplace_back("save", [](Json&, Reply, Services&) { throw 1; });
+  h.router.add(set);
+  EXPECT_EQ(h.call("plugin:dialog|open", {{"multiple", true}}).value(), true);
+  EXPECT_EQ(failure_of(h.call("plugin:dialog|open", {{"multiple", "yes"}})),
+            "[json.exception.type_error.302] type must be boolean, but is string");
+  EXPECT_EQ(failure_of(h.call("plugin:dialog|save")), "unknown error");
+}
+
 TEST(Routing, CoreSetsAnswer) {
   Harness h;
   EXPECT_EQ(h.call("plugin:path|join", {{"paths", {"/a", "b", "c.txt"}}}).value(), "/a/b/c.txt");
