@@ -78,6 +78,7 @@ class Backend final : public WindowControl {
                                    gpointer self);
   static gboolean on_delete_event(GtkWidget*, GdkEvent*, gpointer self);
   static void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer self);
+  static void on_web_process_terminated(WebKitWebView*, WebKitWebProcessTerminationReason, gpointer self);
   static void on_automation_started(WebKitWebContext*, WebKitAutomationSession* session, gpointer self);
   static WebKitWebView* on_create_web_view(WebKitAutomationSession*, gpointer self);
 
@@ -229,6 +230,13 @@ void Backend::on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer da
   if (event == WEBKIT_LOAD_COMMITTED) static_cast<Backend*>(data)->events_.clear();
 }
 
+// A page whose process died answers nothing: its listeners go with it, so the
+// close button closes the window again.
+void Backend::on_web_process_terminated(WebKitWebView*, WebKitWebProcessTerminationReason, gpointer data) {
+  g_warning("the web view's process ended");
+  static_cast<Backend*>(data)->events_.clear();
+}
+
 void Backend::emit(const std::string& event, const Json& payload) {
   std::string script = "window.__QUILLET_IPC__ && window.__QUILLET_IPC__.emit(" + Json(event).dump() + ", " +
                        payload.dump() + ");";
@@ -292,6 +300,7 @@ int Backend::run() {
   endpoint_.view = view_;
   g_signal_connect(view_, "decide-policy", G_CALLBACK(on_decide_policy), this);
   g_signal_connect(view_, "load-changed", G_CALLBACK(on_load_changed), this);
+  g_signal_connect(view_, "web-process-terminated", G_CALLBACK(on_web_process_terminated), this);
   // WebDriver ends a session by closing the view: close the window cleanly, so
   // the website data is flushed.
   g_signal_connect(view_, "close", G_CALLBACK(+[](WebKitWebView*, gpointer self) {

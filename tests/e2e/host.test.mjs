@@ -1,8 +1,8 @@
 // The native host and its bridge, end to end.
 import { after, before, describe, test } from "node:test";
 import assert from "node:assert/strict";
-import { statSync } from "node:fs";
-import { startApp } from "./lib/app.mjs";
+import { existsSync, readFileSync, statSync } from "node:fs";
+import { descendantsOf, processName, startApp } from "./lib/app.mjs";
 
 describe("host", () => {
   let app;
@@ -153,6 +153,33 @@ describe("host", () => {
       assert.deepEqual(await app.invoke("plugin:fs|write_file", { path, data: { __bytes: [1] } }), {
         error: `forbidden path: ${path}`,
       });
+    }
+  });
+});
+
+describe("host without its page", () => {
+  test("the window still closes after the web view's process died", async () => {
+    const app = await startApp();
+    try {
+      // The page's close guard listens for the close request.
+      await app.waitFor("return document.title.includes('Quillet')");
+      const pid = app.pid();
+      const web = descendantsOf(pid).filter((p) => processName(p).startsWith("WebKitWebProces"));
+      assert.ok(web.length > 0, "no web process found");
+      for (const p of web) process.kill(p, "SIGKILL");
+      let end = Date.now() + 10000;
+      while (!/the web view's process ended/.test(app.log())) {
+        if (Date.now() > end) throw new Error("the host did not notice the web process end");
+        await new Promise((r) => setTimeout(r, 50));
+      }
+      app.pressCloseButton();
+      end = Date.now() + 10000;
+      while (existsSync(`/proc/${pid}`) && !readFileSync(`/proc/${pid}/stat`, "utf8").includes(") Z ")) {
+        if (Date.now() > end) throw new Error("the app did not end on its close button");
+        await new Promise((r) => setTimeout(r, 50));
+      }
+    } finally {
+      await app.quit();
     }
   });
 });

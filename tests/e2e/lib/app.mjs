@@ -24,13 +24,16 @@
 //   (the native window's title: app.invoke("plugin:window|title"))
 //   await app.screenshot()                  PNG as a Buffer
 //   app.log()                               what the driver and the app wrote to stderr
+//   app.pid()                               the app's process id
+//   app.pressCloseButton()                  the window manager's close request
+//                                           (WM_DELETE_WINDOW) to the main window
 //   await app.quit({ keepDirs })            end the session and the driver
 //   const again = await app.restart()       quit and start with the same dirs
 //
 // QUILLET_E2E_LOG=1 passes the driver's and the app's stderr through.
 // Timeouts are explicit everywhere; nothing sleeps for a fixed time when it can
 // wait for a condition instead.
-import { spawn } from "node:child_process";
+import { execFileSync, spawn } from "node:child_process";
 import { mkdtempSync, mkdirSync, rmSync, chmodSync, existsSync, readFileSync, readdirSync } from "node:fs";
 import { createServer } from "node:net";
 import { tmpdir } from "node:os";
@@ -159,6 +162,16 @@ class App {
     return Buffer.from(await this.command("GET", "/screenshot"), "base64");
   }
 
+  pid() {
+    return descendantsOf(this.driver.pid).find((p) => processName(p) === "quillet");
+  }
+
+  pressCloseButton() {
+    const ids = execFileSync("xdotool", ["search", "--all", "--onlyvisible", "--pid", String(this.pid()), "--name", "Quillet"],
+      { encoding: "utf8" }).split("\n").filter(Boolean);
+    for (const id of ids) execFileSync("python3", ["-c", SEND_DELETE, id]);
+  }
+
   async quit({ keepDirs = false } = {}) {
     const appPids = descendantsOf(this.driver.pid);
     try {
@@ -184,6 +197,46 @@ class App {
   }
 }
 
+// A window's close button is a WM_DELETE_WINDOW client message.
+const SEND_DELETE = `
+import ctypes, sys
+x = ctypes.cdll.LoadLibrary("libX11.so.6")
+x.XOpenDisplay.restype = ctypes.c_void_p
+x.XOpenDisplay.argtypes = [ctypes.c_char_p]
+x.XInternAtom.restype = ctypes.c_ulong
+x.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
+class ClientMessage(ctypes.Structure):
+    _fields_ = [("type", ctypes.c_int), ("serial", ctypes.c_ulong), ("send_event", ctypes.c_int),
+                ("display", ctypes.c_void_p), ("window", ctypes.c_ulong), ("message_type", ctypes.c_ulong),
+                ("format", ctypes.c_int), ("data", ctypes.c_long * 5)]
+class Event(ctypes.Union):
+    _fields_ = [("xclient", ClientMessage), ("pad", ctypes.c_long * 24)]
+x.XSendEvent.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_long, ctypes.POINTER(Event)]
+x.XFlush.argtypes = [ctypes.c_void_p]
+x.XCloseDisplay.argtypes = [ctypes.c_void_p]
+d = x.XOpenDisplay(None)
+if not d:
+    sys.exit("no display")
+w = int(sys.argv[1])
+e = Event()
+e.xclient.type = 33
+e.xclient.window = w
+e.xclient.message_type = x.XInternAtom(d, b"WM_PROTOCOLS", 0)
+e.xclient.format = 32
+e.xclient.data[0] = x.XInternAtom(d, b"WM_DELETE_WINDOW", 0)
+x.XSendEvent(d, w, 0, 0, ctypes.byref(e))
+x.XFlush(d)
+x.XCloseDisplay(d)
+`;
+
+export function processName(pid) {
+  try {
+    return readFileSync(`/proc/${pid}/comm`, "utf8").trim();
+  } catch {
+    return "";
+  }
+}
+
 // Processes the driver started (the app), so quit() can wait for them to end.
 function childrenOf(pid) {
   try {
@@ -195,7 +248,7 @@ function childrenOf(pid) {
   }
 }
 
-function descendantsOf(pid) {
+export function descendantsOf(pid) {
   const out = [];
   for (const child of childrenOf(pid)) out.push(child, ...descendantsOf(child));
   return out;
