@@ -50,18 +50,23 @@ using SetCommand = std::function<void(Json& args, Reply reply, Services& service
 struct CommandSet {
   std::string name;  // "fs", "dialog", ...
   std::vector<std::pair<std::string, SetCommand>> commands;
+  // Called when the page is replaced or its process ended: what the set holds
+  // for that page (open requests) goes with it.
+  std::function<void()> page_gone = nullptr;
 };
 
 class Router {
  public:
   void add(const CommandSet& set);
   void set_handler(CommandHandler handler) { handler_ = std::move(handler); }
+  void page_gone() const;
   // `local`: the request comes from a page of the app's own origin.
   void route(const std::string& cmd, Json args, const std::string& window, bool local, Reply reply,
              Services& services) const;
 
  private:
   std::map<std::string, SetCommand> commands_;
+  std::vector<std::function<void()>> page_gone_;
   CommandHandler handler_;
 };
 

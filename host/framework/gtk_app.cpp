@@ -226,15 +226,20 @@ gboolean Backend::on_delete_event(GtkWidget*, GdkEvent*, gpointer data) {
 }
 
 void Backend::on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
-  // A new page brings no listeners of the old one.
-  if (event == WEBKIT_LOAD_COMMITTED) static_cast<Backend*>(data)->events_.clear();
+  // A new page brings no listeners or requests of the old one.
+  if (event != WEBKIT_LOAD_COMMITTED) return;
+  auto* self = static_cast<Backend*>(data);
+  self->events_.clear();
+  self->router_.page_gone();
 }
 
 // A page whose process died answers nothing: its listeners go with it, so the
 // close button closes the window again.
 void Backend::on_web_process_terminated(WebKitWebView*, WebKitWebProcessTerminationReason, gpointer data) {
   g_warning("the web view's process ended");
-  static_cast<Backend*>(data)->events_.clear();
+  auto* self = static_cast<Backend*>(data);
+  self->events_.clear();
+  self->router_.page_gone();
 }
 
 void Backend::emit(const std::string& event, const Json& payload) {

@@ -29,6 +29,10 @@ CommandSet http_commands() {
       (get().*method)(a, [reply](CommandResult r) { reply(std::move(r)); });
     });
   }
+  // Requests of a page that is gone would hold their connections forever.
+  set.page_gone = [service] {
+    if (*service) (*service)->cancel_all();
+  };
   return set;
 }
 #else

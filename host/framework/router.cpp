@@ -18,6 +18,11 @@ bool EventHub::has_listeners(const std::string& event) const {
 
 void Router::add(const CommandSet& set) {
   for (const auto& [name, command] : set.commands) commands_["plugin:" + set.name + "|" + name] = command;
+  if (set.page_gone) page_gone_.push_back(set.page_gone);
+}
+
+void Router::page_gone() const {
+  for (const auto& hook : page_gone_) hook();
 }
 
 void Router::route(const std::string& cmd, Json args, const std::string& window, bool local, Reply reply,

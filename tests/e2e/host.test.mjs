@@ -1,6 +1,7 @@
 // The native host and its bridge, end to end.
 import { after, before, describe, test } from "node:test";
 import assert from "node:assert/strict";
+import { createServer } from "node:http";
 import { existsSync, readFileSync, statSync } from "node:fs";
 import { descendantsOf, processName, startApp } from "./lib/app.mjs";
 
@@ -158,6 +159,36 @@ describe("host", () => {
 });
 
 describe("host without its page", () => {
+  test("a reloaded page's open HTTP streams are closed", async () => {
+    let closed = false;
+    const server = createServer((req, res) => {
+      res.writeHead(200, { "content-type": "text/event-stream" });
+      res.write("data: one\n\n");
+      res.on("close", () => (closed = true));
+    });
+    await new Promise((r) => server.listen(0, "127.0.0.1", r));
+    const app = await startApp();
+    try {
+      const first = await app.executeAsync(`const [url, done] = arguments;
+        window.__quilletFramework().then(async (fw) => {
+          const reader = (await fw.fetch(url)).body.getReader();
+          done(new TextDecoder().decode((await reader.read()).value));
+        }).catch((e) => done(String(e)));`, `http://127.0.0.1:${server.address().port}/events`);
+      assert.equal(first, "data: one\n\n");
+      assert.equal(closed, false);
+      await app.execute("location.reload()");
+      const end = Date.now() + 10000;
+      while (!closed) {
+        if (Date.now() > end) throw new Error("the stream stayed open after the page was replaced");
+        await new Promise((r) => setTimeout(r, 50));
+      }
+    } finally {
+      await app.quit();
+      server.closeAllConnections();
+      server.close();
+    }
+  });
+
   test("the window still closes after the web view's process died", async () => {
     const app = await startApp();
     try {

@@ -71,6 +71,17 @@ TEST(Routing, ASetCommandThatThrowsAnswersWithTheText) {
   EXPECT_EQ(failure_of(h.call("plugin:dialog|save")), "unknown error");
 }
 
+TEST(Routing, APageThatIsGoneReachesEverySetsHook) {
+  Harness h;
+  int http = 0, fs = 0;
+  h.router.add(CommandSet{"http", {}, [&] { ++http; }});
+  h.router.add(CommandSet{"fs", {}, [&] { ++fs; }});
+  h.router.page_gone();
+  h.router.page_gone();
+  EXPECT_EQ(http, 2);
+  EXPECT_EQ(fs, 2);
+}
+
 TEST(Routing, CoreSetsAnswer) {
   Harness h;
   EXPECT_EQ(h.call("plugin:path|join", {{"paths", {"/a", "b", "c.txt"}}}).value(), "/a/b/c.txt");

@@ -330,6 +330,26 @@ TEST_F(FetchServiceTest, CancelBodyEndsAPendingReadAndDropsTheConnection) {
   EXPECT_TRUE(run_until([&] { return stream->client_gone(); }));
 }
 
+TEST_F(FetchServiceTest, CancelAllEndsEveryRequestOfTheGonePage) {
+  std::unique_ptr<ChunkedResponse> stream;
+  server.on("/events", [&](SoupServerMessage* msg) {
+    stream = std::make_unique<ChunkedResponse>(msg);
+    stream->send("first");
+  });
+  uint64_t reading = 0;
+  ASSERT_TRUE(open({{"url", server.url("/events")}}, &reading).ok());
+  EXPECT_EQ(read(reading, 5), "first");
+  Slot pending = start(&FetchService::fetch_read_body, rid_args(reading));
+  const uint64_t unsent = make_request({{"url", server.url("/events")}});
+
+  service->cancel_all();
+  ASSERT_TRUE(pending.done());
+  EXPECT_EQ(pending.result().error(), "Request cancelled");
+  for (uint64_t rid : {reading, unsent})
+    EXPECT_EQ(call(&FetchService::fetch_send, rid_args(rid)).error(), "invalid request id: " + std::to_string(rid));
+  EXPECT_TRUE(run_until([&] { return stream->client_gone(); }));
+}
+
 TEST_F(FetchServiceTest, ArgumentAndStateErrorsHaveClearTexts) {
   server.on("/ok", [](SoupServerMessage* msg) { LoopbackServer::respond(msg, 200, "ok"); });
   const std::string url = server.url("/ok");

@@ -191,13 +191,18 @@ struct FetchService::Impl : std::enable_shared_from_this<FetchService::Impl> {
   }
 
   ~Impl() {
+    cancel_all();
+    soup_session_abort(session.get());
+  }
+
+  void cancel_all() {
     auto all = std::move(requests);
+    requests.clear();
     for (auto& [id, r] : all) {
       r->stage = Stage::Done;
       r->release();
       if (auto reply = std::exchange(r->pending, std::nullopt)) (*reply)(Failure{kCancelled});
     }
-    soup_session_abort(session.get());
   }
 
   RequestPtr find(const Json& args, std::string& error) {
@@ -413,5 +418,7 @@ void FetchService::fetch_cancel(const Json& args, Reply reply) {
 }
 
 void FetchService::fetch_cancel_body(const Json& args, Reply reply) { fetch_cancel(args, std::move(reply)); }
+
+void FetchService::cancel_all() { impl_->cancel_all(); }
 
 }  // namespace quillet::http

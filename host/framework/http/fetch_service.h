@@ -39,6 +39,8 @@ class FetchService {
   void fetch_read_body(const Json& args, Reply reply);
   void fetch_cancel(const Json& args, Reply reply);
   void fetch_cancel_body(const Json& args, Reply reply);
+  // Ends every request, as cancelling each would: the page that made them is gone.
+  void cancel_all();
 
   struct Impl;
 
