@@ -58,13 +58,21 @@ try {
     }).observe(braille, { childList: true, characterData: true, subtree: true });`);
   await focusedKeys(app, ENTER);
   await sleep(1000);
-  const before = await app.execute(`return { ...window.__quilletEditorStats }`);
+  // Counters are read around each keystroke alone: a preview build that lands
+  // later moves page marks, which is not the keystroke's work.
+  let rowsRendered = 0;
+  let brailleCalls = 0;
   for (let i = 0; i < KEYS; i++) {
+    const before = await app.execute(`return { ...window.__quilletEditorStats }`);
     await focusedKeys(app, "abcdefghij"[i % 10]);
     await app.waitFor(`return window.__lat.length === ${i + 1}`, { timeout: 10000 });
-    await sleep(30);
+    const after = await app.execute(`return { ...window.__quilletEditorStats }`);
+    if (after.previewBuilds === before.previewBuilds) {
+      rowsRendered += after.rowRenders - before.rowRenders;
+      brailleCalls += after.brailleCalls - before.brailleCalls;
+    }
+    await sleep(450);
   }
-  const after = await app.execute(`return { ...window.__quilletEditorStats }`);
   const lat = await app.execute(`return window.__lat`);
 
   // Preview rebuilds after single one-row edits, once the debounce has run.
@@ -76,8 +84,8 @@ try {
     builds.push(await app.execute(`return window.__quilletEditorStats.lastPreviewMs`));
   }
 
-  const rowsPerKey = (after.rowRenders - before.rowRenders) / KEYS;
-  const braillePerKey = (after.brailleCalls - before.brailleCalls) / KEYS;
+  const rowsPerKey = rowsRendered / KEYS;
+  const braillePerKey = brailleCalls / KEYS;
   console.log(`document: ${ROWS + 1} rows (paste of ${ROWS} rows took ${pasteMs} ms)`);
   console.log("measure                                   value      goal");
   console.log(`keystroke to painted braille, median     ${median(lat).toFixed(1).padStart(6)} ms   < 16 ms`);

@@ -284,6 +284,8 @@ export function PageStartMarker({ page }: { page: number }) {
 }
 
 interface EditorRowProps {
+  /** Page number of the page-start mark shown before this line, if any. */
+  mark?: number;
   rowId: string;
   type: string;
   data: string;
@@ -293,7 +295,7 @@ interface EditorRowProps {
   showBraille: boolean;
 }
 
-export const EditorRow = memo(function EditorRow({ rowId, type, data, comment, index, trailing, showBraille }: EditorRowProps) {
+export const EditorRow = memo(function EditorRow({ mark, rowId, type, data, comment, index, trailing, showBraille }: EditorRowProps) {
   editorStats.rowRenders++;
   const selected = useComputed(() => rowSelection.selectedIds.value.has(rowId)).value;
   const line = useRef<HTMLTableRowElement>(null);
@@ -341,7 +343,10 @@ export const EditorRow = memo(function EditorRow({ rowId, type, data, comment, i
         },
       };
 
+  // The mark travels with its row, so the list of rows never mixes two kinds of children.
   return (
+    <>
+      {mark !== undefined && <PageStartMarker page={mark} />}
     <tr ref={line} class={cls} role="row" aria-selected={selected} {...dropProps}>
       <td
         class="editor-row__cell editor-row__cell--handle"
@@ -382,6 +387,7 @@ export const EditorRow = memo(function EditorRow({ rowId, type, data, comment, i
         </td>
       )}
     </tr>
+    </>
   );
 });
 
@@ -398,14 +404,26 @@ export function RowGrid() {
   const lines = [];
   for (let i = 0; i < rows.length; i++) {
     const r = rows[i]!;
-    const mark = marks.get(r.id);
-    if (mark !== undefined) lines.push(<PageStartMarker key={`mark-${r.id}`} page={mark} />);
     lines.push(
-      <EditorRow key={r.id} rowId={r.id} type={r.type} data={r.data} comment={r.comment} index={i} trailing={false} showBraille={showBraille} />,
+      <EditorRow key={r.id} mark={marks.get(r.id)} rowId={r.id} type={r.type} data={r.data} comment={r.comment} index={i} trailing={false} showBraille={showBraille} />,
     );
   }
   return (
-    <table class="row-list" role="grid" aria-label={formatMessage("editor.rows", "Document rows")} aria-rowcount={rows.length}>
+    // Fixed layout: an edit in one row must not make the browser measure every row again.
+    <table
+      class="row-list"
+      role="grid"
+      style="table-layout:fixed"
+      aria-label={formatMessage("editor.rows", "Document rows")}
+      aria-rowcount={rows.length}
+    >
+      <colgroup>
+        <col class="row-list__col--drag" style="width:28px" />
+        <col class="row-list__col--comment" style="width:32px" />
+        <col class="row-list__col--type" style="width:140px" />
+        <col class="row-list__col--content" />
+        {showBraille && <col class="row-list__col--braille" />}
+      </colgroup>
       <thead>
         <tr class="editor-header" role="row">
           <th class="row-list__col--drag" aria-label={formatMessage("editor.header.drag", "Drag")} />
