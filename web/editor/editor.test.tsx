@@ -214,3 +214,76 @@ describe("palettes", () => {
     expect(announce).toHaveBeenCalledWith("Inserted Infinity");
   });
 });
+
+describe("cells and dialogs", () => {
+  it("typing into a type cell and Enter sets the first match and starts editing the content", async () => {
+    await load([{ id: "r", type: "text", data: "x" }]);
+    const cell = root.querySelector<HTMLElement>('[data-type-cell="r"]')!;
+    cell.focus();
+    await key(cell, "m");
+    const input = cell.querySelector<HTMLInputElement>("input")!;
+    await act(() => {
+      input.value = "mat";
+      input.dispatchEvent(new Event("input", { bubbles: true }));
+    });
+    expect([...cell.querySelectorAll(".type-cell__option")].map((o) => o.textContent)).toContain("Math");
+    await key(input, "Enter");
+    expect(rows()[0]!.type).toBe("math");
+    expect(uiState.isEditing({ id: "r", col: "content" })).toBe(true);
+    // Set from the type cell of a document row: not on the undo history.
+    expect(bookStore.canUndo.value).toBe(false);
+  });
+
+  it("Escape in a type cell keeps the type and shows its name again", async () => {
+    await load([{ id: "r", type: "heading2", data: "x" }]);
+    const cell = root.querySelector<HTMLElement>('[data-type-cell="r"]')!;
+    const input = cell.querySelector<HTMLInputElement>("input")!;
+    expect(input.value).toBe("Heading 2");
+    cell.focus();
+    await key(cell, "F2");
+    await act(() => {
+      input.value = "zzz";
+      input.dispatchEvent(new Event("input", { bubbles: true }));
+    });
+    await key(input, "Escape");
+    expect(rows()[0]!.type).toBe("heading2");
+    expect(input.value).toBe("Heading 2");
+  });
+
+  it("marks untranslatable characters in the braille cell", async () => {
+    await load([{ id: "r", type: "text", data: "a\u4e00b\u4e8c" }]);
+    const cell = root.querySelector('[data-braille-cell="r"]')!;
+    expect(cell.querySelectorAll(".braille-cell__unknown")).toHaveLength(2);
+    expect(cell.getAttribute("aria-label")).toBe("Braille output, 2 untranslatable character(s)");
+  });
+
+  it("F1 opens the shortcuts in their group order, and keys inside it do not reach the editor", async () => {
+    await key(window as never, "F1");
+    const dialog = root.querySelector(".shortcuts-dialog")!;
+    expect([...dialog.querySelectorAll("h3")].map((h) => h.textContent)).toEqual(["Editing", "Rows", "Row type", "File", "View"]);
+    const save = vi.fn();
+    window.addEventListener("keydown", save);
+    await key(dialog, "s", { ctrlKey: true });
+    window.removeEventListener("keydown", save);
+    expect(save).not.toHaveBeenCalled();
+    await act(() => (dialog.querySelector(".print-dialog__btn--ok") as HTMLButtonElement).click());
+    expect(root.querySelector(".shortcuts-dialog")).toBeNull();
+    await key(window as never, "F1", { ctrlKey: true });
+    expect(uiState.ribbonCollapsed.value).toBe(true);
+    await act(() => uiState.toggleRibbonCollapsed());
+  });
+
+  it("writes a comment as it is typed, outside the undo history", async () => {
+    await load([{ id: "r", type: "text", data: "x" }]);
+    await act(() => root.querySelector<HTMLButtonElement>(".comment-circle")!.click());
+    const text = root.querySelector<HTMLTextAreaElement>(".comment-dialog textarea")!;
+    await act(() => {
+      text.value = "note";
+      text.dispatchEvent(new Event("input", { bubbles: true }));
+    });
+    expect(rows()[0]!.comment).toBe("note");
+    expect(bookStore.canUndo.value).toBe(false);
+    await act(() => root.querySelector<HTMLButtonElement>(".comment-dialog__save")!.click());
+    expect(root.querySelector(".comment-circle--active")!.getAttribute("title")).toBe("note");
+  });
+});
