@@ -104,6 +104,16 @@ describe("typing rows", () => {
     expect(rows().map((r) => [r.type, r.data])).toEqual([["heading1", "Title"]]);
   });
 
+  it("Insert on the trailing row commits it once and goes on in the new trailing row", async () => {
+    const first = trailingId();
+    await type(first, "abc");
+    await key(area(first), "Insert");
+    expect(rows().map((r) => [r.id, r.data])).toEqual([[first, "abc"]]);
+    expect(uiState.isEditing({ id: trailingId(), col: "content" })).toBe(true);
+    await key(area(trailingId()), "Insert");
+    expect(rows()).toHaveLength(2);
+  });
+
   it("Escape restores the text and one undo brings the typing back", async () => {
     await load([{ id: "r", type: "text", data: "old" }]);
     await type("r", "new");

@@ -161,7 +161,9 @@ function ContentCell({ rowId, type, data, index, trailing }: ContentCellProps) {
 
   const insertBelow = () => {
     if (isTrailingId(rowId)) {
-      end(false);
+      // Close the edit without its own commit: the row is committed once, empty or not.
+      openEdit.current = null;
+      uiState.endEditing(cell);
       bookStore.commitTrailingRow();
       startEditingRow(bookStore.trailingRow.peek().id);
       return;
