@@ -60,8 +60,21 @@ export function EditorArea({ host, announce }: EditorAreaProps) {
   ctx.current = { host, announce };
 
   useEffect(() => {
-    const first = visibleRowIds()[0];
-    if (first) focusCell(first, "content");
+    const focusFirst = () => {
+      const first = visibleRowIds()[0];
+      if (first) focusCell(first, "content");
+    };
+    focusFirst();
+    // The restored book replaces the rows shown at first, and with them the focused one.
+    let live = true;
+    void bookStore.ready.then(() =>
+      requestAnimationFrame(() => {
+        if (live && !root.current?.contains(document.activeElement)) focusFirst();
+      }),
+    );
+    return () => {
+      live = false;
+    };
   }, []);
 
   // Window keys: file commands and help, wherever the focus is.
