@@ -225,6 +225,40 @@ describe("palettes", () => {
   });
 });
 
+describe("ribbon", () => {
+  it("labels the shared symbols tab with the row type and follows the row into More types", async () => {
+    await load([{ id: "c", type: "calendar", data: "" }, { id: "h", type: "chemistry", data: "" }, { id: "t", type: "text", data: "" }]);
+    area("c").focus();
+    await frame();
+    const tab = root.querySelector("#ribbon-tab-special")!;
+    expect(tab.textContent).toBe("Calendar");
+    expect(tab.getAttribute("title")).toBe("Calendar tools for the active row");
+    const select = () => root.querySelector<HTMLSelectElement>(".ribbon-select")!;
+    area("t").focus();
+    await frame();
+    expect(root.querySelector("#ribbon-tab-special")).toBeNull();
+    expect(select().value).toBe("");
+    area("h").focus();
+    await frame();
+    expect(select().value).toBe("chemistry");
+    expect([...select().querySelectorAll("optgroup")].map((g) => g.label)).toEqual(["Basic", "Science", "Music", "Other"]);
+  });
+
+  it("the music palette inserts notes of the chosen length", async () => {
+    await load([{ id: "m", type: "music", data: "" }]);
+    area("m").focus();
+    await frame();
+    await act(() => uiState.setTab("music"));
+    await frame();
+    const button = (title: string) => [...root.querySelectorAll<HTMLButtonElement>(".ribbon__panel .ribbon-btn")].find((b) => b.title === title)!;
+    await act(() => button("Eighth").click());
+    await act(() => button("D Eighth").click());
+    await act(() => button("Eighth rest").click());
+    await frame();
+    expect(rows()[0]!.data).toBe('TE1[{"type":"control","control":"m-n-d8"},{"type":"control","control":"m-r-8"}]');
+  });
+});
+
 describe("cells and dialogs", () => {
   it("typing into a type cell and Enter sets the first match and starts editing the content", async () => {
     await load([{ id: "r", type: "text", data: "x" }]);
