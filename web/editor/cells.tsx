@@ -298,7 +298,14 @@ function CommentDialog({ rowId, comment, onClose }: { rowId: string; comment: st
     if (el && typeof el.showModal === "function" && !el.open) el.showModal();
     el?.querySelector("textarea")?.focus();
   }, []);
-  const write = (text: string) => bookStore.updateItemComment(rowId, text);
+  const write = (text: string) => {
+    bookStore.updateItemComment(rowId, text);
+    // An empty comment is no comment: the row loses the field (the autosave runs later and sees that).
+    if (text === "") {
+      const row = bookStore.activeNode.items.find((r) => r.id === rowId);
+      if (row) delete row.comment;
+    }
+  };
   return (
     <dialog
       ref={dialog}

@@ -329,5 +329,10 @@ describe("cells and dialogs", () => {
     expect(bookStore.canUndo.value).toBe(false);
     await act(() => root.querySelector<HTMLButtonElement>(".comment-dialog__save")!.click());
     expect(root.querySelector(".comment-circle--active")!.getAttribute("title")).toBe("note");
+    await act(() => root.querySelector<HTMLButtonElement>(".comment-circle")!.click());
+    await act(() => root.querySelector<HTMLButtonElement>(".comment-dialog__delete")!.click());
+    expect("comment" in rows()[0]!).toBe(false);
+    await frame();
+    expect(root.querySelector(".comment-circle--active")).toBeNull();
   });
 });
