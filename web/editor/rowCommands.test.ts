@@ -164,6 +164,28 @@ describe("undo steps of row commands", () => {
     expect(ids()[1]).not.toBe("r1");
     expect(announce).toHaveBeenLastCalledWith("Row inserted above");
   });
+
+  // While the trailing row is being typed into, its exit routine commits it when it holds text.
+  it.each([
+    ["a type hot key", () => changeRowType("math", announce), [{ type: "math", data: "abc" }], false],
+    ["insert below", () => insertRow("below", announce), [{ type: "text", data: "abc" }], false],
+    ["insert above", () => insertRow("above", announce), [{ type: "text", data: "" }], true],
+  ])("%s on the trailing row being typed into makes one step and loses no text", (_name, run, rows, textStaysTrailing) => {
+    load(0);
+    const typed = bookStore.trailingRow.peek().id;
+    uiState.setActiveCell({ id: typed, col: "content" });
+    bookStore.setTrailingRowData("abc");
+    uiState.setExitEditHandler(() => {
+      uiState.setExitEditHandler(null);
+      if (bookStore.trailingRow.peek().data !== "") bookStore.commitTrailingRow();
+    });
+    run();
+    uiState.setExitEditHandler(null);
+    expect(bookStore.activeNode.items.map(({ type, data }) => ({ type, data }))).toEqual(rows);
+    if (textStaysTrailing) expect(bookStore.trailingRow.peek()).toMatchObject({ id: typed, data: "abc" });
+    else expect(bookStore.activeNode.items[0]!.id).toBe(typed);
+    expect(undoSteps()).toBe(1);
+  });
 });
 
 describe("row clipboard", () => {

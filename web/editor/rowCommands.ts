@@ -160,6 +160,21 @@ export function moveRows(direction: "up" | "down", announce: Announce): void {
   }
 }
 
+/**
+ * Ends an edit of the trailing row without the commit its exit routine makes
+ * for typed text, so that the caller commits the row once, as one step.
+ */
+function exitTrailingEdit(): void {
+  const data = bookStore.trailingRow.peek().data;
+  if (data === "") {
+    uiState.exitEdit("none");
+    return;
+  }
+  bookStore.setTrailingRowData("");
+  uiState.exitEdit("none");
+  bookStore.setTrailingRowData(data);
+}
+
 export function insertRow(where: "above" | "below", announce: Announce): void {
   const idx = targetIndices();
   const message = () =>
@@ -169,7 +184,7 @@ export function insertRow(where: "above" | "below", announce: Announce): void {
   if (idx.length === 0) {
     const cell = uiState.activeCell.peek();
     if (!cell || !isTrailing(cell.id)) return;
-    uiState.exitEdit("none");
+    exitTrailingEdit();
     if (where === "below") {
       bookStore.commitTrailingRow();
       startEditingRow(bookStore.trailingRow.peek().id);
@@ -198,7 +213,7 @@ export function changeRowType(type: string, announce: Announce): void {
   const ids = selected.size > 0 ? [...selected] : cell ? [cell.id] : [];
   if (ids.length === 0) return;
   if (ids.length === 1 && isTrailing(ids[0]!)) {
-    uiState.exitEdit("none");
+    exitTrailingEdit();
     bookStore.setTrailingRowType(type);
     startEditingRow(bookStore.trailingRow.peek().id);
     return;
