@@ -35,12 +35,15 @@ describe("save", () => {
     expect(fileSystem.saveFile).toHaveBeenCalledTimes(2);
   });
 
-  it("reports a failed write and never success", async () => {
+  it.each([
+    ["the write", (fs: ReturnType<typeof fakeHost>["fileSystem"]) => fs.writeFile.mockRejectedValueOnce(new Error("disk full"))],
+    ["serialising the book", () => vi.spyOn(bookStore, "serializeForFile").mockRejectedValueOnce(new Error("disk full"))],
+  ])("reports a failure of %s and never success", async (_name, fail) => {
     const { host, fileSystem, dialogs } = fakeHost();
     await saveBookCommand(host, announce);
     bookStore.updateMeta({ name: "Changed", author: "" });
     announce.mockClear();
-    fileSystem.writeFile.mockRejectedValueOnce(new Error("disk full"));
+    fail(fileSystem);
     expect(await saveBookCommand(host, announce)).toBe(false);
     expect(dialogs.alert).toHaveBeenCalledWith("Failed to save: disk full", "Error");
     expect(announce).not.toHaveBeenCalled();

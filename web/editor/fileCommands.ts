@@ -76,16 +76,11 @@ export async function openBookCommand(host: HostAdapter, announce: Announce): Pr
 /** True when the book was written. */
 export async function saveBookCommand(host: HostAdapter, announce: Announce, saveAs = false): Promise<boolean> {
   uiState.exitEdit("none");
-  let bytes: Uint8Array;
-  try {
-    bytes = await bookStore.serializeForFile();
-  } catch (error) {
-    console.error("[save] the book could not be serialised:", error);
-    return false;
-  }
   const saved = (path: string) =>
     announce(formatMessage("file.announce.saved", "Saved: {name}", { name: fileNameOfPath(path) }));
   try {
+    // A book that cannot be serialised is a failed save too: the user must know it was not written.
+    const bytes = await bookStore.serializeForFile();
     const known = bookStore.filePath.peek();
     const fs = host.fileSystem;
     if (!saveAs && known && fs.canWritePaths) {
