@@ -41,12 +41,17 @@ try {
   const pasteMs = Date.now() - pasteStart;
 
   // Edit a row in the middle; time each key from its keydown to the frame after its braille changed.
+  // Rows away from the view show as plain text until they come near it.
   await app.execute(`
     const cell = document.querySelectorAll(".editor-row:not(.editor-row--trailing) [data-content-cell]")[${ROWS / 2}];
     cell.scrollIntoView({ block: "center" });
+    window.__benchRowId = cell.getAttribute("data-content-cell");`);
+  await app.waitFor(`return document.querySelector('[data-content-cell="' + window.__benchRowId + '"] textarea') !== null`);
+  await app.execute(`
+    const id = window.__benchRowId;
+    const cell = document.querySelector('[data-content-cell="' + id + '"]');
     const area = cell.querySelector("textarea");
     area.focus();
-    const id = cell.getAttribute("data-content-cell");
     const braille = document.querySelector('[data-braille-cell="' + id + '"]');
     window.__lat = [];
     let start = 0;

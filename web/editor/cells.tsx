@@ -1,7 +1,7 @@
 // The type cell, the braille cell and the comment button of a grid line.
 import { useComputed } from "@preact/signals";
 import { useEffect, useRef, useState } from "preact/hooks";
-import { bookStore, rowSelection } from "../book";
+import { bookStore, dataToText, rowSelection } from "../book";
 import { ModuleRegistry, resolveTranslator, rowTypeDisplayName, translatorRegistry, UNKNOWN_CELL } from "../braille";
 import { formatMessage } from "../i18n";
 import {
@@ -217,6 +217,26 @@ export function TypeCell({ rowId, type, trailing }: { rowId: string; type: strin
           )}
         </ul>
       )}
+    </div>
+  );
+}
+
+/** A light type cell for a row far from the view: the name only, focusable so the row can be brought up. */
+export function TypeStandIn({ rowId, type }: { rowId: string; type: string }) {
+  return (
+    <div class="type-cell" data-type-cell={rowId} tabIndex={-1}>
+      <span class="type-cell__text">{shownTypeName(type)}</span>
+    </div>
+  );
+}
+
+/** A light content cell for a row far from the view: the row's plain text. */
+export function ContentStandIn({ rowId, type, data }: { rowId: string; type: string; data: string }) {
+  return (
+    <div class="content-cell" data-content-cell={rowId} data-item-type={type} tabIndex={-1}>
+      <div class="te te--readonly">
+        <div class="te__view">{dataToText(data)}</div>
+      </div>
     </div>
   );
 }

@@ -1,12 +1,12 @@
 // The editor grid: one line per row of the active document, then the trailing row.
-import { useComputed } from "@preact/signals";
+import { signal, useComputed } from "@preact/signals";
 import { memo } from "preact/compat";
 import { useEffect, useLayoutEffect, useMemo, useRef } from "preact/hooks";
 import { BookStore, bookStore, dataToTokens, DeleteRowCommand, MoveRowCommand, rowSelection, tokensToData, type Row, type Token } from "../book";
 import { ModuleRegistry, rowTypeDisplayName } from "../braille";
 import { formatMessage } from "../i18n";
 import { panelLayout } from "../panels";
-import { BrailleCell, CommentButton, displayClass, TypeCell, useCellDisplay } from "./cells";
+import { BrailleCell, CommentButton, ContentStandIn, displayClass, TypeCell, TypeStandIn, useCellDisplay } from "./cells";
 import { EditTextCommand } from "./editText";
 import { pageStartMarks, previewService } from "./previewService";
 import {
@@ -285,6 +285,48 @@ export function PageStartMarker({ page }: { page: number }) {
   );
 }
 
+/**
+ * Rows within about a screen of the view, shown in full. The others keep their
+ * line and cells but show plain text: a full row (token editor, chips, type
+ * field) costs the page far more to build and to lay out on every change.
+ */
+export const nearRowIds = signal<ReadonlySet<string>>(new Set());
+
+/** Indices of the first and last of the ordered lines whose box reaches [top, bottom]. */
+export function linesWithin(lines: ArrayLike<Element>, top: number, bottom: number): [number, number] {
+  let lo = 0;
+  let hi = lines.length;
+  while (lo < hi) {
+    const mid = (lo + hi) >> 1;
+    if (lines[mid]!.getBoundingClientRect().bottom < top) lo = mid + 1;
+    else hi = mid;
+  }
+  const first = lo;
+  hi = lines.length;
+  while (lo < hi) {
+    const mid = (lo + hi) >> 1;
+    if (lines[mid]!.getBoundingClientRect().top <= bottom) lo = mid + 1;
+    else hi = mid;
+  }
+  return [first, lo - 1];
+}
+
+/** Finds the rows near the scroller's view and publishes them when they changed. */
+export function measureNearRows(table: HTMLElement): void {
+  const scroller = table.closest<HTMLElement>(".editor-area") ?? table.parentElement;
+  const view = scroller ? scroller.getBoundingClientRect() : { top: 0, bottom: window.innerHeight };
+  const margin = Math.max(view.bottom - view.top, 600);
+  const lines = table.querySelectorAll(":scope > tbody > tr.editor-row");
+  const [first, last] = linesWithin(lines, view.top - margin, view.bottom + margin);
+  const ids = new Set<string>();
+  for (let i = first; i <= last; i++) {
+    const id = lines[i]!.querySelector("[data-type-cell]")?.getAttribute("data-type-cell");
+    if (id) ids.add(id);
+  }
+  const old = nearRowIds.peek();
+  if (ids.size !== old.size || [...ids].some((id) => !old.has(id))) nearRowIds.value = ids;
+}
+
 interface EditorRowProps {
   /** Page number of the page-start mark shown before this line, if any. */
   mark?: number;
@@ -300,7 +342,26 @@ interface EditorRowProps {
 export const EditorRow = memo(function EditorRow({ mark, rowId, type, data, comment, index, trailing, showBraille }: EditorRowProps) {
   editorStats.rowRenders++;
   const selected = useComputed(() => rowSelection.selectedIds.value.has(rowId)).value;
+  // A row far from the view is shown in full once it is to be edited or holds the active cell.
+  const wanted = useComputed(
+    () =>
+      nearRowIds.value.has(rowId) ||
+      uiState.pendingEditId.value === rowId ||
+      uiState.activeCell.value?.id === rowId ||
+      uiState.editingCellRef.value?.id === rowId,
+  ).value;
+  const full = trailing || wanted;
   const line = useRef<HTMLTableRowElement>(null);
+  const wasFull = useRef(full);
+  // The light cell that had the focus is gone: give it to the full cell.
+  useLayoutEffect(() => {
+    if (full && !wasFull.current) {
+      const active = uiState.activeCell.peek();
+      const focused = document.activeElement;
+      if (active?.id === rowId && (!focused || focused === document.body || !focused.isConnected)) focusCell(rowId, active.col);
+    }
+    wasFull.current = full;
+  }, [full]);
   const dragOver = useRef(false);
   let cls = "editor-row";
   if (trailing) cls += " editor-row--trailing";
@@ -378,10 +439,14 @@ export const EditorRow = memo(function EditorRow({ mark, rowId, type, data, comm
         {!trailing && <CommentButton rowId={rowId} comment={comment} />}
       </td>
       <td class="editor-row__cell editor-row__cell--type" role="gridcell">
-        <TypeCell rowId={rowId} type={type} trailing={trailing} />
+        {full ? <TypeCell rowId={rowId} type={type} trailing={trailing} /> : <TypeStandIn rowId={rowId} type={type} />}
       </td>
       <td class="editor-row__cell editor-row__cell--content" role="gridcell">
-        <ContentCell rowId={rowId} type={type} data={data} index={index} trailing={trailing} />
+        {full ? (
+          <ContentCell rowId={rowId} type={type} data={data} index={index} trailing={trailing} />
+        ) : (
+          <ContentStandIn rowId={rowId} type={type} data={data} />
+        )}
       </td>
       {showBraille && (
         <td class="editor-row__cell editor-row__cell--braille" role="gridcell">
@@ -403,6 +468,32 @@ export function RowGrid() {
 
   useEffect(() => previewService.activate(), []);
 
+  const table = useRef<HTMLTableElement>(null);
+  // Measured at once when the rows change, so the first frame already shows the rows in view in full.
+  useLayoutEffect(() => {
+    if (table.current) measureNearRows(table.current);
+  }, [rows.length, rows[0]?.id, showBraille]);
+  useEffect(() => {
+    const el = table.current;
+    if (!el) return;
+    const scroller: HTMLElement | Window = el.closest<HTMLElement>(".editor-area") ?? window;
+    let frame = 0;
+    const onMove = () => {
+      if (frame) return;
+      frame = requestAnimationFrame(() => {
+        frame = 0;
+        if (table.current) measureNearRows(table.current);
+      });
+    };
+    scroller.addEventListener("scroll", onMove, { passive: true });
+    window.addEventListener("resize", onMove);
+    return () => {
+      scroller.removeEventListener("scroll", onMove);
+      window.removeEventListener("resize", onMove);
+      if (frame) cancelAnimationFrame(frame);
+    };
+  }, []);
+
   const lines = [];
   for (let i = 0; i < rows.length; i++) {
     const r = rows[i]!;
@@ -413,6 +504,7 @@ export function RowGrid() {
   return (
     // Fixed layout: an edit in one row must not make the browser measure every row again.
     <table
+      ref={table}
       class="row-list"
       role="grid"
       style="table-layout:fixed"
