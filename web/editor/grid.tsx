@@ -311,17 +311,23 @@ export function linesWithin(lines: ArrayLike<Element>, top: number, bottom: numb
   return [first, lo - 1];
 }
 
-/** Finds the rows near the scroller's view and publishes them when they changed. */
+/** Rows per block of the grid; a block away from the view is not laid out (see the stylesheet). */
+export const ROWS_PER_BLOCK = 50;
+
+/**
+ * Finds the rows near the scroller's view and publishes them when they changed.
+ * Whole blocks are taken: the boxes of rows in a block that is not laid out
+ * would have to be laid out to be read.
+ */
 export function measureNearRows(table: HTMLElement): void {
   const scroller = table.closest<HTMLElement>(".editor-area") ?? table.parentElement;
   const view = scroller ? scroller.getBoundingClientRect() : { top: 0, bottom: window.innerHeight };
-  const margin = Math.max(view.bottom - view.top, 600);
-  const lines = table.querySelectorAll(":scope > tbody > tr.editor-row");
-  const [first, last] = linesWithin(lines, view.top - margin, view.bottom + margin);
+  const margin = Math.max((view.bottom - view.top) / 2, 300);
+  const blocks = table.querySelectorAll(":scope > tbody.row-list__block");
+  const [first, last] = linesWithin(blocks, view.top - margin, view.bottom + margin);
   const ids = new Set<string>();
-  for (let i = first; i <= last; i++) {
-    const id = lines[i]!.querySelector("[data-type-cell]")?.getAttribute("data-type-cell");
-    if (id) ids.add(id);
+  for (let b = first; b <= last; b++) {
+    for (const cell of blocks[b]!.querySelectorAll(":scope > tr > td > [data-type-cell]")) ids.add(cell.getAttribute("data-type-cell")!);
   }
   const old = nearRowIds.peek();
   if (ids.size !== old.size || [...ids].some((id) => !old.has(id))) nearRowIds.value = ids;
@@ -352,8 +358,9 @@ export const EditorRow = memo(function EditorRow({ mark, rowId, type, data, comm
   ).value;
   const full = trailing || wanted;
   const line = useRef<HTMLTableRowElement>(null);
-  const wasFull = useRef(full);
-  // The light cell that had the focus is gone: give it to the full cell.
+  const wasFull = useRef(false);
+  // The light cell that had the focus is gone, or the row moved to another block:
+  // give the focus back to the row's cell.
   useLayoutEffect(() => {
     if (full && !wasFull.current) {
       const active = uiState.activeCell.peek();
@@ -494,11 +501,19 @@ export function RowGrid() {
     };
   }, []);
 
-  const lines = [];
-  for (let i = 0; i < rows.length; i++) {
-    const r = rows[i]!;
-    lines.push(
-      <EditorRow key={r.id} mark={marks.get(r.id)} rowId={r.id} type={r.type} data={r.data} comment={r.comment} index={i} trailing={false} showBraille={showBraille} />,
+  const blocks = [];
+  for (let start = 0; start < rows.length; start += ROWS_PER_BLOCK) {
+    const lines = [];
+    for (let i = start; i < Math.min(start + ROWS_PER_BLOCK, rows.length); i++) {
+      const r = rows[i]!;
+      lines.push(
+        <EditorRow key={r.id} mark={marks.get(r.id)} rowId={r.id} type={r.type} data={r.data} comment={r.comment} index={i} trailing={false} showBraille={showBraille} />,
+      );
+    }
+    blocks.push(
+      <tbody key={start} class="row-list__block">
+        {lines}
+      </tbody>,
     );
   }
   return (
@@ -527,8 +542,8 @@ export function RowGrid() {
           {showBraille && <th class="row-list__col--braille">{formatMessage("editor.header.braille", "Braille")}</th>}
         </tr>
       </thead>
-      <tbody>
-        {lines}
+      {blocks}
+      <tbody class="row-list__end">
         <EditorRow
           key={trailing.id}
           rowId={trailing.id}
