@@ -465,6 +465,54 @@ export const EditorRow = memo(function EditorRow({ mark, rowId, type, data, comm
   );
 });
 
+/** What one row of a block shows. */
+interface Line {
+  id: string;
+  type: string;
+  data: string;
+  comment: string | undefined;
+  mark: number | undefined;
+}
+
+interface RowBlockProps {
+  start: number;
+  lines: Line[];
+  showBraille: boolean;
+}
+
+function sameLines(a: readonly Line[], b: readonly Line[]): boolean {
+  if (a.length !== b.length) return false;
+  for (let i = 0; i < a.length; i++) {
+    const x = a[i]!;
+    const y = b[i]!;
+    if (x.id !== y.id || x.type !== y.type || x.data !== y.data || x.comment !== y.comment || x.mark !== y.mark) return false;
+  }
+  return true;
+}
+
+const RowBlock = memo(
+  function RowBlock({ start, lines, showBraille }: RowBlockProps) {
+    return (
+      <tbody class="row-list__block">
+        {lines.map((l, j) => (
+          <EditorRow
+            key={l.id}
+            mark={l.mark}
+            rowId={l.id}
+            type={l.type}
+            data={l.data}
+            comment={l.comment}
+            index={start + j}
+            trailing={false}
+            showBraille={showBraille}
+          />
+        ))}
+      </tbody>
+    );
+  },
+  (a: RowBlockProps, b: RowBlockProps) => a.start === b.start && a.showBraille === b.showBraille && sameLines(a.lines, b.lines),
+);
+
 export function RowGrid() {
   const view = bookStore.document.value;
   const rows = view.items;
@@ -501,20 +549,16 @@ export function RowGrid() {
     };
   }, []);
 
+  // Rows are changed in place, so each block gets a copy of what its rows show:
+  // a block whose rows show the same is not rendered again.
   const blocks = [];
   for (let start = 0; start < rows.length; start += ROWS_PER_BLOCK) {
-    const lines = [];
+    const lines: Line[] = [];
     for (let i = start; i < Math.min(start + ROWS_PER_BLOCK, rows.length); i++) {
       const r = rows[i]!;
-      lines.push(
-        <EditorRow key={r.id} mark={marks.get(r.id)} rowId={r.id} type={r.type} data={r.data} comment={r.comment} index={i} trailing={false} showBraille={showBraille} />,
-      );
+      lines.push({ id: r.id, type: r.type, data: r.data, comment: r.comment, mark: marks.get(r.id) });
     }
-    blocks.push(
-      <tbody key={start} class="row-list__block">
-        {lines}
-      </tbody>,
-    );
+    blocks.push(<RowBlock key={start} start={start} lines={lines} showBraille={showBraille} />);
   }
   return (
     // Fixed layout: an edit in one row must not make the browser measure every row again.
