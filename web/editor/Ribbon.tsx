@@ -1,5 +1,7 @@
 // The command bar above the editor: tabs, the Home tab and the contextual palettes.
 import type { ComponentType } from "preact";
+import { useComputed } from "@preact/signals";
+import { memo } from "preact/compat";
 import { useEffect, useLayoutEffect, useRef } from "preact/hooks";
 import { bookStore, rowSelection } from "../book";
 import { ModuleRegistry, rowTypeDisplayName } from "../braille";
@@ -208,14 +210,34 @@ export function moreTypeGroups(): { label: string; options: SelectOption[] }[] {
   })).filter((g) => g.options.length > 0);
 }
 
+/** What the Home tab's enabled and pressed states follow. */
+interface HomeState {
+  targets: boolean;
+  current: string | null;
+  canDelete: boolean;
+  canUp: boolean;
+  canDown: boolean;
+}
+
 export function HomeTab({ host, announce }: TabProps) {
-  // Read what the enabled and pressed states follow.
-  void bookStore.document.value;
-  void rowSelection.selectedIds.value;
-  void uiState.activeCell.value;
+  // Typing in a row changes none of these: the tab is rendered again only when one changes.
+  const state = useComputed<HomeState>(() => {
+    void bookStore.document.value;
+    void rowSelection.selectedIds.value;
+    void uiState.activeCell.value;
+    return {
+      targets: hasRowTargets(),
+      current: currentRowType(),
+      canDelete: targetRowIds().length > 0,
+      canUp: canMoveRows("up"),
+      canDown: canMoveRows("down"),
+    };
+  }).value;
+  return <HomeTabBody host={host} announce={announce} {...state} />;
+}
+
+const HomeTabBody = memo(function HomeTabBody({ host, announce, targets, current, canDelete, canUp, canDown }: TabProps & HomeState) {
   const modified = bookStore.modified.value;
-  const targets = hasRowTargets();
-  const current = currentRowType();
   const groups = moreTypeGroups();
   const inMore = current !== null && groups.some((g) => g.options.some((o) => o.value === current));
   const t = (id: string, text: string) => formatMessage(id, text);
@@ -272,9 +294,9 @@ export function HomeTab({ host, announce }: TabProps) {
       <RibbonGroup label={t("ribbon.home.rows", "Rows")}>
         <RibbonButton icon="insertAbove" label={t("ribbon.home.insertAbove", "Insert above")} title={t("ribbon.home.insertAboveTitle", "Insert a row above")} disabled={!targets} onClick={() => insertRow("above", announce)} />
         <RibbonButton icon="insertBelow" label={t("ribbon.home.insertBelow", "Insert below")} title={t("ribbon.home.insertBelowTitle", "Insert a row below")} shortcut="Insert" disabled={!targets} onClick={() => insertRow("below", announce)} />
-        <RibbonButton icon="deleteRow" label={t("ribbon.home.deleteRow", "Delete row")} title={t("ribbon.home.deleteRowTitle", "Delete the row(s)")} shortcut="Ctrl+Delete" disabled={targetRowIds().length === 0} onClick={() => deleteRows(announce)} />
-        <RibbonButton icon="moveUp" label={t("ribbon.home.up", "Up")} title={t("ribbon.home.upTitle", "Move the row(s) up")} shortcut="Ctrl+↑" disabled={!canMoveRows("up")} onClick={() => moveRows("up", announce)} />
-        <RibbonButton icon="moveDown" label={t("ribbon.home.down", "Down")} title={t("ribbon.home.downTitle", "Move the row(s) down")} shortcut="Ctrl+↓" disabled={!canMoveRows("down")} onClick={() => moveRows("down", announce)} />
+        <RibbonButton icon="deleteRow" label={t("ribbon.home.deleteRow", "Delete row")} title={t("ribbon.home.deleteRowTitle", "Delete the row(s)")} shortcut="Ctrl+Delete" disabled={!canDelete} onClick={() => deleteRows(announce)} />
+        <RibbonButton icon="moveUp" label={t("ribbon.home.up", "Up")} title={t("ribbon.home.upTitle", "Move the row(s) up")} shortcut="Ctrl+↑" disabled={!canUp} onClick={() => moveRows("up", announce)} />
+        <RibbonButton icon="moveDown" label={t("ribbon.home.down", "Down")} title={t("ribbon.home.downTitle", "Move the row(s) down")} shortcut="Ctrl+↓" disabled={!canDown} onClick={() => moveRows("down", announce)} />
       </RibbonGroup>
       <RibbonGroup label={t("ribbon.home.type", "Type")}>
         {QUICK_TYPES.map((q) => (
@@ -310,4 +332,4 @@ export function HomeTab({ host, announce }: TabProps) {
       </RibbonGroup>
     </>
   );
-}
+});
