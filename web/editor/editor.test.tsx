@@ -5,7 +5,9 @@ import { afterEach, beforeAll, beforeEach, describe, expect, it, vi } from "vite
 import { bookStore, createBook, rowSelection, type Row } from "../book";
 import { registerModules, registerTranslators } from "../braille";
 import { EditorArea } from "./EditorArea";
-import { acceptedDropIndex } from "./grid";
+import { acceptedDropIndex, ROWS_PER_BLOCK } from "./grid";
+import { focusCell, focusNextRow, startEditingRow, visibleRowIds } from "./rowCommands";
+import { editorStats } from "./stats";
 import { Ribbon } from "./Ribbon";
 import { uiState } from "./uiState";
 
@@ -192,6 +194,72 @@ describe("safe rendering", () => {
     Object.defineProperty(drop, "dataTransfer", { value: { getData: () => "0", types: ["text/plain"] } });
     await act(() => void line.dispatchEvent(drop));
     expect(rows().map((r) => r.id)).toEqual(["a", "b"]);
+  });
+});
+
+describe("rows away from the view", () => {
+  // Blocks of rows stand 1000 px apart below a view 800 px high: the first two
+  // blocks are near it, the later ones far.
+  const COUNT = ROWS_PER_BLOCK * 4;
+  const id = (i: number) => `r${i}`;
+  const boxes = function (this: Element) {
+    const at = (top: number, height: number) => ({ top, bottom: top + height, left: 0, right: 0, width: 0, height, x: 0, y: top }) as DOMRect;
+    if (this.classList.contains("editor-area")) return at(0, 800);
+    if (this.classList.contains("row-list__block")) return at(1000 * [...this.parentElement!.querySelectorAll(".row-list__block")].indexOf(this), 1000);
+    return at(0, 0);
+  };
+  const full = (i: number) => area(id(i)) !== null;
+
+  beforeEach(async () => {
+    vi.spyOn(Element.prototype, "getBoundingClientRect").mockImplementation(boxes);
+    await load(Array.from({ length: COUNT }, (_, i) => ({ id: id(i), type: i % 10 === 0 ? "heading1" : "text", data: `line ${i}` })));
+  });
+  afterEach(() => vi.restoreAllMocks());
+
+  it("show their text, type and braille in light cells, and keep their place in the row order", () => {
+    expect([full(0), full(2 * ROWS_PER_BLOCK - 1), full(2 * ROWS_PER_BLOCK), full(COUNT - 1)]).toEqual([true, true, false, false]);
+    expect(visibleRowIds()).toEqual([...Array.from({ length: COUNT }, (_, i) => id(i)), trailingId()]);
+    const far = 2 * ROWS_PER_BLOCK + 10;
+    expect(root.querySelector(`[data-content-cell="${id(far)}"]`)!.textContent).toBe(`line ${far}`);
+    expect(root.querySelector(`[data-type-cell="${id(far)}"]`)!.textContent).toBe("Heading 1");
+    expect(root.querySelector(`[data-braille-cell="${id(far)}"]`)!.textContent).toMatch(/^[\u2800-\u28ff ]+$/);
+    expect(root.querySelectorAll(".editor-row").length).toBe(COUNT + 1);
+  });
+
+  it.each([
+    ["focusing its content cell", (i: number) => focusCell(id(i), "content")],
+    ["moving down from the row before it", (i: number) => focusNextRow(id(i - 1), "content")],
+  ])("become full rows on %s, with the focus in the text", async (_, go) => {
+    const far = 3 * ROWS_PER_BLOCK + 5;
+    if (far - 1 >= 2 * ROWS_PER_BLOCK) await act(() => void focusCell(id(far - 1), "content"));
+    await act(() => void go(far));
+    await frame();
+    expect(full(far)).toBe(true);
+    expect(document.activeElement).toBe(area(id(far)));
+    expect(uiState.activeCell.peek()).toEqual({ id: id(far), col: "content" });
+  });
+
+  it("a far row asked to be edited is edited in full and takes typing into the book", async () => {
+    const far = COUNT - 3;
+    await act(() => startEditingRow(id(far)));
+    await frame();
+    expect(uiState.isEditing({ id: id(far), col: "content" })).toBe(true);
+    expect(document.activeElement).toBe(area(id(far)));
+    await type(id(far), "!");
+    expect(rows()[far]!.data).toBe(`line ${far}!`);
+  });
+
+  it("typing renders the edited row alone", async () => {
+    area(id(3)).focus();
+    await key(area(id(3)), "x");
+    const before = editorStats.rowRenders;
+    await act(() => {
+      const t = area(id(3));
+      t.value += "yz";
+      t.dispatchEvent(new Event("input", { bubbles: true }));
+    });
+    await frame();
+    expect(editorStats.rowRenders - before).toBe(1);
   });
 });
 
