@@ -41,10 +41,10 @@ try {
   const pasteMs = Date.now() - pasteStart;
 
   // Edit a row in the middle; time each key from its keydown to the frame after its braille changed.
-  // Rows away from the view show as plain text until they come near it.
+  // Rows away from the view are shown in full only once their block comes near it.
   await app.execute(`
     const cell = document.querySelectorAll(".editor-row:not(.editor-row--trailing) [data-content-cell]")[${ROWS / 2}];
-    cell.scrollIntoView({ block: "center" });
+    (cell.closest("tbody") ?? cell).scrollIntoView({ block: "center" });
     window.__benchRowId = cell.getAttribute("data-content-cell");`);
   await app.waitFor(`return document.querySelector('[data-content-cell="' + window.__benchRowId + '"] textarea') !== null`);
   await app.execute(`

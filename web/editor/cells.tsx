@@ -36,7 +36,7 @@ export function displayClass(base: string, state: CellDisplay): string {
   return state === "idle" ? base : `${base} ${base}--${state}`;
 }
 
-function shownTypeName(type: string): string {
+export function shownTypeName(type: string): string {
   if (type === "text" || !ModuleRegistry.has(type)) return "";
   return rowTypeDisplayName(type);
 }
@@ -221,8 +221,8 @@ export function TypeCell({ rowId, type, trailing }: { rowId: string; type: strin
   );
 }
 
-/** A light type cell for a row far from the view: the name only, focusable so the row can be brought up. */
-export function TypeStandIn({ rowId, type }: { rowId: string; type: string }) {
+/** A light type cell for a row away from the view: the name only, focusable so the row can be brought up. */
+export function typeStandIn(rowId: string, type: string) {
   return (
     <div class="type-cell" data-type-cell={rowId} tabIndex={-1}>
       <span class="type-cell__text">{shownTypeName(type)}</span>
@@ -230,8 +230,8 @@ export function TypeStandIn({ rowId, type }: { rowId: string; type: string }) {
   );
 }
 
-/** A light content cell for a row far from the view: the row's plain text. */
-export function ContentStandIn({ rowId, type, data }: { rowId: string; type: string; data: string }) {
+/** A light content cell for a row away from the view: the row's plain text. */
+export function contentStandIn(rowId: string, type: string, data: string) {
   return (
     <div class="content-cell" data-content-cell={rowId} data-item-type={type} tabIndex={-1}>
       <div class="te te--readonly">

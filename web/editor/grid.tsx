@@ -1,15 +1,17 @@
 // The editor grid: one line per row of the active document, then the trailing row.
 import { signal, useComputed } from "@preact/signals";
+import { Fragment } from "preact";
 import { memo } from "preact/compat";
 import { useEffect, useLayoutEffect, useMemo, useRef } from "preact/hooks";
 import { BookStore, bookStore, dataToTokens, DeleteRowCommand, MoveRowCommand, rowSelection, tokensToData, type Row, type Token } from "../book";
 import { ModuleRegistry, rowTypeDisplayName } from "../braille";
 import { formatMessage } from "../i18n";
 import { panelLayout } from "../panels";
-import { BrailleCell, CommentButton, ContentStandIn, displayClass, TypeCell, TypeStandIn, useCellDisplay } from "./cells";
+import { brailleText, BrailleCell, CommentButton, contentStandIn, displayClass, TypeCell, typeStandIn, useCellDisplay } from "./cells";
 import { EditTextCommand } from "./editText";
 import { pageStartMarks, previewService } from "./previewService";
 import {
+  cellElement,
   focusCell,
   focusNextCell,
   focusNextColumn,
@@ -359,13 +361,15 @@ export const EditorRow = memo(function EditorRow({ mark, rowId, type, data, comm
   const full = trailing || wanted;
   const line = useRef<HTMLTableRowElement>(null);
   const wasFull = useRef(false);
-  // The light cell that had the focus is gone, or the row moved to another block:
-  // give the focus back to the row's cell.
+  // The row holding the active cell came up in full (its light cell had the focus,
+  // or it was sent to from elsewhere, or it moved to another block): focus its cell.
   useLayoutEffect(() => {
     if (full && !wasFull.current) {
       const active = uiState.activeCell.peek();
-      const focused = document.activeElement;
-      if (active?.id === rowId && (!focused || focused === document.body || !focused.isConnected)) focusCell(rowId, active.col);
+      if (active?.id === rowId && !line.current?.contains(document.activeElement)) {
+        focusCell(rowId, active.col);
+        cellElement(rowId, active.col)?.scrollIntoView?.({ block: "nearest" });
+      }
     }
     wasFull.current = full;
   }, [full]);
@@ -446,13 +450,13 @@ export const EditorRow = memo(function EditorRow({ mark, rowId, type, data, comm
         {!trailing && <CommentButton rowId={rowId} comment={comment} />}
       </td>
       <td class="editor-row__cell editor-row__cell--type" role="gridcell">
-        {full ? <TypeCell rowId={rowId} type={type} trailing={trailing} /> : <TypeStandIn rowId={rowId} type={type} />}
+        {full ? <TypeCell rowId={rowId} type={type} trailing={trailing} /> : typeStandIn(rowId, type)}
       </td>
       <td class="editor-row__cell editor-row__cell--content" role="gridcell">
         {full ? (
           <ContentCell rowId={rowId} type={type} data={data} index={index} trailing={trailing} />
         ) : (
-          <ContentStandIn rowId={rowId} type={type} data={data} />
+          contentStandIn(rowId, type, data)
         )}
       </td>
       {showBraille && (
@@ -490,8 +494,51 @@ function sameLines(a: readonly Line[], b: readonly Line[]): boolean {
   return true;
 }
 
+/** The line of a row in a block away from the view: its text and braille, no controls. */
+function farLine(l: Line, showBraille: boolean) {
+  return (
+    <>
+      {l.mark !== undefined && <PageStartMarker page={l.mark} />}
+      <tr class="editor-row" role="row">
+        <td class="editor-row__cell editor-row__cell--handle" role="gridcell" />
+        <td class="editor-row__cell editor-row__cell--comment" role="gridcell" />
+        <td class="editor-row__cell editor-row__cell--type" role="gridcell">
+          {typeStandIn(l.id, l.type)}
+        </td>
+        <td class="editor-row__cell editor-row__cell--content" role="gridcell">
+          {contentStandIn(l.id, l.type, l.data)}
+        </td>
+        {showBraille && (
+          <td class="editor-row__cell editor-row__cell--braille" role="gridcell">
+            <div class="braille-cell" data-braille-cell={l.id} lang="und-Brai" tabIndex={-1}>
+              {brailleText(l.type, l.data)}
+            </div>
+          </td>
+        )}
+      </tr>
+    </>
+  );
+}
+
 const RowBlock = memo(
   function RowBlock({ start, lines, showBraille }: RowBlockProps) {
+    const held = useRef(lines);
+    held.current = lines;
+    // A block is far while no row of it is near the view, active, or to be edited.
+    const far = useComputed(() => {
+      const near = nearRowIds.value;
+      const wanted = [uiState.activeCell.value?.id, uiState.pendingEditId.value, uiState.editingCellRef.value?.id];
+      return !held.current.some((l) => near.has(l.id) || wanted.includes(l.id));
+    }).value;
+    if (far) {
+      return (
+        <tbody class="row-list__block row-list__block--far">
+          {lines.map((l) => (
+            <Fragment key={l.id}>{farLine(l, showBraille)}</Fragment>
+          ))}
+        </tbody>
+      );
+    }
     return (
       <tbody class="row-list__block">
         {lines.map((l, j) => (

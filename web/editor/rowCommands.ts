@@ -395,6 +395,8 @@ export function cellElement(id: string, col: CellColumn): HTMLElement | null {
 export function focusCell(id: string, col: CellColumn): boolean {
   const el = cellElement(id, col);
   if (!el) return false;
+  // A block away from the view is not rendered, and nothing in it takes the focus: show it first.
+  el.closest(".row-list__block--far")?.classList.remove("row-list__block--far");
   const target = col === "content" ? (el.querySelector<HTMLElement>("textarea") ?? el) : el;
   target.focus();
   return true;
