@@ -316,6 +316,9 @@ export function linesWithin(lines: ArrayLike<Element>, top: number, bottom: numb
 /** Rows per block of the grid; a block away from the view is not laid out (see the stylesheet). */
 export const ROWS_PER_BLOCK = 50;
 
+/** Mean height of a shown row, which a block away from the view takes per row. */
+let rowHeight = 37;
+
 /**
  * Finds the rows near the scroller's view and publishes them when they changed.
  * Whole blocks are taken: the boxes of rows in a block that is not laid out
@@ -328,9 +331,19 @@ export function measureNearRows(table: HTMLElement): void {
   const blocks = table.querySelectorAll(":scope > tbody.row-list__block");
   const [first, last] = linesWithin(blocks, view.top - margin, view.bottom + margin);
   const ids = new Set<string>();
+  let height = 0;
+  let shown = 0;
   for (let b = first; b <= last; b++) {
-    for (const cell of blocks[b]!.querySelectorAll(":scope > tr > td > [data-type-cell]")) ids.add(cell.getAttribute("data-type-cell")!);
+    const block = blocks[b]!;
+    const cells = block.querySelectorAll(":scope > tr > td > [data-type-cell]");
+    for (const cell of cells) ids.add(cell.getAttribute("data-type-cell")!);
+    if (!block.classList.contains("row-list__block--far")) {
+      const box = block.getBoundingClientRect();
+      height += box.bottom - box.top;
+      shown += cells.length;
+    }
   }
+  if (shown > 0 && height > 0) rowHeight = height / shown;
   const old = nearRowIds.peek();
   if (ids.size !== old.size || [...ids].some((id) => !old.has(id))) nearRowIds.value = ids;
 }
@@ -494,7 +507,7 @@ function sameLines(a: readonly Line[], b: readonly Line[]): boolean {
   return true;
 }
 
-/** The line of a row in a block away from the view: its text and braille, no controls. */
+/** The line of a row in a block away from the view: its text and braille, no controls (and not rendered on screen). */
 function farLine(l: Line, showBraille: boolean) {
   return (
     <>
@@ -532,7 +545,7 @@ const RowBlock = memo(
     }).value;
     if (far) {
       return (
-        <tbody class="row-list__block row-list__block--far">
+        <tbody class="row-list__block row-list__block--far" style={`--block-height:${Math.round(lines.length * rowHeight)}px`}>
           {lines.map((l) => (
             <Fragment key={l.id}>{farLine(l, showBraille)}</Fragment>
           ))}
