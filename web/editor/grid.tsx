@@ -3,11 +3,11 @@ import { signal, useComputed } from "@preact/signals";
 import { Fragment } from "preact";
 import { memo } from "preact/compat";
 import { useEffect, useLayoutEffect, useMemo, useRef } from "preact/hooks";
-import { BookStore, bookStore, dataToTokens, DeleteRowCommand, MoveRowCommand, rowSelection, tokensToData, type Row, type Token } from "../book";
+import { BookStore, bookStore, dataToText, dataToTokens, DeleteRowCommand, MoveRowCommand, rowSelection, tokensToData, type Row, type Token } from "../book";
 import { ModuleRegistry, rowTypeDisplayName } from "../braille";
 import { formatMessage } from "../i18n";
 import { panelLayout } from "../panels";
-import { brailleText, BrailleCell, CommentButton, contentStandIn, displayClass, TypeCell, typeStandIn, useCellDisplay } from "./cells";
+import { brailleText, BrailleCell, CommentButton, contentStandIn, displayClass, shownTypeName, TypeCell, typeStandIn, useCellDisplay } from "./cells";
 import { EditTextCommand } from "./editText";
 import { pageStartMarks, previewService } from "./previewService";
 import {
@@ -513,13 +513,15 @@ function farLine(l: Line, showBraille: boolean) {
     <>
       {l.mark !== undefined && <PageStartMarker page={l.mark} />}
       <tr class="editor-row" role="row">
-        <td class="editor-row__cell editor-row__cell--handle" role="gridcell" />
-        <td class="editor-row__cell editor-row__cell--comment" role="gridcell" />
         <td class="editor-row__cell editor-row__cell--type" role="gridcell">
-          {typeStandIn(l.id, l.type)}
+          <div class="type-cell" data-type-cell={l.id} tabIndex={-1}>
+            {shownTypeName(l.type)}
+          </div>
         </td>
         <td class="editor-row__cell editor-row__cell--content" role="gridcell">
-          {contentStandIn(l.id, l.type, l.data)}
+          <div class="content-cell" data-content-cell={l.id} data-item-type={l.type} tabIndex={-1}>
+            {dataToText(l.data)}
+          </div>
         </td>
         {showBraille && (
           <td class="editor-row__cell editor-row__cell--braille" role="gridcell">
