@@ -224,6 +224,7 @@ describe("rows away from the view", () => {
     expect(root.querySelector(`[data-type-cell="${id(far)}"]`)!.textContent).toBe("Heading 1");
     expect(root.querySelector(`[data-braille-cell="${id(far)}"]`)!.textContent).toMatch(/^[\u2800-\u28ff ]+$/);
     expect(root.querySelectorAll(".editor-row").length).toBe(COUNT + 1);
+    expect(root.querySelectorAll(".row-list__block--far").length).toBe(2);
   });
 
   it.each([
@@ -235,6 +236,7 @@ describe("rows away from the view", () => {
     await act(() => void go(far));
     await frame();
     expect(full(far)).toBe(true);
+    expect(area(id(far)).closest(".row-list__block--far")).toBeNull();
     expect(document.activeElement).toBe(area(id(far)));
     expect(uiState.activeCell.peek()).toEqual({ id: id(far), col: "content" });
   });
