@@ -326,7 +326,9 @@ let rowHeight = 37;
  */
 export function measureNearRows(table: HTMLElement): void {
   const scroller = table.closest<HTMLElement>(".editor-area") ?? table.parentElement;
-  const view = scroller ? scroller.getBoundingClientRect() : { top: 0, bottom: window.innerHeight };
+  // The part of the scroller inside the window: what can be seen of the grid.
+  const box = scroller ? scroller.getBoundingClientRect() : { top: 0, bottom: window.innerHeight };
+  const view = { top: Math.max(box.top, 0), bottom: window.innerHeight > 0 ? Math.min(box.bottom, window.innerHeight) : box.bottom };
   const margin = Math.max((view.bottom - view.top) / 2, 300);
   const blocks = table.querySelectorAll(":scope > tbody.row-list__block");
   const [first, last] = linesWithin(blocks, view.top - margin, view.bottom + margin);
@@ -591,9 +593,6 @@ export function RowGrid() {
     if (table.current) measureNearRows(table.current);
   }, [rows.length, rows[0]?.id, showBraille]);
   useEffect(() => {
-    const el = table.current;
-    if (!el) return;
-    const scroller: HTMLElement | Window = el.closest<HTMLElement>(".editor-area") ?? window;
     let frame = 0;
     const onMove = () => {
       if (frame) return;
@@ -602,10 +601,11 @@ export function RowGrid() {
         if (table.current) measureNearRows(table.current);
       });
     };
-    scroller.addEventListener("scroll", onMove, { passive: true });
+    // Whatever scrolls (the editor area, the page), the rows near the view may change.
+    document.addEventListener("scroll", onMove, { capture: true, passive: true });
     window.addEventListener("resize", onMove);
     return () => {
-      scroller.removeEventListener("scroll", onMove);
+      document.removeEventListener("scroll", onMove, { capture: true });
       window.removeEventListener("resize", onMove);
       if (frame) cancelAnimationFrame(frame);
     };
