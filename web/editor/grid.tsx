@@ -316,8 +316,18 @@ export function linesWithin(lines: ArrayLike<Element>, top: number, bottom: numb
 /** Rows per block of the grid; a block away from the view is not laid out (see the stylesheet). */
 export const ROWS_PER_BLOCK = 50;
 
-/** Mean height of a shown row, which a block away from the view takes per row. */
-let rowHeight = 37;
+/** Height a row of a block away from the view takes; fixed, so such a block keeps its height. */
+const FAR_ROW_HEIGHT = 37;
+
+/** The block at the top of the view and where it was, kept in place while blocks change. */
+let anchor: { block: Element; top: number; scroller: HTMLElement } | null = null;
+
+/** Scrolls back by what a block that changed moved the block at the top of the view. */
+function keepAnchor(): void {
+  if (!anchor || !anchor.block.isConnected) return;
+  const moved = anchor.block.getBoundingClientRect().top - anchor.top;
+  if (moved !== 0) anchor.scroller.scrollTop += moved;
+}
 
 /**
  * Finds the rows near the scroller's view and publishes them when they changed.
@@ -333,21 +343,21 @@ export function measureNearRows(table: HTMLElement): void {
   const blocks = table.querySelectorAll(":scope > tbody.row-list__block");
   const [first, last] = linesWithin(blocks, view.top - margin, view.bottom + margin);
   const ids = new Set<string>();
-  let height = 0;
-  let shown = 0;
   for (let b = first; b <= last; b++) {
-    const block = blocks[b]!;
-    const cells = block.querySelectorAll(":scope > tr > td > [data-type-cell]");
-    for (const cell of cells) ids.add(cell.getAttribute("data-type-cell")!);
-    if (!block.classList.contains("row-list__block--far")) {
-      const box = block.getBoundingClientRect();
-      height += box.bottom - box.top;
-      shown += cells.length;
-    }
+    for (const cell of blocks[b]!.querySelectorAll(":scope > tr > td > [data-type-cell]")) ids.add(cell.getAttribute("data-type-cell")!);
   }
-  if (shown > 0 && height > 0) rowHeight = height / shown;
   const old = nearRowIds.peek();
-  if (ids.size !== old.size || [...ids].some((id) => !old.has(id))) nearRowIds.value = ids;
+  if (ids.size === old.size && [...ids].every((id) => old.has(id))) return;
+  const [top] = linesWithin(blocks, view.top, view.bottom);
+  const block = blocks[top];
+  if (scroller && block) {
+    const mark = { block, top: block.getBoundingClientRect().top, scroller };
+    anchor = mark;
+    requestAnimationFrame(() => {
+      if (anchor === mark) anchor = null;
+    });
+  }
+  nearRowIds.value = ids;
 }
 
 interface EditorRowProps {
@@ -547,9 +557,11 @@ const RowBlock = memo(
       const wanted = [uiState.activeCell.value?.id, uiState.pendingEditId.value, uiState.editingCellRef.value?.id];
       return !held.current.some((l) => near.has(l.id) || wanted.includes(l.id));
     }).value;
+    // Blocks that change between plain and full lines change height: keep the view where it was.
+    useLayoutEffect(keepAnchor, [far]);
     if (far) {
       return (
-        <tbody class="row-list__block row-list__block--far" style={`--block-height:${Math.round(lines.length * rowHeight)}px`}>
+        <tbody class="row-list__block row-list__block--far" style={`--block-height:${lines.length * FAR_ROW_HEIGHT}px`}>
           {lines.map((l) => (
             <Fragment key={l.id}>{farLine(l, showBraille)}</Fragment>
           ))}
@@ -591,7 +603,7 @@ export function RowGrid() {
   // Measured at once when the rows change, so the first frame already shows the rows in view in full.
   useLayoutEffect(() => {
     if (table.current) measureNearRows(table.current);
-  }, [rows.length, rows[0]?.id, showBraille]);
+  }, [rows.length, rows[0]?.id, showBraille, result]);
   useEffect(() => {
     let frame = 0;
     const onMove = () => {
