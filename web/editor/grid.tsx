@@ -331,8 +331,8 @@ function keepAnchor(): void {
 
 /**
  * Finds the rows near the scroller's view and publishes them when they changed.
- * Whole blocks are taken: the boxes of rows in a block that is not laid out
- * would have to be laid out to be read.
+ * Whole blocks are taken: the rows of a block away from the view are not
+ * displayed and have no box to read.
  */
 export function measureNearRows(table: HTMLElement): void {
   const scroller = table.closest<HTMLElement>(".editor-area") ?? table.parentElement;
