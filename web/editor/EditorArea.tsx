@@ -142,7 +142,8 @@ export function EditorArea({ host, announce }: EditorAreaProps) {
       if (key === "v" && !typing && !field) return take(() => void pasteAtSelection(host, announce));
       if ((key === "ArrowUp" || key === "ArrowDown") && !typing && !field && hasRowTargets())
         return take(() => moveRows(key === "ArrowUp" ? "up" : "down", announce));
-      return;
+      // Ctrl+Delete and Ctrl+Backspace delete selected rows like the plain keys.
+      if (key !== "Delete" && key !== "Backspace") return;
     }
     if (mod && e.shiftKey && !e.altKey && e.key.toLowerCase() === "z" && !typing) {
       return take(() => {

@@ -104,13 +104,13 @@ export function TypeCell({ rowId, type, trailing }: { rowId: string; type: strin
         case "Enter":
           stop();
           pick();
-          startEditingRow(trailing ? bookStore.trailingRow.peek().id : rowId);
+          startEditingRow(rowId);
           return;
         case "Tab":
           stop();
           pick();
           if (e.shiftKey) focusPreviousCell(rowId, "type");
-          else startEditingRow(trailing ? bookStore.trailingRow.peek().id : rowId);
+          else startEditingRow(rowId);
           return;
         case "ArrowDown":
           stop();
@@ -208,7 +208,7 @@ export function TypeCell({ rowId, type, trailing }: { rowId: string; type: strin
                   handled.current = true;
                   setRowType(rowId, trailing, m.type);
                   end();
-                  startEditingRow(trailing ? bookStore.trailingRow.peek().id : rowId);
+                  startEditingRow(rowId);
                 }}
               >
                 {m.name}

@@ -348,6 +348,35 @@ describe("cells and dialogs", () => {
     expect(bookStore.canUndo.value).toBe(false);
   });
 
+  it("a type chosen in the trailing row's type cell commits that row and edits it", async () => {
+    const id = trailingId();
+    const cell = root.querySelector<HTMLElement>(`[data-type-cell="${id}"]`)!;
+    cell.focus();
+    await key(cell, "m");
+    const input = cell.querySelector<HTMLInputElement>("input")!;
+    await act(() => {
+      input.value = "math";
+      input.dispatchEvent(new Event("input", { bubbles: true }));
+    });
+    await key(input, "Enter");
+    expect(rows().map((r) => [r.id, r.type])).toEqual([[id, "math"]]);
+    expect(uiState.isEditing({ id, col: "content" })).toBe(true);
+  });
+
+  it.each(["Delete", "Backspace"])("Ctrl+%s deletes the selected rows", async (k) => {
+    await load([
+      { id: "a", type: "text", data: "1" },
+      { id: "b", type: "text", data: "2" },
+      { id: "c", type: "text", data: "3" },
+    ]);
+    await act(() => {
+      rowSelection.selectOne("a");
+      rowSelection.selectRange(["a", "b", "c"], "b");
+    });
+    await key(root.querySelector(".row-list")!, k, { ctrlKey: true });
+    expect(rows().map((r) => r.id)).toEqual(["c"]);
+  });
+
   it("Escape in a type cell keeps the type and shows its name again", async () => {
     await load([{ id: "r", type: "heading2", data: "x" }]);
     const cell = root.querySelector<HTMLElement>('[data-type-cell="r"]')!;

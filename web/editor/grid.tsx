@@ -152,9 +152,12 @@ function ContentCell({ rowId, type, data, index, trailing }: ContentCellProps) {
     begin("key");
   }, [pending]);
 
-  // An edit still open when the row goes away is recorded.
+  // An edit still open when the row goes away is recorded. Without one, the row
+  // leaves the editing state alone: a trailing row committed under the same id
+  // may already be editing in its new place.
   useEffect(
     () => () => {
+      if (!openEdit.current) return;
       const cmd = end(false);
       if (cmd) bookStore.execute(cmd);
     },
