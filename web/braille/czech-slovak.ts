@@ -64,7 +64,7 @@ function czechSymbols(table: AsciiBrailleTable): Map<string, string> {
 }
 
 /**
- * The Czech spec, built from an ASCII braille table; fails loudly when a
+ * The Czech tables, built from an ASCII braille table; fails loudly when a
  * symbol that must come from the table is missing there.
  */
 export function buildCzechSpec(table: AsciiBrailleTable = CZECH_ASCII_TABLE): TranslationTableSpec {

@@ -178,7 +178,7 @@ describe("Czech and Slovak tables", () => {
   });
 
   it("use the given digits and fall back to the a to j cells", () => {
-    const spec = { ...buildCzechSpec(), digits: new Map([["1", cellsFromDots("2")]]) };
-    expect(toDots(new TableTranslator(spec).translate("12"))).toBe("3456, 2, 12");
+    const tables = { ...buildCzechSpec(), digits: new Map([["1", cellsFromDots("2")]]) };
+    expect(toDots(new TableTranslator(tables).translate("12"))).toBe("3456, 2, 12");
   });
 });

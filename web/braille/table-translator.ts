@@ -84,18 +84,18 @@ function isLowerCase(ch: string): boolean {
 export class TableTranslator implements Translator {
   readonly id: string;
   readonly displayName: string;
-  private readonly spec: TranslationTableSpec;
+  private readonly tables: TranslationTableSpec;
   private readonly digitCells: string[];
   // Per-character facts, filled on first sight: BMP by code unit, the rest in a map.
   // (A filled array: a sparse one would fall back to slow dictionary storage.)
   private readonly bmpInfo: (CharInfo | undefined)[] = new Array<CharInfo | undefined>(0x10000).fill(undefined);
   private readonly astralInfo = new Map<number, CharInfo>();
 
-  constructor(spec: TranslationTableSpec) {
-    this.id = spec.id;
-    this.displayName = spec.displayName;
-    this.spec = spec;
-    const digits = spec.digits ?? DEFAULT_DIGITS;
+  constructor(tables: TranslationTableSpec) {
+    this.id = tables.id;
+    this.displayName = tables.displayName;
+    this.tables = tables;
+    const digits = tables.digits ?? DEFAULT_DIGITS;
     this.digitCells = [];
     for (let d = 0; d < 10; d++) this.digitCells.push(digits.get(String(d)) ?? DEFAULT_DIGITS.get(String(d))!);
   }
@@ -106,7 +106,7 @@ export class TableTranslator implements Translator {
 
   translateDetailed(text: string): TranslationResult {
     const s = text.normalize("NFC");
-    const { capitals, numbers } = this.spec;
+    const { capitals, numbers } = this.tables;
     const digitCells = this.digitCells;
     const unknown: UnknownChar[] = [];
     let out = "";
@@ -219,7 +219,7 @@ export class TableTranslator implements Translator {
 
   private classify(cp: number): CharInfo {
     const ch = String.fromCodePoint(cp);
-    const { letters, symbols, numbers } = this.spec;
+    const { letters, symbols, numbers } = this.tables;
     const info: CharInfo = {
       kind: Kind.Unknown,
       braille: "",

@@ -127,8 +127,8 @@ export async function confirmUntranslatable(host: Pick<ExportHost, "dialogs">, v
   return host.dialogs.confirm(message, formatMessage("export.untranslatable.title", "Untranslatable characters"));
 }
 
-export async function runExport(host: ExportHost, announce: Announce, spec: ExportSpec): Promise<void> {
-  announce(formatMessage("export.generating", "Generating {label}…", { label: spec.label }));
+export async function runExport(host: ExportHost, announce: Announce, format: ExportSpec): Promise<void> {
+  announce(formatMessage("export.generating", "Generating {label}…", { label: format.label }));
   // Failures up to the question are not the format's: they surface unhandled.
   const { doc, baseName } = resolveExportScope();
   if (doc.items.length === 0) {
@@ -141,14 +141,14 @@ export async function runExport(host: ExportHost, announce: Announce, spec: Expo
     return;
   }
   try {
-    const bytes = await spec.produce(doc, translatorId);
-    const path = await host.fileSystem.saveFile(bytes, baseName + spec.ext, [spec.filter]);
+    const bytes = await format.produce(doc, translatorId);
+    const path = await host.fileSystem.saveFile(bytes, baseName + format.ext, [format.filter]);
     if (path !== null && path !== undefined) {
-      announce(formatMessage("export.done", "{label} exported successfully", { label: spec.label }));
+      announce(formatMessage("export.done", "{label} exported successfully", { label: format.label }));
     }
   } catch (err) {
     console.error(err);
-    announce(formatMessage("export.failed", "Failed to export {label}", { label: spec.label }));
+    announce(formatMessage("export.failed", "Failed to export {label}", { label: format.label }));
   }
 }
 

@@ -73,14 +73,14 @@ export interface NotationModuleSpec {
 
 const NO_ENTRIES: ReadonlyMap<string, string> = new Map();
 
-export function createNotationModule(spec: NotationModuleSpec): NotationModule {
-  const symbols = spec.symbols ?? NO_ENTRIES;
-  const controls = spec.controls ?? NO_ENTRIES;
-  const previewClass = spec.previewClass ?? "preview-text";
+export function createNotationModule(def: NotationModuleSpec): NotationModule {
+  const symbols = def.symbols ?? NO_ENTRIES;
+  const controls = def.controls ?? NO_ENTRIES;
+  const previewClass = def.previewClass ?? "preview-text";
   return Object.freeze({
-    type: spec.type,
-    displayName: spec.displayName,
-    ribbonTab: spec.ribbonTab,
+    type: def.type,
+    displayName: def.displayName,
+    ribbonTab: def.ribbonTab,
     symbols,
     controls,
     getBraille: (data: string, translator: Translator) =>
