@@ -7,7 +7,7 @@ import { mkdtempSync, rmSync, statSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { describe, it } from "node:test";
-import { startApp } from "./lib/app.mjs";
+import { appWindows, pollUntil as waitUntil, withApp } from "./lib/app.mjs";
 
 const ENTER = "\uE007";
 const ESCAPE = "\uE00C";
@@ -15,29 +15,6 @@ const CTRL = "\uE009";
 const RELEASE = "\uE000";
 const ctrl = (key) => `${CTRL}${key}${RELEASE}`;
 
-const quit = (app) =>
-  app.quit().catch((error) => {
-    if (error?.code !== "ENOTEMPTY") throw error;
-  });
-
-async function withApp(fn) {
-  const app = await startApp();
-  try {
-    return await fn(app);
-  } finally {
-    await quit(app);
-  }
-}
-
-async function waitUntil(check, what, timeout = 15000) {
-  const end = Date.now() + timeout;
-  for (;;) {
-    const value = await check();
-    if (value) return value;
-    if (Date.now() > end) throw new Error(`timed out waiting for ${what}`);
-    await new Promise((r) => setTimeout(r, 100));
-  }
-}
 
 // The grid as the page shows it: type and text of every document row.
 const ROWS = `return [...document.querySelectorAll(".editor-row:not(.editor-row--trailing) [data-content-cell]")]
@@ -56,19 +33,7 @@ async function typeKeys(app, text) {
   await app.sendKeys(Object.values(el)[0], text);
 }
 
-function appPid(app) {
-  return execFileSync("pgrep", ["-P", String(app.driver.pid), "-x", "quillet"], { encoding: "utf8" }).trim().split("\n")[0];
-}
-
-function windowNamed(app, name) {
-  try {
-    return execFileSync("xdotool", ["search", "--all", "--onlyvisible", "--pid", appPid(app), "--name", name], { encoding: "utf8" })
-      .split("\n")
-      .filter(Boolean)[0];
-  } catch {
-    return undefined;
-  }
-}
+const windowNamed = (app, name) => appWindows(app, name, { visibleOnly: true })[0];
 
 /** Answers the native file dialog titled `name` with a full path. */
 async function answerFileDialog(app, name, path) {

@@ -1,94 +1,15 @@
 // The application frame in the real application: title, docks, panel keys,
 // the documents tree over the real autosave, the close guard and the language.
-import { execFileSync } from "node:child_process";
 import assert from "node:assert/strict";
 import { describe, it } from "node:test";
-import { startApp } from "./lib/app.mjs";
+import { appWindows, closeWindow as pressCloseButton, pollUntil as waitUntil, startApp, windowName, withApp } from "./lib/app.mjs";
 
 const F9 = "\uE039";
 const ENTER = "\uE007";
 const END = "\uE010";
 const TITLE_SUFFIX = " \u2013 Quillet";
 
-// The app's last cache writes can race the removal of its data folder on quit.
-const quit = (app) =>
-  app.quit().catch((error) => {
-    if (error?.code !== "ENOTEMPTY") throw error;
-  });
-
-async function withApp(fn, options) {
-  const app = await startApp(options);
-  try {
-    return await fn(app);
-  } finally {
-    await quit(app);
-  }
-}
-
-// X11 helpers: the close button of a window is a WM_DELETE_WINDOW message.
-// Windows are looked up by the app's process, since other tests' apps may share the display.
-function appPid(app) {
-  return execFileSync("pgrep", ["-P", String(app.driver.pid), "-x", "quillet"], { encoding: "utf8" }).trim().split("\n")[0];
-}
-
-function windowsNamed(app, name) {
-  try {
-    return execFileSync("xdotool", ["search", "--all", "--pid", appPid(app), "--name", name], { encoding: "utf8" })
-      .split("\n")
-      .filter(Boolean);
-  } catch {
-    return [];
-  }
-}
-
-function windowName(id) {
-  return execFileSync("xdotool", ["getwindowname", id], { encoding: "utf8" }).trim();
-}
-
-const SEND_DELETE = `
-import ctypes, sys
-x = ctypes.cdll.LoadLibrary("libX11.so.6")
-x.XOpenDisplay.restype = ctypes.c_void_p
-x.XOpenDisplay.argtypes = [ctypes.c_char_p]
-x.XInternAtom.restype = ctypes.c_ulong
-x.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
-class ClientMessage(ctypes.Structure):
-    _fields_ = [("type", ctypes.c_int), ("serial", ctypes.c_ulong), ("send_event", ctypes.c_int),
-                ("display", ctypes.c_void_p), ("window", ctypes.c_ulong), ("message_type", ctypes.c_ulong),
-                ("format", ctypes.c_int), ("data", ctypes.c_long * 5)]
-class Event(ctypes.Union):
-    _fields_ = [("xclient", ClientMessage), ("pad", ctypes.c_long * 24)]
-x.XSendEvent.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_long, ctypes.POINTER(Event)]
-x.XFlush.argtypes = [ctypes.c_void_p]
-x.XCloseDisplay.argtypes = [ctypes.c_void_p]
-d = x.XOpenDisplay(None)
-if not d:
-    sys.exit("no display")
-w = int(sys.argv[1])
-e = Event()
-e.xclient.type = 33
-e.xclient.window = w
-e.xclient.message_type = x.XInternAtom(d, b"WM_PROTOCOLS", 0)
-e.xclient.format = 32
-e.xclient.data[0] = x.XInternAtom(d, b"WM_DELETE_WINDOW", 0)
-x.XSendEvent(d, w, 0, 0, ctypes.byref(e))
-x.XFlush(d)
-x.XCloseDisplay(d)
-`;
-
-function pressCloseButton(windowId) {
-  execFileSync("python3", ["-c", SEND_DELETE, windowId]);
-}
-
-async function waitUntil(check, what, timeout = 15000) {
-  const end = Date.now() + timeout;
-  for (;;) {
-    const value = await check();
-    if (value) return value;
-    if (Date.now() > end) throw new Error(`timed out waiting for ${what}`);
-    await new Promise((r) => setTimeout(r, 100));
-  }
-}
+const windowsNamed = (app, name) => appWindows(app, name);
 
 const liveRegionSays = (app, text) =>
   app.waitFor(`return document.querySelector(".sr-announce")?.textContent === ${JSON.stringify(text)}`);
@@ -158,7 +79,7 @@ describe("application frame", () => {
       assert.deepEqual(names, ["Document 1", "Kapitola <b>1</b>"]);
       assert.equal(await app.execute(`return document.querySelector(".doc-tree b")`), null);
     } finally {
-      await quit(app);
+      await app.quit();
     }
   });
 

@@ -26,6 +26,10 @@
 //   app.log()                               what the driver and the app wrote to stderr
 //   app.pid()                               the app's process id
 //   app.pressCloseButton()                  the window manager's close request
+//   withApp(fn, options)                    start, run fn(app), always quit
+//   appWindows(app, name, {visibleOnly})    X11 window ids of the app by name
+//   windowName(id), closeWindow(id)         a window's title; its close request
+//   pollUntil(check, what, timeout)         poll a Node-side check
 //                                           (WM_DELETE_WINDOW) to the main window
 //   await app.quit({ keepDirs })            end the session and the driver
 //   const again = await app.restart()       quit and start with the same dirs
@@ -167,9 +171,7 @@ class App {
   }
 
   pressCloseButton() {
-    const ids = execFileSync("xdotool", ["search", "--all", "--onlyvisible", "--pid", String(this.pid()), "--name", "Quillet"],
-      { encoding: "utf8" }).split("\n").filter(Boolean);
-    for (const id of ids) execFileSync("python3", ["-c", SEND_DELETE, id]);
+    for (const id of appWindows(this, "Quillet", { visibleOnly: true })) closeWindow(id);
   }
 
   async quit({ keepDirs = false } = {}) {
@@ -228,6 +230,46 @@ x.XSendEvent(d, w, 0, 0, ctypes.byref(e))
 x.XFlush(d)
 x.XCloseDisplay(d)
 `;
+
+// X11 windows of this app, looked up by its process (other apps may share the display).
+export function appWindows(app, name, { visibleOnly = false } = {}) {
+  const args = ["search", "--all", ...(visibleOnly ? ["--onlyvisible"] : []), "--pid", String(app.pid()), "--name", name];
+  try {
+    return execFileSync("xdotool", args, { encoding: "utf8" }).split("\n").filter(Boolean);
+  } catch {
+    return []; // xdotool exits non-zero when nothing matches
+  }
+}
+
+export function windowName(id) {
+  return execFileSync("xdotool", ["getwindowname", id], { encoding: "utf8" }).trim();
+}
+
+/** Sends a window the window manager's close request. */
+export function closeWindow(id) {
+  execFileSync("python3", ["-c", SEND_DELETE, id]);
+}
+
+/** Polls `check` until it gives a truthy value, which it returns. */
+export async function pollUntil(check, what, timeout = 15000) {
+  const end = Date.now() + timeout;
+  for (;;) {
+    const value = await check();
+    if (value) return value;
+    if (Date.now() > end) throw new Error(`timed out waiting for ${what}`);
+    await new Promise((r) => setTimeout(r, 100));
+  }
+}
+
+/** Runs `fn` with a started app and always quits it. */
+export async function withApp(fn, options) {
+  const app = await startApp(options);
+  try {
+    return await fn(app);
+  } finally {
+    await app.quit();
+  }
+}
 
 export function processName(pid) {
   try {
