@@ -4,6 +4,7 @@ import type { DocumentNode } from "../book";
 import { formatMessage } from "../i18n";
 import type { HostAdapter } from "../shell/host/types";
 import { activeNodeOf, archetypeLabel, documentStore, type MoveDirection } from "./bookPort";
+import { useCollapsed } from "./useCollapsed";
 
 export interface DocumentTreeProps {
   host: HostAdapter;
@@ -73,22 +74,12 @@ export function DocumentTree({ host, announce }: DocumentTreeProps) {
   const active = activeNodeOf(store);
   const activeId = active?.id ?? "";
 
-  const [collapsed, setCollapsed] = useState<ReadonlySet<string>>(new Set());
+  const [collapsed, setCollapsedFor] = useCollapsed();
   const [renamingId, setRenamingId] = useState<string | null>(null);
   const renaming = useRef<string | null>(null);
   renaming.current = renamingId;
 
   const rows = visibleRows(book.documents, collapsed);
-
-  const setCollapsedFor = (id: string, value: boolean) => {
-    setCollapsed((prev) => {
-      if (prev.has(id) === value) return prev;
-      const next = new Set(prev);
-      if (value) next.add(id);
-      else next.delete(id);
-      return next;
-    });
-  };
 
   const activate = (id: string) => {
     store.setActiveDocument(id);

@@ -6,6 +6,7 @@ import { uiState } from "../editor";
 import { formatMessage } from "../i18n";
 import { documentStore } from "./bookPort";
 import { buildOutline, countHeadings, currentOutlineNode, type OutlineNode } from "./outline";
+import { useCollapsed } from "./useCollapsed";
 
 export interface StructureViewProps {
   announce: (message: string) => void;
@@ -59,7 +60,7 @@ export function StructureView({ announce }: StructureViewProps) {
   const store = documentStore();
   const view = store.document.value;
   const outline = useMemo(() => buildOutline(view.items), [view]);
-  const [collapsed, setCollapsed] = useState<ReadonlySet<string>>(new Set());
+  const [collapsed, setCollapsedFor] = useCollapsed();
   const [focusedId, setFocusedId] = useState<string | null>(null);
   const [focusedRowId, setFocusedRowId] = useState<string | null>(null);
 
@@ -97,16 +98,6 @@ export function StructureView({ announce }: StructureViewProps) {
   const focusNode = (node: OutlineNode) => {
     setFocusedId(node.rowId);
     requestAnimationFrame(() => document.getElementById(outlineRowId(node.rowId))?.focus());
-  };
-
-  const setCollapsedFor = (id: string, value: boolean) => {
-    setCollapsed((prev) => {
-      if (prev.has(id) === value) return prev;
-      const next = new Set(prev);
-      if (value) next.add(id);
-      else next.delete(id);
-      return next;
-    });
   };
 
   const jump = (node: OutlineNode) => {
