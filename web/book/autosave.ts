@@ -1,34 +1,22 @@
 // The autosave copy of the open book (and the assistant's conversation) in IndexedDB,
 // with an in-memory stand-in where the web view has no IndexedDB.
-import type { PageLayout, SourceImage } from "./model";
+import type { Book, DocumentNode, Row } from "./model";
 
 export const AUTOSAVE_DB_NAME = "quillet";
 export const AUTOSAVE_DB_VERSION = 3;
 
-export interface SkeletonNode {
-  id: string;
-  name: string;
+/** A document in the stored tree: everything but its rows, which are stored apart. */
+export interface SkeletonNode extends Omit<DocumentNode, "items" | "children"> {
   children: SkeletonNode[];
-  source?: SourceImage;
-  archetypeId?: string;
 }
 
-export interface StoredBook {
-  format: string;
-  version: string;
-  name: string;
-  author: string;
-  translatorId?: string;
-  layout: PageLayout;
+export interface StoredBook extends Omit<Book, "documents"> {
   documents: SkeletonNode[];
   activeDocId: string;
 }
 
-export interface StoredRow {
-  type: string;
-  data: string;
-  comment?: string;
-}
+/** Row ids live in memory only. */
+export type StoredRow = Omit<Row, "id">;
 
 export interface StoredDocument {
   id: string;
