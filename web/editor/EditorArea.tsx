@@ -3,7 +3,7 @@ import { useEffect, useRef } from "preact/hooks";
 import { bookStore, rowSelection } from "../book";
 import { printEditorView } from "../output";
 import { formatDescriptor, formatMessage } from "../i18n";
-import type { HostAdapter } from "../shell/host/types";
+import type { HostAdapter } from "../host";
 import { newBookCommand, openBookCommand, saveBookCommand } from "./fileCommands";
 import { EditorHints, openImport, RowGrid } from "./grid";
 import {

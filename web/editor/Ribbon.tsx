@@ -6,7 +6,7 @@ import { useEffect, useLayoutEffect, useRef } from "preact/hooks";
 import { bookStore, rowSelection } from "../book";
 import { ModuleRegistry, rowTypeDisplayName } from "../braille";
 import { defineMessage, formatDescriptor, formatMessage, type MessageDescriptor } from "../i18n";
-import type { HostAdapter } from "../shell/host/types";
+import type { HostAdapter } from "../host";
 import { newBookCommand, openBookCommand, saveBookCommand } from "./fileCommands";
 import { openImport } from "./grid";
 import { Icon } from "./icons";

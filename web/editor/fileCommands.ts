@@ -1,7 +1,7 @@
 // New, Open, Save and Save as through the host's dialogs, and the window title.
 import { bookStore } from "../book";
 import { formatMessage } from "../i18n";
-import type { FileFilter, HostAdapter } from "../shell/host/types";
+import type { FileFilter, HostAdapter } from "../host";
 import type { Announce } from "./rowCommands";
 import { uiState } from "./uiState";
 

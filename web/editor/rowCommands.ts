@@ -15,7 +15,7 @@ import {
 } from "../book";
 import { ModuleRegistry, resolveTranslator, rowTypeDisplayName, translatorRegistry } from "../braille";
 import { formatMessage } from "../i18n";
-import type { HostAdapter } from "../shell/host/types";
+import type { HostAdapter } from "../host";
 import { uiState, type CellColumn } from "./uiState";
 
 export type Announce = (message: string) => void;

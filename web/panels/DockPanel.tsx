@@ -2,7 +2,7 @@
 // panel's content, the panel menu, the move button and the resize handle.
 import { useEffect, useLayoutEffect, useRef, useState } from "preact/hooks";
 import { formatMessage } from "../i18n";
-import type { HostAdapter } from "../shell/host/types";
+import type { HostAdapter } from "../host";
 import { panelLayout } from "./layout";
 import { panelTitle, type DockSide, type PanelDefinition } from "./registry";
 import { PanelResizeHandle } from "./ResizeHandle";

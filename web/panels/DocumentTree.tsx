@@ -2,7 +2,7 @@
 import { useEffect, useRef, useState } from "preact/hooks";
 import type { DocumentNode } from "../book";
 import { formatMessage } from "../i18n";
-import type { HostAdapter } from "../shell/host/types";
+import type { HostAdapter } from "../host";
 import { activeNodeOf, archetypeLabel, documentStore, type MoveDirection } from "./bookPort";
 import { useCollapsed } from "./useCollapsed";
 

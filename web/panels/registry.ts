@@ -1,7 +1,7 @@
 // Panels and the registry they are registered in once at start-up.
 import type { ComponentChild } from "preact";
 import { formatDescriptor, type MessageDescriptor } from "../i18n";
-import type { HostAdapter } from "../shell/host/types";
+import type { HostAdapter } from "../host";
 
 export type DockSide = "left" | "right";
 export const DOCK_SIDES: readonly DockSide[] = ["left", "right"];

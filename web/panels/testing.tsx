@@ -1,7 +1,7 @@
 // Helpers shared by this folder's component tests.
 import { signal } from "@preact/signals";
 import { createBook, createDocumentNode, findDocument, locateDocument, type Book, type DocumentNode, type DocumentView } from "../book";
-import type { HostAdapter } from "../shell/host/types";
+import type { HostAdapter } from "../host";
 import type { DocumentStore, MoveDirection } from "./bookPort";
 
 /** A small in-memory document store with the book store's tree semantics. */

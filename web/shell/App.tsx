@@ -8,7 +8,7 @@ import { uiState, windowTitle } from "../editor";
 import { formatMessage, localeSetting, type Locale } from "../i18n";
 import { DockPanel, panelLayout, panelRegistry, panelTitle, type PanelDefinition } from "../panels";
 import { announce, setLiveRegion } from "./announce";
-import type { HostAdapter } from "./host/types";
+import type { HostAdapter } from "../host";
 import { connectHost, EditorRegion, ImportDialogRegion, RibbonRegion, SettingsDialogRegion } from "./regions";
 
 export interface AppProps {

@@ -5,9 +5,8 @@ import { useEffect } from "preact/hooks";
 import { bookStore } from "../book";
 import { confirmDiscardChanges, windowTitle } from "../editor";
 import { App } from "./App";
-import { desktopHost } from "./host/desktop";
-import type { HostAdapter } from "./host/types";
-import { onCloseRequested, setWindowTitle, type CloseRequest } from "./host/window";
+import { onCloseRequested, setWindowTitle, type CloseRequest, type HostAdapter } from "../host";
+import { desktopHost } from "./desktopHost";
 
 /** What happens on a close request: ask when there are unsaved changes, else flush and let it close. */
 export async function handleCloseRequest(host: HostAdapter, request: CloseRequest): Promise<void> {

@@ -8,7 +8,7 @@ import { documentsPanel, panelRegistry, structurePanel } from "../panels";
 import { BOOK_SHOWN_MARK } from "./App";
 import { bindPanelsToBookStore } from "./bookBinding";
 import { DesktopRoot } from "./DesktopRoot";
-import "./host/desktop";
+import "./desktopHost";
 
 bindPanelsToBookStore();
 

@@ -1,7 +1,7 @@
 // The places where later subsystems plug into the application frame. Each
 // renders nothing until its subsystem lands and fills it in.
 import { EditorArea, Ribbon } from "../editor";
-import type { HostAdapter } from "./host/types";
+import type { HostAdapter } from "../host";
 
 export interface RegionProps {
   host: HostAdapter;

@@ -1,6 +1,6 @@
 import { afterEach, beforeEach, describe, expect, it } from "vitest";
-import { setBridge } from "../../framework";
-import { desktopClipboard, desktopDialogs, desktopFileSystem } from "./desktop";
+import { setBridge } from "../framework";
+import { desktopClipboard, desktopDialogs, desktopFileSystem } from "./services";
 import { onCloseRequested } from "./window";
 
 type Call = [string, Record<string, unknown> | undefined];

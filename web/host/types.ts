@@ -77,3 +77,6 @@ export interface HostAdapter {
   ocrEngines?: OcrEngine[];
   loadFont(path: string): Promise<Uint8Array>;
 }
+
+/** Speaks a short status message through the polite live region. */
+export type Announce = (message: string) => void;

@@ -1,5 +1,5 @@
 // Native failure texts ("code: detail") turned into localised messages.
-import { formatMessage } from "../../i18n";
+import { formatMessage } from "../i18n";
 
 const HOST_ERRORS: Record<string, { id: string; defaultMessage: string }> = {
   powershell_start_failed: { id: "host.error.powershell", defaultMessage: "Could not start scanimage: {detail}" },

@@ -1,7 +1,7 @@
-// The desktop's host object: files, clipboard and message boxes over the
+// The desktop's own services: files, clipboard and message boxes over the
 // framework's command sets, fonts from the application's own assets.
 import { loadFramework } from "./framework";
-import type { FileFilter, HostAdapter, HostClipboard, HostDialogs, HostFileSystem, OpenedFile } from "./types";
+import type { FileFilter, HostClipboard, HostDialogs, HostFileSystem, OpenedFile } from "./types";
 
 function dialogFilters(filters: FileFilter[]) {
   return filters.map((f) => ({ name: f.name, extensions: [...f.extensions] }));
@@ -78,17 +78,3 @@ export async function loadFont(path: string): Promise<Uint8Array> {
   const response = await fetch(path);
   return new Uint8Array(await response.arrayBuffer());
 }
-
-export function createDesktopHost(): HostAdapter {
-  return {
-    fileSystem: desktopFileSystem,
-    // The embosser printers, the scanner, the OCR engines and the assistant
-    // join this object as their subsystems land.
-    printers: [],
-    clipboard: desktopClipboard,
-    dialogs: desktopDialogs,
-    loadFont,
-  };
-}
-
-export const desktopHost: HostAdapter = createDesktopHost();
