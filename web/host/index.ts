@@ -1,6 +1,7 @@
 // The host adapter's contracts and the desktop services every layer may use:
 // files, clipboard, dialogs, native failure texts and JSON settings.
 export type * from "./types";
+export type * from "./assistant";
 export * from "./defaults";
 export { mapHostError, withHostErrors } from "./errors";
 export { loadJsonSetting, saveJsonSetting } from "./settings";

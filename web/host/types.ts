@@ -1,4 +1,5 @@
 // The one object through which the user interface reaches the native side.
+import type { AssistantHost } from "./assistant";
 
 export interface FileFilter {
   /** Label shown in the dialog, already localised. */
@@ -64,8 +65,6 @@ export interface OcrEngine {
   recognize(image: ImageBytes, language: string): Promise<string>;
 }
 
-/** Provider list, models, settings, keys and the chat and vision providers. */
-export type AssistantHost = object;
 
 export interface HostAdapter {
   fileSystem: HostFileSystem;
