@@ -38,15 +38,48 @@ export interface ImageBytes {
   mime: string;
 }
 
-// The printers, the scanner, the OCR engines and the assistant host belong to
-// their own subsystems; these are the shapes the shell hands around.
+/** What the emboss flow hands to a printer. */
+export interface PrintJob {
+  /** BRF text in the table's characters: pages split by a form-feed line, lines ended by CR LF. */
+  brfContent: string;
+  /** Id of the ASCII braille table the text is written in. */
+  tableId: string;
+  /** The printer dialog's values by field name; empty when no dialog was shown. */
+  options: PrinterOptionValues;
+  copies?: number;
+}
+
+export type PrinterOptionValue = string | number;
+export type PrinterOptionValues = Record<string, PrinterOptionValue>;
+
+export interface PrinterDialogField {
+  /** Key of the value in the job's options. */
+  name: string;
+  label: string;
+  type: "number" | "text" | "select";
+  defaultValue?: PrinterOptionValue;
+  min?: number;
+  max?: number;
+  /** Select fields only. */
+  options?: { value: string; label: string }[];
+}
+
+export interface PrinterDialogConfig {
+  title: string;
+  fields: PrinterDialogField[];
+}
+
 export interface Printer {
+  /** Shown on the printer's button and in the announcements. */
   readonly name: string;
-  getDialogConfig(): unknown;
-  print(job: unknown): Promise<void>;
+  getDialogConfig?(): Promise<PrinterDialogConfig | null | undefined>;
+  /** Completes when the bytes were handed over; a failure's message is meant for the user. */
+  print(job: PrintJob): Promise<void>;
   isAvailable(): Promise<boolean>;
 }
 
+// The scanner, the OCR engines and the assistant host belong to their own
+// subsystems; these are the shapes the shell hands around.
 export interface ScanResult {
   path: string;
   mime: string;
