@@ -48,3 +48,11 @@ export {
   type UntranslatableRow,
 } from "./runner";
 export { exportNow, setExportClock, type Clock } from "./clock";
+// Printers, the emboss flow and the Book tab's two dialogs.
+export { encodeForPrinter } from "./encodeForPrinter";
+export { IbPrintPrinter, IBPRINT_SETTINGS_KEY, type IbPrintDefaults } from "./ibprintPrinter";
+export { LptPrinter, LPT_SETTINGS_KEY, type LptDefaults } from "./lptPrinter";
+export { embossWith, sendToPrinter, type AskPrinterOptions, type EmbossHost } from "./emboss";
+export { PrinterOptionsDialog, askPrinterOptions, type PrinterOptionsDialogProps } from "./PrinterOptionsDialog";
+export { DocumentPicker, pickDocuments, type DocumentPickerProps } from "./DocumentPicker";
+export { selectDocumentsForExport, pickerInitialIds } from "./exportSelection";

@@ -1,12 +1,25 @@
 // The desktop's host object, built once when the main module loads.
-import { desktopClipboard, desktopDialogs, desktopFileSystem, loadFont, type HostAdapter } from "../host";
+import {
+  DEFAULT_EMBOSSER_NAME,
+  DEFAULT_LPT_PORT,
+  DEFAULT_PRINT_TOOL_PATH,
+  desktopClipboard,
+  desktopDialogs,
+  desktopFileSystem,
+  loadFont,
+  type HostAdapter,
+} from "../host";
+import { IbPrintPrinter, LptPrinter } from "../output";
 
 export function createDesktopHost(): HostAdapter {
   return {
     fileSystem: desktopFileSystem,
-    // The embosser printers, the scanner, the OCR engines and the assistant
-    // join this object as their subsystems land.
-    printers: [],
+    // The scanner, the OCR engines and the assistant join this object as
+    // their subsystems land.
+    printers: [
+      new IbPrintPrinter({ ibprintPath: DEFAULT_PRINT_TOOL_PATH, embosserName: DEFAULT_EMBOSSER_NAME }),
+      new LptPrinter({ port: DEFAULT_LPT_PORT }),
+    ],
     clipboard: desktopClipboard,
     dialogs: desktopDialogs,
     loadFont,

@@ -1,0 +1,139 @@
+import { afterEach, beforeAll, describe, expect, it, vi } from "vitest";
+import { NABCC_ASCII_TABLE, printSettings, registerModules, registerTranslators } from "../braille";
+import { uiState } from "../editor";
+import type { Printer, PrinterDialogConfig, PrintJob } from "../host";
+import { localeSetting } from "../i18n";
+import { BrfExporter } from "./brf";
+import { resolveExportScope, setOpenBookSource } from "./compose";
+import { embossWith, sendToPrinter, type AskPrinterOptions } from "./emboss";
+import { book, doc, row } from "./testFixtures";
+
+beforeAll(() => {
+  registerTranslators();
+  registerModules();
+  localeSetting.set("en");
+});
+afterEach(() => {
+  setOpenBookSource(null);
+  printSettings.setTableId("cs");
+  vi.restoreAllMocks();
+});
+
+const CONFIG: PrinterDialogConfig = { title: "T", fields: [{ name: "copies", label: "Copies", type: "number", defaultValue: 1 }] };
+
+function setup(opts: { confirm?: boolean; config?: () => Promise<PrinterDialogConfig | undefined>; print?: (job: PrintJob) => Promise<void> } = {}) {
+  const jobs: PrintJob[] = [];
+  const printer: Printer = {
+    name: "Box",
+    getDialogConfig: opts.config,
+    print: vi.fn(async (job: PrintJob) => {
+      jobs.push(job);
+      await opts.print?.(job);
+    }),
+    isAvailable: async () => true,
+  };
+  const host = { dialogs: { confirm: vi.fn(async (_message: string, _title: string) => opts.confirm ?? true) } };
+  const said: string[] = [];
+  const error = vi.spyOn(console, "error").mockImplementation(() => {});
+  return { printer, host, jobs, said, error, announce: (m: string) => said.push(m) };
+}
+
+const open = (...items: ReturnType<typeof row>[]) =>
+  setOpenBookSource(() => ({ book: book([doc("d", "D", items)]), activeDocumentId: "d" }));
+
+describe("sendToPrinter", () => {
+  it("hands the scope's BRF text in the chosen table to the printer", async () => {
+    open(row("text", "Ahoj"), row("page-break", ""), row("text", "svete"));
+    printSettings.setTableId("nabcc");
+    const t = setup();
+    await sendToPrinter(t.host, t.announce, t.printer, { copies: 2 });
+    expect(t.said).toEqual(["Sending to Box…", "Sent to Box"]);
+    expect(t.jobs).toHaveLength(1);
+    expect(t.jobs[0]!.tableId).toBe("nabcc");
+    expect(t.jobs[0]!.options).toEqual({ copies: 2 });
+    expect(t.jobs[0]!.copies).toBeUndefined();
+    expect(t.jobs[0]!.brfContent).toBe(BrfExporter.export(resolveExportScope().doc, "cs", NABCC_ASCII_TABLE));
+    expect(t.jobs[0]!.brfContent).toContain("\r\n\f\r\n");
+    expect(t.host.dialogs.confirm).not.toHaveBeenCalled();
+  });
+
+  it.each([
+    ["an empty scope", [] as ReturnType<typeof row>[], true, ["Nothing to print: the selected documents are empty"]],
+    ["a declined question", [row("text", "ß")], false, ["Print cancelled"]],
+  ])("sends nothing for %s", async (_name, items, confirm, said) => {
+    open(...items);
+    const t = setup({ confirm });
+    await sendToPrinter(t.host, t.announce, t.printer, {});
+    expect(t.said).toEqual(said);
+    expect(t.printer.print).not.toHaveBeenCalled();
+  });
+
+  it("asks the untranslatable question of the exports and goes on when confirmed", async () => {
+    open(row("text", "ß"));
+    const t = setup();
+    await sendToPrinter(t.host, t.announce, t.printer, {});
+    expect(t.host.dialogs.confirm.mock.calls[0]![0]).toMatch(/Export anyway\?$/);
+    expect(t.said).toEqual(["Sending to Box…", "Sent to Box"]);
+  });
+
+  it("announces a failed print by the printer's name and logs the detail", async () => {
+    open(row("text", "a"));
+    const t = setup({ print: () => Promise.reject(new Error("Could not open the port (x)")) });
+    await sendToPrinter(t.host, t.announce, t.printer, {});
+    expect(t.said).toEqual(["Sending to Box…", "Failed to print: Box"]);
+    expect(t.error).toHaveBeenCalledWith(expect.objectContaining({ message: "Could not open the port (x)" }));
+  });
+
+  it("announces an error while writing the BRF text as a failed print", async () => {
+    open(row("text", "a"));
+    const t = setup();
+    vi.spyOn(BrfExporter, "export").mockImplementation(() => {
+      throw new Error("layout broke");
+    });
+    await sendToPrinter(t.host, t.announce, t.printer, {});
+    expect(t.said).toEqual(["Sending to Box…", "Failed to print: Box"]);
+    expect(t.error).toHaveBeenCalledWith(expect.objectContaining({ message: "layout broke" }));
+    expect(t.printer.print).not.toHaveBeenCalled();
+  });
+});
+
+describe("embossWith", () => {
+  it("opens the dialog titled by the configuration and subtitled by the printer, then prints its values", async () => {
+    open(row("text", "a"));
+    const t = setup({ config: async () => CONFIG });
+    const ask = vi.fn<AskPrinterOptions>(async () => ({ copies: 3 }));
+    await embossWith(t.host, t.announce, t.printer, ask);
+    expect(ask).toHaveBeenCalledWith(CONFIG, "Box");
+    expect(t.jobs[0]!.options).toEqual({ copies: 3 });
+    expect(t.said).toEqual(["Sending to Box…", "Sent to Box"]);
+  });
+
+  it("does nothing when the dialog is cancelled", async () => {
+    open(row("text", "a"));
+    const t = setup({ config: async () => CONFIG });
+    await embossWith(t.host, t.announce, t.printer, async () => null);
+    expect(t.said).toEqual([]);
+    expect(t.printer.print).not.toHaveBeenCalled();
+  });
+
+  it("prints with empty options when the printer has no dialog", async () => {
+    open(row("text", "a"));
+    for (const config of [undefined, async () => undefined]) {
+      const t = setup({ config });
+      const ask = vi.fn<AskPrinterOptions>();
+      await embossWith(t.host, t.announce, t.printer, ask);
+      expect(ask).not.toHaveBeenCalled();
+      expect(t.jobs[0]!.options).toEqual({});
+    }
+  });
+
+  it("announces a printer whose dialog cannot be prepared as a failed print", async () => {
+    open(row("text", "a"));
+    const t = setup({ config: () => Promise.reject("Command list_lpt_ports not found") });
+    const ask = vi.fn<AskPrinterOptions>();
+    await embossWith(t.host, t.announce, t.printer, ask);
+    expect(t.said).toEqual(["Failed to print: Box"]);
+    expect(t.error).toHaveBeenCalledWith("Command list_lpt_ports not found");
+    expect(ask).not.toHaveBeenCalled();
+  });
+});

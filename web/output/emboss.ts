@@ -1,0 +1,64 @@
+// The emboss flow: a printer button asks for the printer's options, then the
+// export scope goes to the printer as BRF text.
+import { printSettings } from "../braille";
+import { uiState } from "../editor";
+import type { Printer, PrinterDialogConfig, PrinterOptionValues } from "../host";
+import { formatMessage } from "../i18n";
+import { BrfExporter } from "./brf";
+import { resolveExportScope } from "./compose";
+import { askPrinterOptions } from "./PrinterOptionsDialog";
+import { confirmUntranslatable, type Announce, type ExportHost } from "./runner";
+
+export type EmbossHost = Pick<ExportHost, "dialogs">;
+
+/** Shows the options dialog; the values, or null when the user cancelled. */
+export type AskPrinterOptions = (config: PrinterDialogConfig, printerName: string) => Promise<PrinterOptionValues | null>;
+
+const failed = (printer: string) => formatMessage("emboss.failed", "Failed to print: {printer}", { printer });
+
+/** What a printer button does. */
+export async function embossWith(
+  host: EmbossHost,
+  announce: Announce,
+  printer: Printer,
+  ask: AskPrinterOptions = askPrinterOptions,
+): Promise<void> {
+  let config: PrinterDialogConfig | null | undefined;
+  try {
+    config = await printer.getDialogConfig?.();
+  } catch (err) {
+    // E.g. the ports could not be listed: say so rather than open nothing.
+    console.error(err);
+    announce(failed(printer.name));
+    return;
+  }
+  if (!config) return sendToPrinter(host, announce, printer, {});
+  const values = await ask(config, printer.name);
+  if (values !== null) await sendToPrinter(host, announce, printer, values);
+}
+
+/** The flow after the options dialog: scope, question, BRF text, print. */
+export async function sendToPrinter(host: EmbossHost, announce: Announce, printer: Printer, options: PrinterOptionValues): Promise<void> {
+  const { doc } = resolveExportScope();
+  if (doc.items.length === 0) {
+    announce(formatMessage("emboss.nothing", "Nothing to print: the selected documents are empty"));
+    return;
+  }
+  const translatorId = uiState.activeTranslatorId.value;
+  if (!(await confirmUntranslatable(host, doc, translatorId))) {
+    announce(formatMessage("emboss.cancelled", "Print cancelled"));
+    return;
+  }
+  const name = printer.name;
+  announce(formatMessage("emboss.sending", "Sending to {printer}…", { printer: name }));
+  try {
+    const table = printSettings.table;
+    const brfContent = BrfExporter.export(doc, translatorId, table);
+    await printer.print({ brfContent, tableId: table.id, options });
+    announce(formatMessage("emboss.sent", "Sent to {printer}", { printer: name }));
+  } catch (err) {
+    // The detail is for the developer console; the user hears which printer failed.
+    console.error(err);
+    announce(failed(name));
+  }
+}

@@ -1,0 +1,30 @@
+// The "selection" export scope: which documents the picker starts with, and
+// what confirming it does.
+import { bookStore } from "../book";
+import { uiState } from "../editor";
+import { formatMessage } from "../i18n";
+import { pickDocuments } from "./DocumentPicker";
+import type { Announce } from "./runner";
+
+export type PickDocuments = typeof pickDocuments;
+
+/** The scope's documents when it is a selection, else the active document. */
+export function pickerInitialIds(): string[] {
+  const scope = uiState.exportScope.value;
+  return scope.kind === "selection" ? [...scope.ids] : [bookStore.activeDocId.value];
+}
+
+/**
+ * Opens the document picker; confirming makes its documents the export scope
+ * and says how many, cancelling leaves the scope as it was.
+ */
+export async function selectDocumentsForExport(announce: Announce, pick: PickDocuments = pickDocuments): Promise<void> {
+  const ids = await pick(bookStore.book.value.documents, pickerInitialIds());
+  if (ids === null) return;
+  uiState.setExportScope({ kind: "selection", ids });
+  announce(
+    formatMessage("announce.documentsSelectedForExport", "{count, plural, one {# document} other {# documents}} selected for export", {
+      count: ids.length,
+    }),
+  );
+}
