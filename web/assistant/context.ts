@@ -43,7 +43,8 @@ function rowsBlock(document: DocumentNode, selectedIds: ReadonlySet<string>): st
   for (let i = 0; i < rows.length; i++) {
     const row = rows[i]!;
     const mark = marking && selectedIds.has(row.id) ? "*" : " ";
-    let line = `${mark}[${i}] ${row.type}: ${row.data.replaceAll("\n", "\\n")}`;
+    const data = row.data.includes("\n") ? row.data.replaceAll("\n", "\\n") : row.data;
+    let line = `${mark}[${i}] ${row.type}: ${data}`;
     if (row.comment) line += "   // " + row.comment;
     lines[i + 1] = line;
   }
