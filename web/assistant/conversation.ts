@@ -3,6 +3,7 @@
 import type { TokenUsage } from "../host";
 import type { Proposal, ProposalState } from "./proposal";
 import { readStoredProposal } from "./storedProposal";
+import { isObject } from "./values";
 
 export type Phase = "preparing" | "waiting" | "thinking" | "answering" | "proposing" | "validating";
 
@@ -70,7 +71,6 @@ export function newMessageId(): string {
   return `m-${Date.now()}-${++messageCounter}`;
 }
 
-const isObject = (v: unknown): v is Record<string, unknown> => typeof v === "object" && v !== null && !Array.isArray(v);
 const isCount = (v: unknown): v is number => typeof v === "number" && Number.isFinite(v) && v >= 0;
 const PROPOSAL_STATES = new Set<unknown>(["pending", "applied", "discarded", "invalid"]);
 

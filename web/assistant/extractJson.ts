@@ -1,4 +1,5 @@
 // A tool call written as JSON in the reply text, for models without function calling.
+import { isObject } from "./values";
 
 export interface ExtractedCall {
   name: string;
@@ -6,9 +7,6 @@ export interface ExtractedCall {
 }
 
 const FENCE = /```(?:json)?\s*([\s\S]*?)```/;
-
-const isObject = (value: unknown): value is Record<string, unknown> =>
-  typeof value === "object" && value !== null && !Array.isArray(value);
 
 function callOf(value: Record<string, unknown>): ExtractedCall | null {
   if (typeof value.tool === "string" && isObject(value.arguments)) return { name: value.tool, args: value.arguments };

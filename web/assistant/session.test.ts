@@ -320,6 +320,17 @@ describe("timeout and stop", () => {
   });
 });
 
+it("ends a request whose client ignores the stop signal", async () => {
+  const deaf: ProviderClient = { name: "Deaf · m", capabilities: { vision: false, tools: true, reasoning: false }, stream: () => new Promise(() => {}) };
+  session.setHost(fakeHost({ chat: deaf }));
+  const sending = session.send("x");
+  await vi.waitFor(() => expect(session.activity.value?.phase).toBe("waiting"));
+  session.cancel();
+  await sending;
+  expect(last().cancelled).toBe(true);
+  expect(session.activity.value).toBeNull();
+});
+
 describe("history", () => {
   function message(i: number, fields: Partial<ConversationMessage> = {}): ConversationMessage {
     return { id: `m-${i}`, role: i % 2 ? "assistant" : "user", text: `t${i}`, createdAt: i, ...fields };

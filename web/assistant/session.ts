@@ -6,7 +6,7 @@ import { bookStore, readBlobBytes, rowSelection, type BookStore, type DocumentNo
 import { ModuleRegistry } from "../braille";
 import type { AssistantHost, ProviderClient, ProviderEvent, TokenUsage } from "../host";
 import { formatMessage } from "../i18n";
-import { ApplyRowsCommand, CreateDocumentsCommand, rowFromProposal } from "./applyCommands";
+import { applyProposal, documentGone, proposalDocument } from "./applyProposal";
 import { buildAssistantContext, type ContextImage } from "./context";
 import {
   newMessageId,
@@ -16,8 +16,7 @@ import {
   type SendOptions,
   type StoredConversation,
 } from "./conversation";
-import type { Proposal } from "./proposal";
-import { rebaseRowOperations } from "./rebase";
+import type { RowRef } from "./proposal";
 import { finishReply, fixFindingsRequest, makeProposal } from "./reply";
 import { ASSISTANT_TIMEOUT_MS, buildChatRequest } from "./request";
 import type { PromptRowType } from "./systemPrompt";
@@ -40,6 +39,9 @@ interface Run {
   timer: ReturnType<typeof setTimeout> | null;
   timedOut: boolean;
 }
+
+/** The rows a proposal is checked against later. */
+const snapshotOf = (node: DocumentNode): RowRef[] => node.items.map((r) => ({ id: r.id, data: r.data }));
 
 const errorText = (error: unknown): string =>
   (error instanceof Error ? error.message : typeof error === "string" ? error : "") ||
@@ -191,7 +193,7 @@ export class AssistantSession {
       const settings = host.loadSettings();
       const book = this.docs.book.peek();
       const context = buildAssistantContext(book, node, image, { rows, image: image !== null, outline, selectedIds });
-      const snapshot = node.items.map((r) => ({ id: r.id, data: r.data }));
+      const snapshot = snapshotOf(node);
       const rowTypes = this.rowTypes();
       const earlier = this.messages.peek();
       const chatRequest = buildChatRequest(client, rowTypes, settings, earlier, context.parts, text);
@@ -223,9 +225,11 @@ export class AssistantSession {
         this.handleEvent(reply.id, event);
       };
 
+      // Stop and the timeout end the wait even for a client that ignores the signal.
+      const stopped = new Promise<undefined>((resolve) => signal.addEventListener("abort", () => resolve(undefined), { once: true }));
       let result;
       try {
-        result = await client.stream(chatRequest, onEvent, signal);
+        result = await Promise.race([client.stream(chatRequest, onEvent, signal), stopped]);
       } catch (error) {
         if (!signal.aborted) this.patch(reply.id, { error: errorText(error) });
       }
@@ -337,51 +341,15 @@ export class AssistantSession {
 
   // ---- proposals ---------------------------------------------------------------
 
-  /** The document a proposal was made for (the active one for proposals stored without it), or null when it is gone. */
-  private proposalDocument(proposal: Proposal): DocumentNode | null {
-    if (proposal.docId === undefined) return this.docs.activeNode;
-    return this.docs.findNodeById(proposal.docId) ?? null;
-  }
-
-  private refuseGoneDocument(id: string): null {
-    const error = formatMessage("assistant.error.documentGone", "The document this proposal was made for no longer exists.");
-    this.patch(id, { error, proposalState: "invalid" });
-    return null;
-  }
-
   /** The announcement of the applied change, or null when nothing was applied. */
   apply(id: string): string | null {
     const m = this.find(id);
-    const proposal = m?.proposal;
-    if (!m || !proposal || m.proposalState !== "pending" || proposal.kind === "findings") return null;
-    const target = this.proposalDocument(proposal);
-    if (!target) return this.refuseGoneDocument(id);
-
-    if (proposal.kind === "rows") {
-      const current = target.items;
-      const rebased = rebaseRowOperations(proposal.operations, current, m.rowCount ?? current.length);
-      if (!rebased.ok) {
-        this.patch(id, { error: rebased.error, proposalState: "invalid" });
-        return null;
-      }
-      const count = proposal.operations.length;
-      const description = proposal.summary || `Apply ${count} assistant change(s)`;
-      // The step goes to that document's history; showing it lets Ctrl+Z take it back.
-      this.docs.setActiveDocument(target.id);
-      this.docs.execute(new ApplyRowsCommand(current, rebased.operations, rowFromProposal, description));
-      this.patch(id, { proposalState: "applied" });
-      void this.save();
-      const summary = proposal.summary || formatMessage("assistant.changeCount", "{count, plural, one {# change} other {# changes}}", { count });
-      return formatMessage("assistant.applied", "Applied: {summary} (undo with Ctrl+Z)", { summary });
-    }
-
-    const count = proposal.documents.length;
-    const documents = proposal.documents.map((d) => ({ name: d.name, rows: () => d.rows.map(rowFromProposal) }));
-    const description = proposal.summary || `Create ${count} document(s)`;
-    this.docs.executeBook(new CreateDocumentsCommand(this.docs, target.id, proposal.placement, documents, description));
-    this.patch(id, { proposalState: "applied" });
-    void this.save();
-    return formatMessage("assistant.appliedDocuments", "Created {count, plural, one {# document} other {# documents}} (undo with Ctrl+Z)", { count });
+    const outcome = m ? applyProposal(this.docs, m) : null;
+    if (!outcome) return null;
+    this.patch(id, outcome.patch);
+    // A refusal is saved with the next change.
+    if (outcome.announcement !== null) void this.save();
+    return outcome.announcement;
   }
 
   discard(id: string): void {
@@ -405,7 +373,7 @@ export class AssistantSession {
         announcement = this.apply(id);
         if (announcement === null) return null;
       } else {
-        const target = this.proposalDocument(proposal);
+        const target = proposalDocument(this.docs, proposal);
         if (target) this.docs.setActiveDocument(target.id);
       }
     }
@@ -426,9 +394,9 @@ export class AssistantSession {
     const text = fixFindingsRequest(proposal);
     if (text === null) return;
     this.assertCanSend();
-    const target = this.proposalDocument(proposal);
+    const target = proposalDocument(this.docs, proposal);
     if (!target) {
-      this.refuseGoneDocument(id);
+      this.patch(id, documentGone().patch);
       void this.save();
       return;
     }
@@ -441,7 +409,7 @@ export class AssistantSession {
   /** A proposal made without the model (an OCR run); no request is sent. */
   pushLocalProposal(userText: string, toolName: string, args: unknown, modelName: string): void {
     const node = this.docs.activeNode;
-    const snapshot = node.items.map((r) => ({ id: r.id, data: r.data }));
+    const snapshot = snapshotOf(node);
     const allowed = this.rowTypes().map((t) => t.type);
     const reply: ConversationMessage = {
       id: newMessageId(),

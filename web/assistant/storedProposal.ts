@@ -1,8 +1,8 @@
 // A proposal read back from the autosave: taken only when every field has the
 // shape the session wrote, so applying or showing it cannot trip over it.
 import type { Finding, Proposal, ProposedDocument, ProposedRow, RowOperation, RowRef } from "./proposal";
+import { isObject } from "./values";
 
-const isObject = (v: unknown): v is Record<string, unknown> => typeof v === "object" && v !== null && !Array.isArray(v);
 const isIndex = (v: unknown, min = 0): v is number => typeof v === "number" && Number.isInteger(v) && v >= min;
 
 /** Each entry read by `read`; null when the value is no list or any entry is unreadable. */

@@ -11,6 +11,7 @@ import {
   type RowOperation,
   type Severity,
 } from "./proposal";
+import { isObject } from "./values";
 
 export interface ValidationContext {
   rowCount: number;
@@ -22,8 +23,6 @@ type Args = Record<string, unknown>;
 const fail = (message: string): never => {
   throw new ProposalError(message);
 };
-
-const isObject = (value: unknown): value is Args => typeof value === "object" && value !== null && !Array.isArray(value);
 
 function mustBeObject(value: unknown, path: string): Args {
   return isObject(value) ? value : fail(formatMessage("assistant.proposal.notAnObject", "{path} must be an object", { path }));
