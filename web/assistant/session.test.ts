@@ -479,12 +479,13 @@ describe("applying proposals", () => {
     expect(last().error).toBe("The document changed since the proposal (4 rows now, 3 then). Ask again.");
   });
 
-  it("creates proposed documents on the book history", async () => {
+  it("creates proposed documents on the book history, below the document they were proposed for", async () => {
     const id = await proposeWith({
       name: "propose_documents",
       args: { summary: "", placement: "children", documents: [{ name: "N1", rows: [{ type: "text", data: "r" }] }, { name: "N2" }] },
     });
     const anchor = store.activeNode;
+    store.setActiveDocument(store.addDocument("Other")); // they still go below the document they were proposed for
     expect(session.apply(id)).toBe("Created 2 documents (undo with Ctrl+Z)");
     expect(anchor.children.map((d) => [d.name, d.items.map((r) => r.data)])).toEqual([
       ["N1", ["r"]],
