@@ -1,4 +1,5 @@
 // The desktop's host object, built once when the main module loads.
+import { createDesktopAssistantHost } from "../assistant";
 import { desktopClipboard, desktopDialogs, desktopFileSystem, loadFont, type HostAdapter } from "../host";
 
 export function createDesktopHost(): HostAdapter {
@@ -9,6 +10,7 @@ export function createDesktopHost(): HostAdapter {
     printers: [],
     clipboard: desktopClipboard,
     dialogs: desktopDialogs,
+    assistant: createDesktopAssistantHost(),
     loadFont,
   };
 }
