@@ -100,8 +100,8 @@ class FakeProvider {
       abortedByClient: false,
       /** Resolves when the reply's connection is gone or the reply ended. */
       closed: new Promise((r) => (markClosed = r)),
-      /** Writes a further chunk to a held reply; resolves when it is handed to the socket. */
-      write: (chunk) => new Promise((r) => (res.write(chunk) ? r() : res.once("drain", r))),
+      /** Writes a further chunk to a held reply; resolves once it is handed to the system. */
+      write: (chunk) => new Promise((r) => res.write(chunk, () => r())),
       /** Ends a held reply. */
       end: () => res.end(),
     };

@@ -66,18 +66,24 @@ describe.each(WIRES)("$name", (wire) => {
     expect(result).toMatchObject({ text: "Half", finishReason: "error" });
   });
 
-  it("an abort while a read is pending resolves with what arrived, reports nothing, and closes the connection", async () => {
-    fake().reply({ chunks: [wire.text("Hello")], hold: true });
+  /** Streams a held reply of the chunks, aborting as `onEvent` decides. */
+  async function streamAborted(chunks: string[], abortOn: (abort: () => void) => void) {
+    fake().reply({ chunks, hold: true });
     const controller = new AbortController();
     const events: unknown[] = [];
     const result = await wire.client(fake()).stream(
       { system: "", messages: [] },
       (e) => {
         events.push(e);
-        if (e.type === "text_delta") setTimeout(() => controller.abort(), 20);
+        abortOn(() => controller.abort());
       },
       controller.signal,
     );
+    return { events, result };
+  }
+
+  it("an abort while a read is pending resolves with what arrived, reports nothing, and closes the connection", async () => {
+    const { events, result } = await streamAborted([wire.text("Hello")], (abort) => setTimeout(abort, 20));
     expect(events).toEqual([{ type: "text_delta", text: "Hello" }]);
     expect(result).toMatchObject({ text: "Hello", finishReason: "stop" });
     const req = fake().requests[0]!;
@@ -86,17 +92,7 @@ describe.each(WIRES)("$name", (wire) => {
   });
 
   it("an abort noticed between reads ends the payloads and finishes as usual", async () => {
-    fake().reply({ chunks: [wire.text("One"), wire.text("Two")], hold: true });
-    const controller = new AbortController();
-    const events: unknown[] = [];
-    const result = await wire.client(fake()).stream(
-      { system: "", messages: [] },
-      (e) => {
-        events.push(e);
-        controller.abort();
-      },
-      controller.signal,
-    );
+    const { events, result } = await streamAborted([wire.text("One")], (abort) => abort());
     expect(events).toEqual([
       { type: "text_delta", text: "One" },
       { type: "done", finishReason: "stop" },

@@ -32,34 +32,26 @@ export class ThinkTagSplitter {
   push(chunk: string): SplitText {
     let rest = this.pending + chunk;
     this.pending = "";
-    let text = "";
-    let reasoning = "";
+    const out: SplitText = { text: "", reasoning: "" };
+    const take = (part: string) => {
+      if (this.inside) out.reasoning += part;
+      else out.text += part;
+    };
     while (rest !== "") {
-      if (this.inside) {
-        const at = rest.indexOf(CLOSE);
-        if (at === -1) {
-          const held = partialTagAtEnd(rest, CLOSE);
-          this.pending = rest.slice(rest.length - held);
-          reasoning += rest.slice(0, rest.length - held);
-          break;
-        }
-        reasoning += rest.slice(0, at);
-        rest = dropBreakAfterClose(rest.slice(at + CLOSE.length));
-        this.inside = false;
-      } else {
-        const at = rest.indexOf(OPEN);
-        if (at === -1) {
-          const held = partialTagAtEnd(rest, OPEN);
-          this.pending = rest.slice(rest.length - held);
-          text += rest.slice(0, rest.length - held);
-          break;
-        }
-        text += rest.slice(0, at);
-        rest = rest.slice(at + OPEN.length);
-        this.inside = true;
+      const tag = this.inside ? CLOSE : OPEN;
+      const at = rest.indexOf(tag);
+      if (at === -1) {
+        const held = partialTagAtEnd(rest, tag);
+        take(rest.slice(0, rest.length - held));
+        this.pending = rest.slice(rest.length - held);
+        break;
       }
+      take(rest.slice(0, at));
+      rest = rest.slice(at + tag.length);
+      if (this.inside) rest = dropBreakAfterClose(rest);
+      this.inside = !this.inside;
     }
-    return { text, reasoning };
+    return out;
   }
 
   /** What is still held back, at the end of the stream. */
