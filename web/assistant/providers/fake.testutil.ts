@@ -64,8 +64,3 @@ export async function run(client: ProviderClient, request: ChatRequest = PLAIN, 
   const result = await client.stream(request, (e) => events.push(e), signal);
   return { events, result };
 }
-
-/** The events without the noise of deltas of one kind, for compact comparisons. */
-export function typesOf(events: ProviderEvent[]): string[] {
-  return events.map((e) => e.type);
-}

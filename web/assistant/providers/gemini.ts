@@ -1,12 +1,13 @@
 // The client for Google Gemini's streamed content generation.
 
-import type { ChatMessage, ChatRequest, ChatResult, Effort, FinishReason, ToolCall } from "../../host";
+import type { ChatMessage, ChatRequest, Effort, FinishReason, ToolCall } from "../../host";
 import { bytesToBase64 } from "./base64";
 import {
   addReasoning,
   addText,
   hasTools,
   isRecord,
+  textOf,
   WireClient,
   tokenCount,
   type PayloadOutcome,
@@ -83,11 +84,10 @@ function geminiReader(): WireReader {
     payload(json, result, emit): PayloadOutcome {
       if (!isRecord(json)) return;
       if (json.error !== undefined && json.error !== null) {
-        const message = isRecord(json.error) ? json.error.message : undefined;
-        return { fail: typeof message === "string" && message !== "" ? message : "Provider error" };
+        return { fail: (isRecord(json.error) && textOf(json.error.message)) || "Provider error" };
       }
       const blockReason = isRecord(json.promptFeedback) ? json.promptFeedback.blockReason : undefined;
-      if (typeof blockReason === "string" && blockReason !== "") return { fail: "Blocked: " + blockReason };
+      if (textOf(blockReason) !== "") return { fail: "Blocked: " + blockReason };
 
       const candidate = Array.isArray(json.candidates) ? json.candidates[0] : undefined;
       const content = isRecord(candidate) && isRecord(candidate.content) ? candidate.content : {};
@@ -101,7 +101,7 @@ function geminiReader(): WireReader {
           const index = calls++;
           const call: ToolCall = {
             id: `call_${index}`,
-            name: typeof fn.name === "string" ? fn.name : "",
+            name: textOf(fn.name),
             args: isRecord(fn.args) ? fn.args : {},
           };
           emit({ type: "tool_call_delta", index, name: call.name, argsChars: JSON.stringify(call.args).length });
@@ -109,9 +109,7 @@ function geminiReader(): WireReader {
           emit({ type: "tool_call", call });
         }
       }
-      if (isRecord(candidate) && typeof candidate.finishReason === "string" && candidate.finishReason !== "") {
-        lastFinish = candidate.finishReason;
-      }
+      if (isRecord(candidate) && textOf(candidate.finishReason) !== "") lastFinish = textOf(candidate.finishReason);
       if (isRecord(json.usageMetadata)) {
         const usage = json.usageMetadata;
         result.usage = { inputTokens: tokenCount(usage.promptTokenCount), outputTokens: tokenCount(usage.candidatesTokenCount) };
