@@ -62,8 +62,8 @@ function fakeHost(parts: HostParts): AssistantHost {
   return {
     listProviders: () => [],
     listModels: async () => [],
-    loadSettings: () => ({ chatProvider: "custom", chatModel: "m1", effort: "medium", ...parts.settings }),
-    saveSettings: () => {},
+    loadSettings: async () => ({ chatProvider: "custom", chatModel: "m1", effort: "medium", ...parts.settings }),
+    saveSettings: async () => {},
     hasApiKey: async () => true,
     setApiKey: async () => {},
     getChatProvider: async () => {

@@ -190,7 +190,7 @@ export class AssistantSession {
         return;
       }
 
-      const settings = host.loadSettings();
+      const settings = await host.loadSettings();
       const book = this.docs.book.peek();
       const context = buildAssistantContext(book, node, image, { rows, image: image !== null, outline, selectedIds });
       const snapshot = snapshotOf(node);

@@ -108,13 +108,19 @@ export interface ProviderInfo {
   allowsCustomModel: boolean;
 }
 
-/** The facade through which the front-end reaches providers, models, settings and keys. */
+/**
+ * The facade through which the front-end reaches providers, models, settings
+ * and keys. It keeps nothing in memory: settings and keys are read afresh on
+ * every call, so a saved change applies to the next request. Everything but
+ * the fixed provider list is asynchronous and reports failure by rejecting.
+ */
 export interface AssistantHost {
   listProviders(): ProviderInfo[];
   listModels(providerId: string, baseUrl?: string): Promise<ModelInfo[]>;
-  loadSettings(): AssistantSettings;
-  saveSettings(settings: AssistantSettings): void;
+  loadSettings(): Promise<AssistantSettings>;
+  saveSettings(settings: AssistantSettings): Promise<void>;
   hasApiKey(providerId: string): Promise<boolean>;
+  /** `null` or a blank key deletes the stored key. */
   setApiKey(providerId: string, key: string | null): Promise<void>;
   getChatProvider(): Promise<ProviderClient | null>;
   getVisionProvider(): Promise<ProviderClient | null>;

@@ -1,0 +1,52 @@
+// A provider's unsuccessful HTTP answer as an error the user can read.
+
+/** Statuses worth another try: timeouts, conflicts, rate limits and server faults. */
+function isRetryableStatus(status: number): boolean {
+  return status === 408 || status === 409 || status === 429 || status >= 500;
+}
+
+export class ProviderHttpError extends Error {
+  readonly status: number;
+  readonly retryable: boolean;
+
+  constructor(message: string, status: number) {
+    super(message);
+    this.name = "ProviderHttpError";
+    this.status = status;
+    this.retryable = isRetryableStatus(status);
+  }
+}
+
+const DETAIL_LIMIT = 300;
+
+function detailOf(body: string): string {
+  let json: unknown;
+  try {
+    json = JSON.parse(body);
+  } catch {
+    return body;
+  }
+  if (json !== null && typeof json === "object") {
+    const { error, message } = json as { error?: unknown; message?: unknown };
+    if (typeof error === "string") return error;
+    if (error !== null && typeof error === "object") {
+      const inner = (error as { message?: unknown }).message;
+      if (typeof inner === "string") return inner;
+    }
+    if (typeof message === "string") return message;
+  }
+  return body;
+}
+
+/** Reads the response's body into "HTTP <status>[: <detail>]". */
+export async function providerErrorFromResponse(response: Response): Promise<ProviderHttpError> {
+  let body = "";
+  try {
+    body = await response.text();
+  } catch {
+    // An unreadable body leaves just the status.
+  }
+  const detail = body === "" ? "" : detailOf(body);
+  const message = "HTTP " + response.status + (detail === "" ? "" : ": " + detail.slice(0, DETAIL_LIMIT));
+  return new ProviderHttpError(message, response.status);
+}
