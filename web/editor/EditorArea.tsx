@@ -3,7 +3,7 @@ import { useEffect, useRef } from "preact/hooks";
 import { bookStore, rowSelection } from "../book";
 import { printEditorView } from "../output";
 import { formatDescriptor, formatMessage } from "../i18n";
-import type { HostAdapter } from "../host";
+import type { Announce, HostAdapter } from "../host";
 import { newBookCommand, openBookCommand, saveBookCommand } from "./fileCommands";
 import { EditorHints, openImport, RowGrid } from "./grid";
 import {
@@ -17,7 +17,6 @@ import {
   moveRows,
   pasteAtSelection,
   visibleRowIds,
-  type Announce,
 } from "./rowCommands";
 import { rowTypeForHotKey, SHORTCUT_GROUP_TITLES, shortcutGroups } from "./shortcuts";
 import { SymbolPalette } from "./SymbolPalette";

@@ -6,7 +6,7 @@ import { useEffect, useLayoutEffect, useRef } from "preact/hooks";
 import { bookStore, rowSelection } from "../book";
 import { ModuleRegistry, rowTypeDisplayName } from "../braille";
 import { defineMessage, formatDescriptor, formatMessage, type MessageDescriptor } from "../i18n";
-import type { HostAdapter } from "../host";
+import type { Announce, HostAdapter } from "../host";
 import { newBookCommand, openBookCommand, saveBookCommand } from "./fileCommands";
 import { openImport } from "./grid";
 import { Icon } from "./icons";
@@ -25,7 +25,6 @@ import {
   moveRows,
   pasteAtSelection,
   targetRowIds,
-  type Announce,
 } from "./rowCommands";
 import { RibbonButton, RibbonGroup, RibbonSelect, RibbonTabButton, type SelectOption } from "./ribbonWidgets";
 import { uiState } from "./uiState";

@@ -5,6 +5,7 @@ import { memo } from "preact/compat";
 import { useEffect, useLayoutEffect, useMemo, useRef } from "preact/hooks";
 import { BookStore, bookStore, dataToText, dataToTokens, DeleteRowCommand, MoveRowCommand, rowSelection, tokensToData, type Row, type Token } from "../book";
 import { ModuleRegistry, rowTypeDisplayName } from "../braille";
+import type { Announce } from "../host";
 import { formatMessage } from "../i18n";
 import { panelLayout } from "../panels";
 import { brailleText, BrailleCell, CommentButton, contentStandIn, displayClass, shownTypeName, TypeCell, typeStandIn, useCellDisplay } from "./cells";
@@ -20,7 +21,6 @@ import {
   focusPreviousColumn,
   focusPreviousRow,
   startEditingRow,
-  type Announce,
 } from "./rowCommands";
 import { editorStats } from "./stats";
 import { TokenTextEditor, type BeginHow } from "./TokenTextEditor";

@@ -43,7 +43,6 @@ export {
   focusNextCell,
   focusPreviousCell,
   refocusActiveCell,
-  type Announce,
 } from "./rowCommands";
 export { previewService, PreviewService, computePageOfRow, pageStartMarks, type PreviewResult, type PreviewMode } from "./previewService";
 export {

@@ -15,10 +15,8 @@ import {
 } from "../book";
 import { ModuleRegistry, resolveTranslator, rowTypeDisplayName, translatorRegistry } from "../braille";
 import { formatMessage } from "../i18n";
-import type { HostAdapter } from "../host";
+import type { Announce, HostAdapter } from "../host";
 import { uiState, type CellColumn } from "./uiState";
-
-export type Announce = (message: string) => void;
 
 export const COLUMNS: readonly CellColumn[] = ["type", "content", "braille"];
 const ATTR: Record<CellColumn, string> = {

@@ -41,10 +41,8 @@ export {
   pefExportSpec,
   htmlExportSpec,
   bundleExportSpec,
-  type Announce,
   type ExportHost,
   type ExportSpec,
-  type FileFilter,
   type UntranslatableRow,
 } from "./runner";
 export { exportNow, setExportClock, type Clock } from "./clock";

@@ -4,6 +4,7 @@
 import { dataToTokens, tokensToText, type DocumentView } from "../book";
 import { UNKNOWN_CELL, printSettings, rowTypeDisplayName, translatorDisplayName, type Translator } from "../braille";
 import { uiState } from "../editor";
+import type { Announce, FileFilter } from "../host";
 import { formatMessage } from "../i18n";
 import { BrfExporter } from "./brf";
 import { resolveExportScope } from "./compose";
@@ -13,19 +14,12 @@ import { PdfExporter } from "./pdfExport";
 import { PefExporter } from "./pef";
 import { resolveTranslator, rowModules } from "./registries";
 
-export interface FileFilter {
-  name: string;
-  extensions: string[];
-}
-
 /** What the runner needs of the host adapter. */
 export interface ExportHost {
   fileSystem: { saveFile(bytes: Uint8Array, defaultName: string, filters: FileFilter[]): Promise<string | null> };
   dialogs: { confirm(message: string, title: string): Promise<boolean> };
   loadFont(path: string): Promise<Uint8Array>;
 }
-
-export type Announce = (message: string) => void;
 
 export interface ExportSpec {
   label: string;

@@ -1,9 +1,9 @@
 // The Documents panel: the book's document tree with its toolbar and keys.
 import { useEffect, useRef, useState } from "preact/hooks";
-import type { DocumentNode } from "../book";
+import type { DocumentNode, MoveDirection } from "../book";
 import { formatMessage } from "../i18n";
 import type { HostAdapter } from "../host";
-import { activeNodeOf, archetypeLabel, documentStore, type MoveDirection } from "./bookPort";
+import { activeNodeOf, archetypeLabel, documentStore } from "./bookPort";
 import { useCollapsed } from "./useCollapsed";
 
 export interface DocumentTreeProps {

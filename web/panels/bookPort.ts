@@ -1,9 +1,7 @@
 // What the documents and structure panels need of the book store. The shell
 // binds the real store at start-up; tests bind a small one of their own.
 import type { ReadonlySignal } from "@preact/signals";
-import type { Book, DocumentNode, DocumentView } from "../book";
-
-export type MoveDirection = "up" | "down" | "indent" | "outdent";
+import type { Book, DocumentNode, DocumentView, MoveDirection } from "../book";
 
 export interface DocumentStore {
   readonly book: ReadonlySignal<Book>;

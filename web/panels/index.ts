@@ -31,5 +31,4 @@ export {
   bindDocumentStore,
   setArchetypeNameLookup,
   type DocumentStore,
-  type MoveDirection,
 } from "./bookPort";
