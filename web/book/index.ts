@@ -8,3 +8,4 @@ export * from "./layout";
 export * from "./bookFile";
 export * from "./autosave";
 export * from "./bookStore";
+export * from "./appBookStore";

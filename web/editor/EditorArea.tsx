@@ -58,6 +58,8 @@ export function EditorArea({ host, announce }: EditorAreaProps) {
   const ctx = useRef({ host, announce });
   ctx.current = { host, announce };
 
+  useEffect(() => uiState.followBook(bookStore), []);
+
   useEffect(() => {
     const focusFirst = () => {
       const first = visibleRowIds()[0];

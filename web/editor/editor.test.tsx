@@ -2,7 +2,7 @@
 import { render } from "preact";
 import { act } from "preact/test-utils";
 import { afterEach, beforeAll, beforeEach, describe, expect, it, vi } from "vitest";
-import { bookStore, createBook, rowSelection, type Row } from "../book";
+import { bookStore, startBookStore, createBook, rowSelection, type Row } from "../book";
 import { registerModules, registerTranslators } from "../braille";
 import { EditorArea } from "./EditorArea";
 import { acceptedDropIndex, ROWS_PER_BLOCK } from "./grid";
@@ -10,6 +10,8 @@ import { focusCell, focusNextRow, startEditingRow, visibleRowIds } from "./rowCo
 import { editorStats } from "./stats";
 import { Ribbon } from "./Ribbon";
 import { uiState } from "./uiState";
+
+startBookStore();
 
 let root: HTMLElement;
 const announce = vi.fn();
@@ -125,6 +127,16 @@ describe("typing rows", () => {
     expect(area("r").value).toBe("old");
     await act(() => bookStore.undo());
     expect(rows()[0]!.data).toBe("oldnew");
+  });
+
+  it("drops the active cell when another document is shown or a book is loaded, even under the same id", async () => {
+    await load([{ id: "r", type: "text", data: "x" }]);
+    const other = bookStore.addDocument("other");
+    for (const change of [() => bookStore.setActiveDocument(other), () => load([{ id: "s", type: "text", data: "y" }])]) {
+      await act(() => uiState.setActiveCell({ id: "r", col: "content" }));
+      await act(change);
+      expect(uiState.activeCell.value).toBeNull();
+    }
   });
 
   it("Ctrl+2 makes a heading as an undoable step and the ribbon follows the row's tab", async () => {

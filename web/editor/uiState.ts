@@ -1,5 +1,5 @@
 // State of the user interface that is not part of the book. Nothing here is stored.
-import { computed, signal, type ReadonlySignal } from "@preact/signals";
+import { computed, effect, signal, type ReadonlySignal } from "@preact/signals";
 import type { Token } from "../book";
 
 export type CellColumn = "type" | "content" | "braille";
@@ -116,6 +116,16 @@ export class UiState {
 
   exitEdit(reason: ExitReason = "none"): void {
     this.exitEditHandler?.(reason);
+  }
+
+  /** Drops the active cell whenever the store shows another document or book; returns the stop function. */
+  followBook(store: { readonly viewSwitches: ReadonlySignal<number> }): () => void {
+    let first = true;
+    return effect(() => {
+      void store.viewSwitches.value;
+      if (first) first = false;
+      else this.setActiveCell(null);
+    });
   }
 }
 

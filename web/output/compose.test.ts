@@ -1,8 +1,10 @@
 import { afterEach, describe, expect, it } from "vitest";
-import { bookStore } from "../book";
+import { bookStore, startBookStore } from "../book";
 import { uiState } from "../editor";
 import { ExportComposer, exportBaseName, resolveExportScope, setOpenBookSource } from "./compose";
 import { book, doc, row } from "./testFixtures";
+
+startBookStore();
 
 afterEach(() => {
   setOpenBookSource(null);

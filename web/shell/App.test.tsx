@@ -2,7 +2,7 @@
 import { render } from "preact";
 import { act } from "preact/test-utils";
 import { afterEach, beforeAll, beforeEach, describe, expect, it, vi } from "vitest";
-import { bookStore, createBook } from "../book";
+import { bookStore, startBookStore, createBook } from "../book";
 import { registerModules, registerTranslators } from "../braille";
 import { uiState } from "../editor";
 import { localeSetting } from "../i18n";
@@ -11,6 +11,8 @@ import { fakeHost } from "../panels/testing";
 import { App } from "./App";
 import { bindPanelsToBookStore } from "./bookBinding";
 import { handleCloseRequest } from "./DesktopRoot";
+
+startBookStore();
 
 const modify = () => bookStore.updateMeta({ author: `someone ${Math.random()}` });
 

@@ -2,7 +2,7 @@
 // filled in their fixed order, the desktop host is built, and the user
 // interface is mounted.
 import { render } from "preact";
-import { bookStore } from "../book";
+import { startBookStore } from "../book";
 import { registerModules, registerTranslators } from "../braille";
 import { documentsPanel, panelRegistry, structurePanel } from "../panels";
 import { BOOK_SHOWN_MARK } from "./App";
@@ -10,6 +10,7 @@ import { bindPanelsToBookStore } from "./bookBinding";
 import { DesktopRoot } from "./DesktopRoot";
 import "./desktopHost";
 
+const bookStore = startBookStore();
 bindPanelsToBookStore();
 
 // Row-type modules (with the notation modules and music), then translators, then panels.
