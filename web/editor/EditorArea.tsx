@@ -1,9 +1,9 @@
 // The root of the editor pane: the grid, the hints, the dialogs and the editor's keys.
 import { useEffect, useRef } from "preact/hooks";
 import { bookStore, rowSelection } from "../book";
-import { printEditorView } from "../output";
 import { formatDescriptor, formatMessage } from "../i18n";
 import type { Announce, HostAdapter } from "../host";
+import { printEditorView } from "./exports";
 import { newBookCommand, openBookCommand, saveBookCommand } from "./fileCommands";
 import { EditorHints, openImport, RowGrid } from "./grid";
 import {

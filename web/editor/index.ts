@@ -55,6 +55,7 @@ export {
   windowTitle,
   PRODUCT_NAME,
 } from "./fileCommands";
+export { currentExportRequest, printEditorView } from "./exports";
 export { compareNatural } from "./symbols";
 export { SHORTCUTS, rowTypeForHotKey } from "./shortcuts";
 export { Icon, ICON_PATHS, PANEL_ICONS } from "./icons";

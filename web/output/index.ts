@@ -11,7 +11,9 @@ export {
 } from "./layout";
 export { wrapCells } from "./wrap";
 export { Paginator, paginate, footerCells, rowLines } from "./paginator";
-export { ExportComposer, exportBaseName, resolveExportScope, setOpenBookSource, type OpenBook } from "./compose";
+export { ExportComposer, exportBaseName, resolveExportScope, type ExportScope, type ExportSource } from "./compose";
+export { exportContext, systemClock, type Clock, type ExportContext } from "./context";
+export { rowModules, type BrailleModule, type ModuleSource } from "./registries";
 export {
   DOT_SPACING_MM,
   DOT_RADIUS_MM,
@@ -33,7 +35,6 @@ export { GcodeExporter, EmbossBundleExporter, bundleEntryBase, type GcodeOptions
 export {
   runExport,
   exportPdf,
-  printEditorView,
   findUntranslatableRows,
   confirmUntranslatable,
   pdfExportSpec,
@@ -42,7 +43,7 @@ export {
   htmlExportSpec,
   bundleExportSpec,
   type ExportHost,
+  type ExportRequest,
   type ExportSpec,
   type UntranslatableRow,
 } from "./runner";
-export { exportNow, setExportClock, type Clock } from "./clock";
