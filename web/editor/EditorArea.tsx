@@ -25,6 +25,8 @@ import { sameCell, uiState, type CellColumn } from "./uiState";
 export interface EditorAreaProps {
   host: HostAdapter;
   announce: Announce;
+  /** Opens a panel of the dock by its id, for the hints of an empty document. */
+  showPanel?: (id: string) => void;
 }
 
 const CELL_ATTRS: [string, CellColumn][] = [
@@ -53,7 +55,7 @@ function pageHasTextSelection(): boolean {
   return !!sel && !sel.isCollapsed && sel.toString() !== "";
 }
 
-export function EditorArea({ host, announce }: EditorAreaProps) {
+export function EditorArea({ host, announce, showPanel }: EditorAreaProps) {
   const root = useRef<HTMLDivElement>(null);
   const ctx = useRef({ host, announce });
   ctx.current = { host, announce };
@@ -205,7 +207,7 @@ export function EditorArea({ host, announce }: EditorAreaProps) {
       onDrop={onDrop}
     >
       <RowGrid />
-      <EditorHints announce={announce} />
+      <EditorHints announce={announce} showPanel={showPanel} />
       {uiState.helpOpen.value && <ShortcutsDialog onClose={() => (uiState.helpOpen.value = false)} />}
       {uiState.paletteQuery.value !== null && (
         <SymbolPalette

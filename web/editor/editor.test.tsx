@@ -428,6 +428,18 @@ describe("cells and dialogs", () => {
     await act(() => uiState.toggleRibbonCollapsed());
   });
 
+  it("the hints of an empty document open the source and assistant panels through the given opener", async () => {
+    const shown: string[] = [];
+    await act(() => render(<EditorArea host={host} announce={announce} showPanel={(id) => shown.push(id)} />, root));
+    const links = [...root.querySelectorAll<HTMLButtonElement>(".editor-hints .ribbon-link")];
+    await act(() => {
+      links[1]!.click();
+      links[2]!.click();
+    });
+    expect(shown).toEqual(["source", "assistant"]);
+    expect(announce.mock.calls.map((c) => c[0])).toEqual(["Source panel shown", "Assistant panel shown"]);
+  });
+
   it("writes a comment as it is typed, outside the undo history", async () => {
     await load([{ id: "r", type: "text", data: "x" }]);
     await act(() => root.querySelector<HTMLButtonElement>(".comment-circle")!.click());

@@ -7,7 +7,6 @@ import { BookStore, bookStore, dataToText, dataToTokens, DeleteRowCommand, MoveR
 import { ModuleRegistry, rowTypeDisplayName } from "../braille";
 import type { Announce } from "../host";
 import { formatMessage } from "../i18n";
-import { panelLayout } from "../panels";
 import { brailleText, BrailleCell, CommentButton, contentStandIn, displayClass, shownTypeName, TypeCell, typeStandIn, useCellDisplay } from "./cells";
 import { EditTextCommand } from "./editText";
 import { pageStartMarks, previewService } from "./previewService";
@@ -680,13 +679,20 @@ export function RowGrid() {
   );
 }
 
-export function EditorHints({ announce }: { announce: Announce }) {
+export interface EditorHintsProps {
+  announce: Announce;
+  /** Opens a panel of the dock by its id; the editor knows no panels itself. */
+  showPanel?: (id: string) => void;
+}
+
+export function EditorHints({ announce, showPanel }: EditorHintsProps) {
   const view = bookStore.document.value;
   void bookStore.book.value;
   const node = bookStore.activeNode;
   if (view.items.length > 0 || node.source) return null;
   const openPanel = (id: string, title: string) => {
-    panelLayout.open(id);
+    if (!showPanel) return;
+    showPanel(id);
     announce(formatMessage("panel.announce.shown", "{title} panel shown", { title }));
   };
   return (
