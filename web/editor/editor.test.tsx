@@ -9,6 +9,10 @@ import { acceptedDropIndex, ROWS_PER_BLOCK } from "./grid";
 import { focusCell, focusNextRow, startEditingRow, visibleRowIds } from "./rowCommands";
 import { editorStats } from "./stats";
 import { Ribbon } from "./Ribbon";
+import { defineMessage } from "../i18n";
+import { actionRegistry } from "./actions";
+import { droppedFilesHandlers, importOpeners } from "./importEntry";
+import { ribbonTabRegistry } from "./ribbonTabs";
 import { uiState } from "./uiState";
 
 startBookStore();
@@ -324,6 +328,54 @@ describe("ribbon", () => {
     await frame();
     expect(select().value).toBe("chemistry");
     expect([...select().querySelectorAll("optgroup")].map((g) => g.label)).toEqual(["Basic", "Science", "Music", "Other"]);
+  });
+
+  it("shows a tab registered after mount after the fixed tabs and before the row's contextual one", async () => {
+    await load([{ id: "m", type: "math", data: "" }]);
+    area("m").focus();
+    await key(area("m"), "x");
+    const ids = () => [...root.querySelectorAll('[role="tab"]')].map((t) => t.id.replace("ribbon-tab-", ""));
+    expect(ids()).toEqual(["home", "math"]);
+    const remove = ribbonTabRegistry.register({ id: "book", label: defineMessage("ribbon.tab.book", "Book"), contextual: false, content: () => <p class="book-tab" /> });
+    await frame();
+    expect(ids()).toEqual(["home", "book", "math"]);
+    await act(() => root.querySelector<HTMLElement>("#ribbon-tab-book")!.click());
+    expect(root.querySelector(".book-tab")).not.toBeNull();
+    await act(remove);
+    expect(ids()).toEqual(["home", "math"]);
+  });
+
+  it("runs a registered action on its key", async () => {
+    const done: string[] = [];
+    const remove = actionRegistry.register({
+      id: "test.sort",
+      label: defineMessage("common.ok", "OK"),
+      shortcut: "Alt+S",
+      keyScope: "editor",
+      matches: (e, place) => e.altKey && e.key === "s" && !place.typing,
+      perform: ({ announce }) => (done.push("sorted"), announce("sorted")),
+    });
+    const event = await key(root.querySelector(".editor-area")!, "s", { altKey: true });
+    remove();
+    expect([done, event.defaultPrevented, announce.mock.calls.at(-1)?.[0]]).toEqual([["sorted"], true, "sorted"]);
+  });
+
+  it("the Import button and files dropped onto the editor reach the registered import entry points", async () => {
+    const events: string[] = [];
+    const stop = [
+      importOpeners.register({ id: "test", open: () => events.push("open") }),
+      droppedFilesHandlers.register({ id: "test", take: (images, pdf) => events.push(`take ${images.length} ${pdf?.name ?? "-"}`) }),
+    ];
+    await act(() => [...root.querySelectorAll<HTMLButtonElement>(".ribbon-btn")].find((b) => b.textContent === "Import")!.click());
+    const drop = (files: File[]) => {
+      const event = new Event("drop", { bubbles: true, cancelable: true }) as DragEvent;
+      Object.defineProperty(event, "dataTransfer", { value: { files, types: ["Files"] } });
+      root.querySelector(".editor-area")!.dispatchEvent(event);
+    };
+    await act(() => drop([new File(["x"], "notes.txt", { type: "text/plain" })]));
+    await act(() => drop([new File(["x"], "a.png", { type: "image/png" }), new File(["x"], "b.PDF")]));
+    stop.forEach((s) => s());
+    expect(events).toEqual(["open", "open", "take 1 b.PDF"]);
   });
 
   it("the music palette inserts notes of the chosen length", async () => {

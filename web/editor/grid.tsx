@@ -9,6 +9,7 @@ import type { Announce } from "../host";
 import { formatMessage } from "../i18n";
 import { brailleText, BrailleCell, CommentButton, contentStandIn, displayClass, shownTypeName, TypeCell, typeStandIn, useCellDisplay } from "./cells";
 import { EditTextCommand } from "./editText";
+import { openImport } from "./importEntry";
 import { pageStartMarks, previewService } from "./previewService";
 import {
   cellElement,
@@ -24,15 +25,6 @@ import {
 import { editorStats } from "./stats";
 import { TokenTextEditor, type BeginHow } from "./TokenTextEditor";
 import { uiState, type ExitReason } from "./uiState";
-
-/** Opens the import dialog; the import subsystem installs it. */
-let importOpener: (() => void) | null = null;
-export function setImportOpener(fn: (() => void) | null): void {
-  importOpener = fn;
-}
-export function openImport(): void {
-  importOpener?.();
-}
 
 function isTrailingId(id: string): boolean {
   return bookStore.trailingRow.peek().id === id;
