@@ -457,6 +457,21 @@ describe("cells and dialogs", () => {
     expect(input.value).toBe("Heading 2");
   });
 
+  it("shows and copies a row's braille at the line length of the book's pages", async () => {
+    await load([{ id: "h", type: "hr", data: "" }]);
+    const cell = () => root.querySelector<HTMLElement>('[data-braille-cell="h"]')!;
+    for (const [max, cells] of [[30, 30], [0, 42], [60, 42]] as const) {
+      // A4 landscape with 20 mm margins holds 42 cells; 0 asks for as many as fit.
+      await act(() => bookStore.updateLayout({ maxCharsPerLine: max }));
+      expect([max, [...cell().textContent!].length]).toEqual([max, cells]);
+      cell().focus();
+      await key(cell(), "c", { ctrlKey: true });
+      await frame();
+      expect(host.clipboard.writeText).toHaveBeenLastCalledWith(cell().textContent);
+    }
+    await act(() => bookStore.updateLayout({ maxCharsPerLine: 40 }));
+  });
+
   it("marks untranslatable characters in the braille cell", async () => {
     await load([{ id: "r", type: "text", data: "a\u4e00b\u4e8c" }]);
     const cell = root.querySelector('[data-braille-cell="r"]')!;

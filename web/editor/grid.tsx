@@ -7,10 +7,11 @@ import { BookStore, bookStore, dataToText, dataToTokens, DeleteRowCommand, MoveR
 import { ModuleRegistry, rowTypeDisplayName } from "../braille";
 import type { Announce } from "../host";
 import { formatMessage } from "../i18n";
-import { brailleText, BrailleCell, CommentButton, contentStandIn, displayClass, shownTypeName, TypeCell, typeStandIn, useCellDisplay } from "./cells";
+import { BrailleCell, CommentButton, contentStandIn, displayClass, shownTypeName, TypeCell, typeStandIn, useCellDisplay } from "./cells";
 import { EditTextCommand } from "./editText";
 import { openImport } from "./importEntry";
 import { pageStartMarks, previewService } from "./previewService";
+import { rowBraille } from "./rowBraille";
 import {
   cellElement,
   focusCell,
@@ -532,7 +533,7 @@ function farLine(l: Line, showBraille: boolean) {
         {showBraille && (
           <td class="editor-row__cell editor-row__cell--braille" role="gridcell">
             <div class="braille-cell" data-braille-cell={l.id} lang="und-Brai" tabIndex={-1}>
-              {brailleText(l.type, l.data)}
+              {rowBraille(l.type, l.data)}
             </div>
           </td>
         )}
