@@ -1,12 +1,11 @@
 import { IDBFactory } from "fake-indexeddb";
 import { describe, expect, it, vi } from "vitest";
 import {
-  IndexedDbAutosaveStore,
   MemoryAutosaveStore,
   type AutosaveStore,
-  type StoredBook,
   defaultPageLayout,
 } from "./index";
+import { IndexedDbAutosaveStore, type StoredBook } from "./autosave";
 
 const storedBook = (name = "B"): StoredBook => ({
   format: "Quillet",

@@ -5,7 +5,6 @@ import {
   BookStore,
   ChangeRowTypeCommand,
   flattenDocuments,
-  IndexedDbAutosaveStore,
   InsertRowCommand,
   MemoryAutosaveStore,
   rowSelection,
@@ -16,6 +15,7 @@ import {
   type EditCommand,
   type Row,
 } from "./index";
+import { IndexedDbAutosaveStore } from "./autosave";
 
 function memoryLocalStorage(initial: Record<string, string> = {}) {
   const map = new Map(Object.entries(initial));

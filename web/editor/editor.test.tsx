@@ -467,7 +467,7 @@ describe("cells and dialogs", () => {
       cell().focus();
       await key(cell(), "c", { ctrlKey: true });
       await frame();
-      expect(host.clipboard.writeText).toHaveBeenLastCalledWith(cell().textContent);
+      expect((host as { clipboard: { writeText: unknown } }).clipboard.writeText).toHaveBeenLastCalledWith(cell().textContent);
     }
     await act(() => bookStore.updateLayout({ maxCharsPerLine: 40 }));
   });

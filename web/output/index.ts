@@ -1,19 +1,9 @@
 // Page layout and every export format.
-export {
-  CELL_PITCH_MM,
-  LINE_PITCH_MM,
-  pageSizeMm,
-  layoutGrid,
-  type BrailleLine,
-  type BraillePage,
-  type PageBlock,
-  type PaginationResult,
-} from "./layout";
-export { wrapCells } from "./wrap";
-export { Paginator, paginate, footerCells, rowLines } from "./paginator";
-export { ExportComposer, exportBaseName, resolveExportScope, type ExportScope, type ExportSource } from "./compose";
-export { exportContext, systemClock, type Clock, type ExportContext } from "./context";
-export { rowModules, type BrailleModule, type ModuleSource } from "./registries";
+export { CELL_PITCH_MM, LINE_PITCH_MM, pageSizeMm, layoutGrid, type BrailleLine, type BraillePage, type PageBlock, type PaginationResult } from "./layout";
+export { Paginator } from "./paginator";
+export { ExportComposer, resolveExportScope, type ExportScope, type ExportSource } from "./compose";
+export { exportContext, type Clock, type ExportContext } from "./context";
+export type { ModuleSource } from "./registries";
 export {
   DOT_SPACING_MM,
   DOT_RADIUS_MM,
@@ -21,21 +11,14 @@ export {
   DOT_OFFSETS_MM,
   HEADING_BAR_STYLES,
   dotNumbers,
-  hintLetterMap,
   pagePrimitives,
   type DrawPrimitive,
   type PageDrawContext,
   type Rgb,
 } from "./primitives";
-export { PdfExporter, type FontLoader } from "./pdfExport";
-export { BrfExporter, pageRowTexts } from "./brf";
-export { PefExporter, escapeXml } from "./pef";
-export { HtmlExporter, escapeHtml } from "./html";
-export { GcodeExporter, EmbossBundleExporter, bundleEntryBase, type GcodeOptions } from "./gcode";
 export {
   runExport,
   exportPdf,
-  findUntranslatableRows,
   confirmUntranslatable,
   pdfExportSpec,
   brfExportSpec,
@@ -45,5 +28,4 @@ export {
   type ExportHost,
   type ExportRequest,
   type ExportSpec,
-  type UntranslatableRow,
 } from "./runner";
