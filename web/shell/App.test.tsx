@@ -9,7 +9,7 @@ import { localeSetting } from "../i18n";
 import { documentsPanel, panelLayout, panelRegistry, structurePanel } from "../panels";
 import { fakeHost } from "../panels/testing";
 import { App } from "./App";
-import { bindPanelsToBookStore } from "./bookBinding";
+import { documentStoreOf } from "./bookBinding";
 import { handleCloseRequest } from "./DesktopRoot";
 
 startBookStore();
@@ -27,9 +27,8 @@ const press = (key: string, init: KeyboardEventInit = {}) =>
 beforeAll(async () => {
   registerModules();
   registerTranslators();
-  panelRegistry.register(documentsPanel);
-  panelRegistry.register(structurePanel);
-  bindPanelsToBookStore();
+  panelRegistry.register(documentsPanel({ store: documentStoreOf(bookStore) }));
+  panelRegistry.register(structurePanel({ store: documentStoreOf(bookStore) }));
   await bookStore.ready;
 });
 beforeEach(async () => {
@@ -115,7 +114,7 @@ describe("App", () => {
 
 describe("App props", () => {
   it("forces the language and registers further panels", () => {
-    const extra = { ...structurePanel, id: "extra", shortcut: "F11", defaultSide: "right" as const, defaultOpen: true };
+    const extra = { ...structurePanel({ store: documentStoreOf(bookStore) }), id: "extra", shortcut: "F11", defaultSide: "right" as const, defaultOpen: true };
     act(() => render(<App host={fakeHost()} locale="cs" panels={[extra]} class="kiosk" />, root));
     expect(localeSetting.setting.value).toBe("cs");
     expect(document.documentElement.lang).toBe("cs");
