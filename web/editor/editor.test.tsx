@@ -330,19 +330,22 @@ describe("ribbon", () => {
     expect([...select().querySelectorAll("optgroup")].map((g) => g.label)).toEqual(["Basic", "Science", "Music", "Other"]);
   });
 
-  it("shows a tab registered after mount after the fixed tabs and before the row's contextual one", async () => {
+  it("shows a tab registered after mount: new ones after the fixed tabs, the Book tab's content in its place", async () => {
     await load([{ id: "m", type: "math", data: "" }]);
     area("m").focus();
     await key(area("m"), "x");
     const ids = () => [...root.querySelectorAll('[role="tab"]')].map((t) => t.id.replace("ribbon-tab-", ""));
-    expect(ids()).toEqual(["home", "math"]);
-    const remove = ribbonTabRegistry.register({ id: "book", label: defineMessage("ribbon.tab.book", "Book"), contextual: false, content: () => <p class="book-tab" /> });
+    expect(ids()).toEqual(["home", "book", "view", "math"]);
+    const removals = [
+      ribbonTabRegistry.register({ id: "book", label: defineMessage("ribbon.tab.book", "Book"), contextual: false, content: () => <p class="book-tab" /> }),
+      ribbonTabRegistry.register({ id: "extra", label: defineMessage("common.ok", "OK"), contextual: false, content: () => null }),
+    ];
     await frame();
-    expect(ids()).toEqual(["home", "book", "math"]);
+    expect(ids()).toEqual(["home", "book", "view", "extra", "math"]);
     await act(() => root.querySelector<HTMLElement>("#ribbon-tab-book")!.click());
     expect(root.querySelector(".book-tab")).not.toBeNull();
-    await act(remove);
-    expect(ids()).toEqual(["home", "math"]);
+    await act(() => removals.forEach((remove) => remove()));
+    expect(ids()).toEqual(["home", "view", "math"]);
   });
 
   it("runs a registered action on its key", async () => {
