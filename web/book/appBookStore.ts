@@ -2,18 +2,25 @@
 // so that importing this folder opens no storage and restores nothing.
 import { BookStore, type BookStoreOptions } from "./bookStore";
 
-const notStarted = new Proxy({} as BookStore, {
+let started: BookStore | null = null;
+
+// Stands for the store until it is started: a reference taken at import time
+// (a session object built when its module loads) reaches the started store;
+// reading it before the start is a mistake and says so.
+const beforeStart = new Proxy({} as BookStore, {
   get(_target, key) {
-    throw new Error(`The book store is not started yet (reading ${String(key)}): the app starts it with startBookStore`);
+    if (!started) throw new Error(`The book store is not started yet (reading ${String(key)}): the app starts it with startBookStore`);
+    return Reflect.get(started, key, started);
   },
 });
 
-/** The open book of the running app; a live binding that `startBookStore` fills. */
-export let bookStore: BookStore = notStarted;
+/** The open book of the running app; `startBookStore` fills it. */
+export let bookStore: BookStore = beforeStart;
 
 /** Creates the app's book store, which starts restoring the last book unless told not to. */
 export function startBookStore(options?: BookStoreOptions): BookStore {
-  if (bookStore !== notStarted) throw new Error("The book store is already started");
-  bookStore = new BookStore(options);
-  return bookStore;
+  if (started) throw new Error("The book store is already started");
+  started = new BookStore(options);
+  bookStore = started;
+  return started;
 }

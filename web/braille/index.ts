@@ -11,6 +11,7 @@ export { translatorRegistry, translatorDisplayName, type TranslatorRegistry } fr
 export { registerTranslators, resolveTranslator } from "./register";
 export {
   ModuleRegistry,
+  RowModuleRegistry,
   rowTypeDisplayName,
   registerModules,
   ControlCode,
