@@ -77,11 +77,12 @@ module.exports = {
       comment: "every front-end folder that imports or is imported has its place in LAYERS",
       severity: "error",
       from: {},
-      to: { dependencyTypesNot: ["core", "npm", "npm-dev", "npm-optional", "npm-peer", "npm-no-pkg", "npm-unknown"], pathNot: [`^(${FOLDERS.join("|")})/`, "^(node_modules|styles)/"] },
+      to: { dependencyTypesNot: ["core", "npm", "npm-dev", "npm-optional", "npm-peer", "npm-no-pkg", "npm-unknown"], pathNot: [`^(${FOLDERS.join("|")})/`, "^(node_modules|styles)/", "^\\.\\./"] },
     },
   ],
   options: {
-    doNotFollow: { path: "node_modules" },
+    // Files outside web/ (the repository's test servers) are not followed.
+    doNotFollow: { path: ["node_modules", "^\\.\\./"] },
     exclude: { path: "(^|/)(node_modules|dist|tools)/" },
     tsPreCompilationDeps: true,
     tsConfig: { fileName: "tsconfig.json" },
