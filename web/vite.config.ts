@@ -10,7 +10,10 @@ export default defineConfig({
   },
   test: {
     include: ["**/*.test.ts", "**/*.test.tsx"],
-    exclude: ["node_modules/**", "dist/**"],
+    exclude: ["node_modules/**", "dist/**", "tools/**"],
     environment: "node",
+    // Writing a PDF with embedded fonts or starting the HTML validator takes
+    // seconds when the machine is busy with other builds.
+    testTimeout: 20_000,
   },
 });

@@ -431,4 +431,11 @@ export class AssistantSession {
   }
 }
 
-export const assistantSession = new AssistantSession(bookStore);
+/** The app's conversation; `startAssistantSession` makes it when the app starts, after the book store. */
+export let assistantSession: AssistantSession | null = null;
+
+export function startAssistantSession(store: BookStore = bookStore): AssistantSession {
+  if (assistantSession) throw new Error("The assistant session is already started");
+  assistantSession = new AssistantSession(store);
+  return assistantSession;
+}

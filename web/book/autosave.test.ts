@@ -1,12 +1,11 @@
 import { IDBFactory } from "fake-indexeddb";
 import { describe, expect, it, vi } from "vitest";
 import {
-  IndexedDbAutosaveStore,
   MemoryAutosaveStore,
   type AutosaveStore,
-  type StoredBook,
   defaultPageLayout,
 } from "./index";
+import { IndexedDbAutosaveStore, type StoredBook } from "./autosave";
 
 const storedBook = (name = "B"): StoredBook => ({
   format: "Quillet",
@@ -117,7 +116,9 @@ describe("IndexedDB autosave store", () => {
     await s.saveBook(storedBook("Before"));
     await s.saveDocument({ id: "d1", items: [{ type: "text", data: "keep" }] });
     const uncloneable = { id: "bad", items: [{ type: "text", data: "x", comment: (() => "") as unknown as string }] };
-    await expect(s.replaceAll({ book: storedBook("After"), documents: [{ id: "d2", items: [] }, uncloneable], assets: [] })).rejects.toBeTruthy();
+    await expect(s.replaceAll({ book: storedBook("After"), documents: [{ id: "d2", items: [] }, uncloneable], assets: [] })).rejects.toMatchObject({
+      name: "DataCloneError",
+    });
     expect((await s.loadBook())?.name).toBe("Before");
     expect((await s.loadDocument("d1"))?.items[0]?.data).toBe("keep");
     expect(await s.loadDocument("d2")).toBeNull();
@@ -130,8 +131,9 @@ describe("IndexedDB autosave store", () => {
     const other = await openRaw(factory, 4, () => {});
     other.close();
     // The store asks for version 3 again, which is now lower: the open fails and stays failed.
-    await expect(s.loadBook()).rejects.toBeTruthy();
-    await expect(s.loadBook()).rejects.toBeTruthy();
+    const first = await s.loadBook().catch((error: unknown) => error);
+    expect(first).toMatchObject({ name: "VersionError" });
+    await expect(s.loadBook()).rejects.toBe(first);
   });
 
   it("warns when its upgrade is blocked by another connection", async () => {

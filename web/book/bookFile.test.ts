@@ -2,7 +2,6 @@ import { strToU8, unzipSync, zipSync } from "fflate";
 import { describe, expect, it } from "vitest";
 import {
   assetContentId,
-  BookFileCodec,
   createBook,
   createDocumentNode,
   flattenDocuments,
@@ -11,6 +10,7 @@ import {
   type Book,
   type BookImage,
 } from "./index";
+import { BookFileCodec } from "./bookFile";
 
 const utf8 = (s: string) => new TextEncoder().encode(s);
 const png = (seed: number) => new Uint8Array([0x89, 0x50, 0x4e, 0x47, seed, seed + 1, seed + 2]);

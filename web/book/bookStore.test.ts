@@ -1,12 +1,10 @@
 import { IDBFactory } from "fake-indexeddb";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import { uiState } from "../editor/uiState";
 import {
   assetContentId,
   BookStore,
   ChangeRowTypeCommand,
   flattenDocuments,
-  IndexedDbAutosaveStore,
   InsertRowCommand,
   MemoryAutosaveStore,
   rowSelection,
@@ -17,6 +15,7 @@ import {
   type EditCommand,
   type Row,
 } from "./index";
+import { IndexedDbAutosaveStore } from "./autosave";
 
 function memoryLocalStorage(initial: Record<string, string> = {}) {
   const map = new Map(Object.entries(initial));
@@ -496,10 +495,10 @@ describe("document tree", () => {
     const only = s.addDocument("only", z);
     s.setActiveDocument(x!);
     rowSelection.selectOne("r");
-    uiState.setActiveCell({ id: "r", col: "content" });
+    const switches = s.viewSwitches.value;
     s.deleteDocument(x!);
     expect(s.activeDocId.value).toBe(y);
-    expect([rowSelection.hasSelection.value, uiState.activeCell.value]).toEqual([false, null]);
+    expect([rowSelection.hasSelection.value, s.viewSwitches.value]).toEqual([false, switches + 1]);
     s.setActiveDocument(z!);
     s.deleteDocument(z!);
     expect(s.activeDocId.value).toBe(y);

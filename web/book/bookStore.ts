@@ -1,9 +1,6 @@
 // The one open book: active document and its view, assets, undo histories,
 // trailing row, modified state and the debounced autosave.
 import { computed, signal, type ReadonlySignal } from "@preact/signals";
-// uiState's module imports nothing at run time, so reaching it directly keeps the
-// editor's door (which imports this folder) out of a load-order cycle.
-import { uiState } from "../editor/uiState";
 import { defaultDocumentName, formatMessage } from "../i18n";
 import { assetContentId, createAssetUrl, readBlobBytes, revokeAssetUrl } from "./assets";
 import {
@@ -162,6 +159,8 @@ export class BookStore {
   readonly document = signal<DocumentView>(this.viewOf(this.book.peek(), this.book.peek().documents[0]!));
   readonly assets = signal<ReadonlyMap<string, Asset>>(new Map());
   readonly bookGeneration = signal(0);
+  /** Raised whenever another document is shown or a book is put in place; views drop their per-document state. */
+  readonly viewSwitches = signal(0);
   readonly trailingRow = signal<Row>(this.createTrailingItem());
   readonly revision = signal(0);
   readonly savedRevision = signal(0);
@@ -368,7 +367,7 @@ export class BookStore {
   resetEditingState(): void {
     this.trailingRow.value = this.createTrailingItem();
     rowSelection.clear();
-    uiState.setActiveCell(null);
+    this.viewSwitches.value = this.viewSwitches.peek() + 1;
   }
 
   markDocDirty(id: string): void {
@@ -881,5 +880,3 @@ export class BookStore {
     localStore()?.setItem(LAYOUT_DEFAULTS_KEY, JSON.stringify(layout));
   }
 }
-
-export const bookStore = new BookStore();

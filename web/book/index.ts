@@ -1,10 +1,12 @@
+// The book's door: the model and its tokens, edit commands and the row
+// selection, assets, the book file, and the app's book store.
 export * from "./model";
-export * from "./ids";
 export * from "./tokens";
 export * from "./assets";
 export * from "./commands";
-export * from "./selection";
-export * from "./layout";
-export * from "./bookFile";
-export * from "./autosave";
-export * from "./bookStore";
+export { rowSelection, RowSelection } from "./selection";
+export { newRowId } from "./ids";
+export { readBookFile, writeBookFile, type BookImage, type BookReadResult } from "./bookFile";
+export { MemoryAutosaveStore, type AutosaveStore, type StoredConversation } from "./autosave";
+export { BookStore, type BookMeta, type BookStoreOptions, type MoveDirection, type SourceImageInfo } from "./bookStore";
+export { bookStore, startBookStore } from "./appBookStore";

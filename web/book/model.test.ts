@@ -12,7 +12,6 @@ import {
   imageMimeFromFileName,
   isSupportedImageMime,
   locateDocument,
-  newDocumentId,
   newRowId,
   textToTokens,
   tokensToData,
@@ -21,6 +20,7 @@ import {
   type DocumentNode,
   type Token,
 } from "./index";
+import { newDocumentId } from "./ids";
 
 const bytes = (s: string) => new TextEncoder().encode(s);
 

@@ -1,11 +1,26 @@
-export * from "./types";
-export * from "./ascii-tables";
-export * from "./coding";
-export * from "./encoders";
-export * from "./print-settings";
-export * from "./table-translator";
-export * from "./czech-slovak";
-export * from "./char-translator";
-export * from "./registry";
-export * from "./register";
-export * from "./modules";
+// Braille's door: cells, the translators and their registry, the row-type
+// modules and the control catalogue, the ASCII braille tables, embosser codings
+// and print settings.
+export { BLANK_CELL, UNKNOWN_CELL, cellMask, cellFromDots, cellsFromDots, type Translator, type TranslationResult } from "./types";
+export { CZECH_ASCII_TABLE, NABCC_ASCII_TABLE, ASCII_BRAILLE_TABLES, asciiTableById, brailleToAscii, type AsciiBrailleTable } from "./ascii-tables";
+export { parseEmbosserCoding, applyEmbosserCoding } from "./coding";
+export { encodeAsciiBraille } from "./encoders";
+export { printSettings, type PrintSettings } from "./print-settings";
+export { CzechTranslator } from "./czech-slovak";
+export { translatorRegistry, translatorDisplayName, type TranslatorRegistry } from "./registry";
+export { registerTranslators, resolveTranslator } from "./register";
+export {
+  ModuleRegistry,
+  RowModuleRegistry,
+  rowTypeDisplayName,
+  registerModules,
+  ControlCode,
+  CONTROL_CODES,
+  controlCatalogue,
+  controlDefinition,
+  isControlCode,
+  type ControlCategory,
+  type ControlDefinition,
+  type RowModule,
+  type RowModuleInfo,
+} from "./modules";

@@ -1,7 +1,7 @@
 // The searchable pop-up of symbols and braille controls.
 import { useEffect, useLayoutEffect, useMemo, useRef, useState } from "preact/hooks";
 import { formatMessage } from "../i18n";
-import type { Announce } from "./rowCommands";
+import type { Announce } from "../host";
 import { paletteList, pushRecent, readRecent, storeRecent, type PaletteEntry } from "./symbols";
 import { uiState } from "./uiState";
 

@@ -2,7 +2,7 @@
 import { useComputed } from "@preact/signals";
 import { useEffect, useRef, useState } from "preact/hooks";
 import { bookStore, dataToText, rowSelection } from "../book";
-import { ModuleRegistry, resolveTranslator, rowTypeDisplayName, translatorRegistry, UNKNOWN_CELL } from "../braille";
+import { ModuleRegistry, rowTypeDisplayName, UNKNOWN_CELL } from "../braille";
 import { formatMessage } from "../i18n";
 import {
   focusCell,
@@ -14,7 +14,7 @@ import {
   focusPreviousRow,
   startEditingRow,
 } from "./rowCommands";
-import { editorStats } from "./stats";
+import { rowBraille } from "./rowBraille";
 import { pickCandidate, typeCandidates, typeForQuery } from "./typeCandidates";
 import { uiState, type CellColumn } from "./uiState";
 
@@ -241,16 +241,10 @@ export function contentStandIn(rowId: string, type: string, data: string) {
   );
 }
 
-/** The row's braille, with each untranslatable character shown as a marked "?". */
-export function brailleText(type: string, data: string): string {
-  editorStats.brailleCalls++;
-  if (!ModuleRegistry.has(type) || translatorRegistry.list().length === 0) return data;
-  return ModuleRegistry.get(type).getBraille(data, resolveTranslator(uiState.activeTranslatorId.value, translatorRegistry));
-}
-
 export function BrailleCell({ rowId, type, data }: { rowId: string; type: string; data: string }) {
   const display = useCellDisplay(rowId, "braille");
-  const text = brailleText(type, data);
+  // Each untranslatable character is shown as a marked "?".
+  const text = rowBraille(type, data);
   const parts = text.split(UNKNOWN_CELL);
   const unknown = parts.length - 1;
   const onKeyDown = (e: KeyboardEvent) => {

@@ -3,8 +3,9 @@ import { tokensToData } from "../book";
 import { isControlCode, ModuleRegistry, registerModules, registerTranslators, resolveTranslator, translatorRegistry, CONTROL_CODES } from "../braille";
 import { localeSetting } from "../i18n";
 import { buttonTitle, buttonTokens, MATH_PALETTE, SPECIAL_PALETTES, TAB_PALETTES, type PaletteGroup } from "./paletteData";
-import { followEditing, displayedTab } from "./ribbonRules";
-import { rowTypeForHotKey, shortcutGroups, SHORTCUTS } from "./shortcuts";
+import { displayedTab, followEditing, shownTabs } from "./ribbonRules";
+import { shortcutOf } from "./actions";
+import { rowTypeForHotKey, shortcutGroups, shortcutLines } from "./shortcuts";
 import { paletteList, pushRecent, readRecent, RECENT_KEY, searchSymbols, symbolIndex, compareNatural } from "./symbols";
 import { typeCandidates, typeForQuery } from "./typeCandidates";
 
@@ -145,19 +146,28 @@ describe("ribbon tab rule", () => {
     ["view", false, undefined, "view"],
     ["home", true, undefined, "home"],
   ])("selected %s, editing %s, contextual %s → %s", (selected, editing, ctx, expected) => {
-    expect(followEditing(selected, editing, ctx)).toBe(expected);
+    const contextual = (id: string) => ["math", "music"].includes(id);
+    expect(followEditing(selected, editing, ctx, contextual)).toBe(expected);
   });
 
-  it("displays Home when the selected contextual tab is not shown", () => {
-    expect(displayedTab("math", undefined)).toBe("home");
-    expect(displayedTab("math", "math")).toBe("math");
+  it("shows the fixed tabs, then the row's contextual one, and displays Home for a tab not shown", () => {
+    expect(shownTabs(["home", "book"], "math")).toEqual(["home", "book", "math"]);
+    expect(displayedTab("math", shownTabs(["home"], undefined))).toBe("home");
+    expect(displayedTab("math", shownTabs(["home"], "math"))).toBe("math");
   });
 });
 
 describe("shortcuts", () => {
-  it("lists 26 entries in five groups in order and maps the type hot keys", () => {
-    expect(SHORTCUTS).toHaveLength(26);
-    expect(shortcutGroups().map((g) => g.group)).toEqual(["editing", "rows", "rowType", "file", "view"]);
+  it("lists 26 entries in five groups in order, their keys read from the actions, and maps the type hot keys", () => {
+    const lines = shortcutLines(shortcutOf);
+    expect(lines.map((l) => l.keys)).toEqual([
+      "Type / F2 / Enter", "Enter", "Shift+Enter", "Esc", "Tab / Shift+Tab", "↑ ↓ ← →", "Ctrl+Z / Ctrl+Y", "Ctrl+Space",
+      "Insert", "Ctrl+Enter", "Delete / Backspace", "Ctrl+Delete", "Ctrl+↑ / Ctrl+↓", "Ctrl+A", "Ctrl+C / X / V", "Click handle, Shift/Ctrl+click",
+      "Ctrl+0", "Ctrl+1 / 2 / 3", "Ctrl+M", "Ctrl+R",
+      "Ctrl+N / Ctrl+O", "Ctrl+S / Ctrl+Shift+S", "Ctrl+P",
+      "F1", "F4, F6 – F10", "Ctrl+F1",
+    ]);
+    expect(shortcutGroups(lines).map((g) => g.group)).toEqual(["editing", "rows", "rowType", "file", "view"]);
     expect(["0", "1", "2", "3", "M", "r", "x"].map(rowTypeForHotKey)).toEqual(["text", "heading1", "heading2", "heading3", "math", "raw", null]);
   });
 });

@@ -3,12 +3,14 @@ import { signal } from "@preact/signals";
 import { h, render } from "preact";
 import { act } from "preact/test-utils";
 import { bench, describe } from "vitest";
-import { bookStore, createBook, defaultPageLayout, textToTokens, type Row } from "../book";
+import { bookStore, startBookStore, createBook, defaultPageLayout, textToTokens, type Row } from "../book";
 import { registerModules, registerTranslators, translatorRegistry } from "../braille";
 import { RowGrid } from "./grid";
 import { PreviewService } from "./previewService";
 import { editorStats } from "./stats";
 import { applyMirrorEdit, mirrorText } from "./tokenMirror";
+
+startBookStore();
 
 registerModules();
 registerTranslators();

@@ -2,14 +2,20 @@
 import { render } from "preact";
 import { act } from "preact/test-utils";
 import { afterEach, beforeAll, beforeEach, describe, expect, it, vi } from "vitest";
-import { bookStore, createBook, rowSelection, type Row } from "../book";
+import { bookStore, startBookStore, createBook, rowSelection, type Row } from "../book";
 import { registerModules, registerTranslators } from "../braille";
 import { EditorArea } from "./EditorArea";
 import { acceptedDropIndex, ROWS_PER_BLOCK } from "./grid";
 import { focusCell, focusNextRow, startEditingRow, visibleRowIds } from "./rowCommands";
 import { editorStats } from "./stats";
 import { Ribbon } from "./Ribbon";
+import { defineMessage } from "../i18n";
+import { actionRegistry } from "./actions";
+import { droppedFilesHandlers, importOpeners } from "./importEntry";
+import { ribbonTabRegistry } from "./ribbonTabs";
 import { uiState } from "./uiState";
+
+startBookStore();
 
 let root: HTMLElement;
 const announce = vi.fn();
@@ -125,6 +131,16 @@ describe("typing rows", () => {
     expect(area("r").value).toBe("old");
     await act(() => bookStore.undo());
     expect(rows()[0]!.data).toBe("oldnew");
+  });
+
+  it("drops the active cell when another document is shown or a book is loaded, even under the same id", async () => {
+    await load([{ id: "r", type: "text", data: "x" }]);
+    const other = bookStore.addDocument("other");
+    for (const change of [() => bookStore.setActiveDocument(other), () => load([{ id: "s", type: "text", data: "y" }])]) {
+      await act(() => uiState.setActiveCell({ id: "r", col: "content" }));
+      await act(change);
+      expect(uiState.activeCell.value).toBeNull();
+    }
   });
 
   it("Ctrl+2 makes a heading as an undoable step and the ribbon follows the row's tab", async () => {
@@ -314,6 +330,57 @@ describe("ribbon", () => {
     expect([...select().querySelectorAll("optgroup")].map((g) => g.label)).toEqual(["Basic", "Science", "Music", "Other"]);
   });
 
+  it("shows a tab registered after mount: new ones after the fixed tabs, the Book tab's content in its place", async () => {
+    await load([{ id: "m", type: "math", data: "" }]);
+    area("m").focus();
+    await key(area("m"), "x");
+    const ids = () => [...root.querySelectorAll('[role="tab"]')].map((t) => t.id.replace("ribbon-tab-", ""));
+    expect(ids()).toEqual(["home", "book", "view", "math"]);
+    const removals = [
+      ribbonTabRegistry.register({ id: "book", label: defineMessage("ribbon.tab.book", "Book"), contextual: false, content: () => <p class="book-tab" /> }),
+      ribbonTabRegistry.register({ id: "extra", label: defineMessage("common.ok", "OK"), contextual: false, content: () => null }),
+    ];
+    await frame();
+    expect(ids()).toEqual(["home", "book", "view", "extra", "math"]);
+    await act(() => root.querySelector<HTMLElement>("#ribbon-tab-book")!.click());
+    expect(root.querySelector(".book-tab")).not.toBeNull();
+    await act(() => removals.forEach((remove) => remove()));
+    expect(ids()).toEqual(["home", "view", "math"]);
+  });
+
+  it("runs a registered action on its key", async () => {
+    const done: string[] = [];
+    const remove = actionRegistry.register({
+      id: "test.sort",
+      label: defineMessage("common.ok", "OK"),
+      shortcut: "Alt+S",
+      keyScope: "editor",
+      matches: (e, place) => e.altKey && e.key === "s" && !place.typing,
+      perform: ({ announce }) => (done.push("sorted"), announce("sorted")),
+    });
+    const event = await key(root.querySelector(".editor-area")!, "s", { altKey: true });
+    remove();
+    expect([done, event.defaultPrevented, announce.mock.calls.at(-1)?.[0]]).toEqual([["sorted"], true, "sorted"]);
+  });
+
+  it("the Import button and files dropped onto the editor reach the registered import entry points", async () => {
+    const events: string[] = [];
+    const stop = [
+      importOpeners.register({ id: "test", open: () => events.push("open") }),
+      droppedFilesHandlers.register({ id: "test", take: (images, pdf) => events.push(`take ${images.length} ${pdf?.name ?? "-"}`) }),
+    ];
+    await act(() => [...root.querySelectorAll<HTMLButtonElement>(".ribbon-btn")].find((b) => b.textContent === "Import")!.click());
+    const drop = (files: File[]) => {
+      const event = new Event("drop", { bubbles: true, cancelable: true }) as DragEvent;
+      Object.defineProperty(event, "dataTransfer", { value: { files, types: ["Files"] } });
+      root.querySelector(".editor-area")!.dispatchEvent(event);
+    };
+    await act(() => drop([new File(["x"], "notes.txt", { type: "text/plain" })]));
+    await act(() => drop([new File(["x"], "a.png", { type: "image/png" }), new File(["x"], "b.PDF")]));
+    stop.forEach((s) => s());
+    expect(events).toEqual(["open", "open", "take 1 b.PDF"]);
+  });
+
   it("the music palette inserts notes of the chosen length", async () => {
     await load([{ id: "m", type: "music", data: "" }]);
     area("m").focus();
@@ -393,6 +460,21 @@ describe("cells and dialogs", () => {
     expect(input.value).toBe("Heading 2");
   });
 
+  it("shows and copies a row's braille at the line length of the book's pages", async () => {
+    await load([{ id: "h", type: "hr", data: "" }]);
+    const cell = () => root.querySelector<HTMLElement>('[data-braille-cell="h"]')!;
+    for (const [max, cells] of [[30, 30], [0, 42], [60, 42]] as const) {
+      // A4 landscape with 20 mm margins holds 42 cells; 0 asks for as many as fit.
+      await act(() => bookStore.updateLayout({ maxCharsPerLine: max }));
+      expect([max, [...cell().textContent!].length]).toEqual([max, cells]);
+      cell().focus();
+      await key(cell(), "c", { ctrlKey: true });
+      await frame();
+      expect((host as { clipboard: { writeText: unknown } }).clipboard.writeText).toHaveBeenLastCalledWith(cell().textContent);
+    }
+    await act(() => bookStore.updateLayout({ maxCharsPerLine: 40 }));
+  });
+
   it("marks untranslatable characters in the braille cell", async () => {
     await load([{ id: "r", type: "text", data: "a\u4e00b\u4e8c" }]);
     const cell = root.querySelector('[data-braille-cell="r"]')!;
@@ -414,6 +496,18 @@ describe("cells and dialogs", () => {
     await key(window as never, "F1", { ctrlKey: true });
     expect(uiState.ribbonCollapsed.value).toBe(true);
     await act(() => uiState.toggleRibbonCollapsed());
+  });
+
+  it("the hints of an empty document open the source and assistant panels through the given opener", async () => {
+    const shown: string[] = [];
+    await act(() => render(<EditorArea host={host} announce={announce} showPanel={(id) => shown.push(id)} />, root));
+    const links = [...root.querySelectorAll<HTMLButtonElement>(".editor-hints .ribbon-link")];
+    await act(() => {
+      links[1]!.click();
+      links[2]!.click();
+    });
+    expect(shown).toEqual(["source", "assistant"]);
+    expect(announce.mock.calls.map((c) => c[0])).toEqual(["Source panel shown", "Assistant panel shown"]);
   });
 
   it("writes a comment as it is typed, outside the undo history", async () => {

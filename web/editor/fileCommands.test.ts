@@ -1,7 +1,9 @@
 import { beforeEach, describe, expect, it, vi } from "vitest";
-import { bookStore, createBook, writeBookFile } from "../book";
+import { bookStore, startBookStore, createBook, writeBookFile } from "../book";
 import { fileNameOfPath, newBookCommand, openBookCommand, saveBookCommand, windowTitle } from "./fileCommands";
 import { uiState } from "./uiState";
+
+startBookStore();
 
 function fakeHost({ canWritePaths = true, savePath = "/home/u/b.qlt" as string | null } = {}) {
   const fileSystem = {

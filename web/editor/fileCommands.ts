@@ -2,7 +2,7 @@
 import { bookStore } from "../book";
 import { formatMessage } from "../i18n";
 import type { FileFilter, HostAdapter } from "../host";
-import type { Announce } from "./rowCommands";
+import type { Announce } from "../host";
 import { uiState } from "./uiState";
 
 export const PRODUCT_NAME = "Quillet";

@@ -5,11 +5,13 @@ import { memo } from "preact/compat";
 import { useEffect, useLayoutEffect, useMemo, useRef } from "preact/hooks";
 import { BookStore, bookStore, dataToText, dataToTokens, DeleteRowCommand, MoveRowCommand, rowSelection, tokensToData, type Row, type Token } from "../book";
 import { ModuleRegistry, rowTypeDisplayName } from "../braille";
+import type { Announce } from "../host";
 import { formatMessage } from "../i18n";
-import { panelLayout } from "../panels";
-import { brailleText, BrailleCell, CommentButton, contentStandIn, displayClass, shownTypeName, TypeCell, typeStandIn, useCellDisplay } from "./cells";
+import { BrailleCell, CommentButton, contentStandIn, displayClass, shownTypeName, TypeCell, typeStandIn, useCellDisplay } from "./cells";
 import { EditTextCommand } from "./editText";
+import { openImport } from "./importEntry";
 import { pageStartMarks, previewService } from "./previewService";
+import { rowBraille } from "./rowBraille";
 import {
   cellElement,
   focusCell,
@@ -20,20 +22,10 @@ import {
   focusPreviousColumn,
   focusPreviousRow,
   startEditingRow,
-  type Announce,
 } from "./rowCommands";
 import { editorStats } from "./stats";
 import { TokenTextEditor, type BeginHow } from "./TokenTextEditor";
 import { uiState, type ExitReason } from "./uiState";
-
-/** Opens the import dialog; the import subsystem installs it. */
-let importOpener: (() => void) | null = null;
-export function setImportOpener(fn: (() => void) | null): void {
-  importOpener = fn;
-}
-export function openImport(): void {
-  importOpener?.();
-}
 
 function isTrailingId(id: string): boolean {
   return bookStore.trailingRow.peek().id === id;
@@ -541,7 +533,7 @@ function farLine(l: Line, showBraille: boolean) {
         {showBraille && (
           <td class="editor-row__cell editor-row__cell--braille" role="gridcell">
             <div class="braille-cell" data-braille-cell={l.id} lang="und-Brai" tabIndex={-1}>
-              {brailleText(l.type, l.data)}
+              {rowBraille(l.type, l.data)}
             </div>
           </td>
         )}
@@ -680,13 +672,20 @@ export function RowGrid() {
   );
 }
 
-export function EditorHints({ announce }: { announce: Announce }) {
+export interface EditorHintsProps {
+  announce: Announce;
+  /** Opens a panel of the dock by its id; the editor knows no panels itself. */
+  showPanel?: (id: string) => void;
+}
+
+export function EditorHints({ announce, showPanel }: EditorHintsProps) {
   const view = bookStore.document.value;
   void bookStore.book.value;
   const node = bookStore.activeNode;
   if (view.items.length > 0 || node.source) return null;
   const openPanel = (id: string, title: string) => {
-    panelLayout.open(id);
+    if (!showPanel) return;
+    showPanel(id);
     announce(formatMessage("panel.announce.shown", "{title} panel shown", { title }));
   };
   return (

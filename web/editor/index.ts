@@ -1,69 +1,17 @@
-export {
-  uiState,
-  UiState,
-  sameCell,
-  type ActiveCell,
-  type CellColumn,
-  type EditorAPI,
-  type ExitReason,
-  type ExportScope,
-} from "./uiState";
-export { EditTextCommand } from "./editText";
-export {
-  CONTROL_PLACEHOLDER,
-  mirrorText,
-  tokenOffset,
-  tokenIndexAt,
-  applyMirrorEdit,
-  normalisePastedText,
-  tokensToClipboardText,
-} from "./tokenMirror";
-export {
-  targetRowIds,
-  hasRowTargets,
-  canMoveRows,
-  currentRowType,
-  deleteRows,
-  moveRows,
-  insertRow,
-  changeRowType,
-  insertPageBreak,
-  copySelection,
-  cutSelection,
-  pasteAtSelection,
-  rowsToClipboardText,
-  parseRowClipboard,
-  focusCell,
-  startEditingRow,
-  visibleRowIds,
-  focusNextRow,
-  focusPreviousRow,
-  focusNextColumn,
-  focusPreviousColumn,
-  focusNextCell,
-  focusPreviousCell,
-  refocusActiveCell,
-  type Announce,
-} from "./rowCommands";
-export { previewService, PreviewService, computePageOfRow, pageStartMarks, type PreviewResult, type PreviewMode } from "./previewService";
-export {
-  bookFileFilters,
-  confirmDiscardChanges,
-  newBookCommand,
-  openBookCommand,
-  saveBookCommand,
-  fileNameOfPath,
-  windowTitle,
-  PRODUCT_NAME,
-} from "./fileCommands";
+// The editor's door: the UI state, the views the shell places, the seams other
+// subsystems register with (ribbon tabs, actions, the import entry points) and
+// the ribbon widgets their tabs are built from.
+export { uiState, type ActiveCell, type CellColumn, type EditorAPI, type ExportScope } from "./uiState";
+export { EditorArea } from "./EditorArea";
+export { Ribbon } from "./Ribbon";
+export { ribbonTabRegistry, type RibbonTabDefinition, type TabProps } from "./ribbonTabs";
+export { RibbonButton, RibbonGroup, RibbonSelect, type RibbonButtonProps, type SelectOption } from "./ribbonWidgets";
+export { Icon, PANEL_ICONS } from "./icons";
+export { actionRegistry, performAction, shortcutOf, type ActionContext, type EditorAction, type KeyPlace } from "./actions";
+export { importOpeners, droppedFilesHandlers, type ImportOpener, type DroppedFilesHandler } from "./importEntry";
+export { confirmDiscardChanges, windowTitle } from "./fileCommands";
+export { currentExportRequest, printEditorView } from "./exports";
+export { selectDocumentsForExport, pickerInitialIds } from "./exportSelection";
+export { previewService, type PreviewMode, type PreviewResult } from "./previewService";
+export { focusCell, visibleRowIds } from "./rowCommands";
 export { compareNatural } from "./symbols";
-export { SHORTCUTS, rowTypeForHotKey } from "./shortcuts";
-export { Icon, ICON_PATHS, PANEL_ICONS } from "./icons";
-export { RibbonGroup, RibbonButton, RibbonSelect, RibbonTabButton } from "./ribbonWidgets";
-export { Ribbon, HomeTab, RIBBON_TABS, setRibbonTabContent, type TabProps } from "./Ribbon";
-export { insertTokenIntoEditor, MathPalette, PhoneticsPalette, ChemistryPalette, MusicPalette, SpecialPalette } from "./palettes";
-export { SymbolPalette } from "./SymbolPalette";
-export { RowGrid, EditorRow, EditorHints, PageStartMarker, setImportOpener } from "./grid";
-export { TypeCell, BrailleCell, CommentButton } from "./cells";
-export { TokenTextEditor } from "./TokenTextEditor";
-export { EditorArea, ShortcutsDialog, setDroppedFilesHandler } from "./EditorArea";

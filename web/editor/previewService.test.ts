@@ -1,9 +1,11 @@
 import { effect, signal } from "@preact/signals";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import { bookStore, createBook, defaultPageLayout, type DocumentView, type Row } from "../book";
+import { bookStore, startBookStore, createBook, defaultPageLayout, type DocumentView, type Row } from "../book";
 import { registerModules, registerTranslators } from "../braille";
 import type { BraillePage } from "../output";
 import { computePageOfRow, pageStartMarks, PreviewService } from "./previewService";
+
+startBookStore();
 
 registerModules();
 registerTranslators();

@@ -1,5 +1,5 @@
 import { beforeAll, beforeEach, describe, expect, it, vi } from "vitest";
-import { bookStore, rowSelection, type Row } from "../book";
+import { bookStore, startBookStore, rowSelection, type Row } from "../book";
 import { registerModules, registerTranslators } from "../braille";
 import {
   canMoveRows,
@@ -19,6 +19,8 @@ import {
   typeFromClipboardText,
 } from "./rowCommands";
 import { uiState } from "./uiState";
+
+startBookStore();
 
 function fakeHost(clip = "") {
   const clipboard = {

@@ -13,12 +13,11 @@ import {
   type EditCommand,
   type Row,
 } from "../book";
-import { ModuleRegistry, resolveTranslator, rowTypeDisplayName, translatorRegistry } from "../braille";
+import { ModuleRegistry, rowTypeDisplayName } from "../braille";
 import { formatMessage } from "../i18n";
-import type { HostAdapter } from "../host";
+import type { Announce, HostAdapter } from "../host";
+import { rowBraille } from "./rowBraille";
 import { uiState, type CellColumn } from "./uiState";
-
-export type Announce = (message: string) => void;
 
 export const COLUMNS: readonly CellColumn[] = ["type", "content", "braille"];
 const ATTR: Record<CellColumn, string> = {
@@ -289,13 +288,6 @@ export function typeFromClipboardText(text: string): string | null {
   return match ? match.type : null;
 }
 
-export function rowBraille(row: Row): string {
-  if (!ModuleRegistry.has(row.type)) return row.data;
-  const translator = resolveTranslator(uiState.activeTranslatorId.peek(), translatorRegistry);
-  const max = bookStore.book.peek().layout.maxCharsPerLine;
-  return ModuleRegistry.get(row.type).getBraille(row.data, translator, max === 0 ? 40 : max);
-}
-
 function setCellType(id: string, type: string): void {
   if (isTrailing(id)) bookStore.setTrailingRowType(type);
   else bookStore.updateItemType(id, type);
@@ -322,7 +314,7 @@ export function copySelection(host: HostAdapter, announce: Announce): void {
   if (!cell || !row) return;
   if (cell.col === "type") writeClipboard(host, typeClipboardText(row.type));
   else if (cell.col === "content") writeClipboard(host, row.data);
-  else writeClipboard(host, rowBraille(row));
+  else writeClipboard(host, rowBraille(row.type, row.data));
 }
 
 export function cutSelection(host: HostAdapter, announce: Announce): void {

@@ -3,6 +3,13 @@ import { defineMessage, type MessageDescriptor } from "../i18n";
 
 export type ShortcutGroup = "editing" | "rows" | "rowType" | "file" | "view";
 
+/** A line of the shortcuts dialog: its keys are the shortcuts of the named actions, or a text of its own. */
+export interface ShortcutLine {
+  group: ShortcutGroup;
+  keys: string | readonly string[];
+  description: MessageDescriptor;
+}
+
 export interface Shortcut {
   group: ShortcutGroup;
   keys: string;
@@ -17,41 +24,56 @@ export const SHORTCUT_GROUP_TITLES: Record<ShortcutGroup, MessageDescriptor> = {
   view: defineMessage("shortcuts.group.view", "View"),
 };
 
-const s = (group: ShortcutGroup, keys: string, id: string, text: string): Shortcut => ({ group, keys, description: defineMessage(id, text) });
+const s = (group: ShortcutGroup, keys: string | readonly string[], id: string, text: string): ShortcutLine => ({
+  group,
+  keys,
+  description: defineMessage(id, text),
+});
 
-export const SHORTCUTS: readonly Shortcut[] = [
+// Keys handled by the cells, the token editor or the shell have texts of their
+// own; the others name the actions whose shortcuts they show.
+export const SHORTCUT_LINES: readonly ShortcutLine[] = [
   s("editing", "Type / F2 / Enter", "shortcuts.startEditing", "Start editing the selected row (text is kept, caret at the end)"),
   s("editing", "Enter", "shortcuts.enter", "Finish the row and start a new one below (headings continue as text)"),
   s("editing", "Shift+Enter", "shortcuts.shiftEnter", "New line inside the row"),
   s("editing", "Esc", "shortcuts.escape", "Leave editing and revert the row (Ctrl+Z brings the text back)"),
   s("editing", "Tab / Shift+Tab", "shortcuts.tab", "Next / previous cell"),
   s("editing", "↑ ↓ ← →", "shortcuts.arrows", "Move between rows and columns; inside text at the first/last line they leave the row"),
-  s("editing", "Ctrl+Z / Ctrl+Y", "shortcuts.undoRedo", "Undo / redo"),
-  s("editing", "Ctrl+Space", "shortcuts.palette", "Insert a symbol or Braille control (searchable palette)"),
-  s("rows", "Insert", "shortcuts.insert", "New empty row below (same type)"),
-  s("rows", "Ctrl+Enter", "shortcuts.pageBreak", "Page break after this row"),
+  s("editing", ["edit.undo", "edit.redo"], "shortcuts.undoRedo", "Undo / redo"),
+  s("editing", ["insert.symbol"], "shortcuts.palette", "Insert a symbol or Braille control (searchable palette)"),
+  s("rows", ["rows.insertBelow"], "shortcuts.insert", "New empty row below (same type)"),
+  s("rows", ["insert.pageBreak"], "shortcuts.pageBreak", "Page break after this row"),
   s("rows", "Delete / Backspace", "shortcuts.delete", "Clear the selected cell; with rows selected: delete the rows"),
-  s("rows", "Ctrl+Delete", "shortcuts.deleteRow", "Delete this row"),
-  s("rows", "Ctrl+↑ / Ctrl+↓", "shortcuts.moveRows", "Move the current or selected rows up / down"),
-  s("rows", "Ctrl+A", "shortcuts.selectAll", "Select all rows (inside text: select the text)"),
+  s("rows", ["rows.delete"], "shortcuts.deleteRow", "Delete this row"),
+  s("rows", ["rows.moveUp", "rows.moveDown"], "shortcuts.moveRows", "Move the current or selected rows up / down"),
+  s("rows", ["rows.selectAll"], "shortcuts.selectAll", "Select all rows (inside text: select the text)"),
   s("rows", "Ctrl+C / X / V", "shortcuts.clipboard", "Copy, cut, paste rows (or text while editing)"),
   s("rows", "Click handle, Shift/Ctrl+click", "shortcuts.handle", "Select rows; drag the handle to reorder"),
-  s("rowType", "Ctrl+0", "module.text", "Text"),
+  s("rowType", ["rowType.text"], "module.text", "Text"),
   s("rowType", "Ctrl+1 / 2 / 3", "shortcuts.headings", "Heading 1 / 2 / 3"),
-  s("rowType", "Ctrl+M", "module.math", "Math"),
-  s("rowType", "Ctrl+R", "module.raw", "Raw Braille"),
-  s("file", "Ctrl+N / Ctrl+O", "shortcuts.newOpen", "New / open book"),
-  s("file", "Ctrl+S / Ctrl+Shift+S", "shortcuts.save", "Save / save as"),
-  s("file", "Ctrl+P", "shortcuts.print", "Print the rows (Book → Print)"),
-  s("view", "F1", "shortcuts.help", "This help"),
+  s("rowType", ["rowType.math"], "module.math", "Math"),
+  s("rowType", ["rowType.raw"], "module.raw", "Raw Braille"),
+  s("file", ["file.new", "file.open"], "shortcuts.newOpen", "New / open book"),
+  s("file", ["file.save", "file.saveAs"], "shortcuts.save", "Save / save as"),
+  s("file", ["file.print"], "shortcuts.print", "Print the rows (Book → Print)"),
+  s("view", ["view.help"], "shortcuts.help", "This help"),
   s("view", "F4, F6 – F10", "shortcuts.panels", "Show / hide panels (Properties, Pages, Assistant, Source, Documents, Structure)"),
-  s("view", "Ctrl+F1", "shortcuts.ribbon", "Collapse / expand the ribbon"),
+  s("view", ["view.collapseRibbon"], "shortcuts.ribbon", "Collapse / expand the ribbon"),
 ];
 
+/** The dialog's lines, the keys of action lines taken from the actions table. */
+export function shortcutLines(shortcutOf: (actionId: string) => string | undefined): Shortcut[] {
+  return SHORTCUT_LINES.map(({ group, keys, description }) => ({
+    group,
+    keys: typeof keys === "string" ? keys : keys.map((id) => shortcutOf(id) ?? "").join(" / "),
+    description,
+  }));
+}
+
 /** Groups in the order they first occur in the table. */
-export function shortcutGroups(): { group: ShortcutGroup; entries: Shortcut[] }[] {
+export function shortcutGroups(lines: readonly Shortcut[]): { group: ShortcutGroup; entries: Shortcut[] }[] {
   const out: { group: ShortcutGroup; entries: Shortcut[] }[] = [];
-  for (const entry of SHORTCUTS) {
+  for (const entry of lines) {
     let g = out.find((x) => x.group === entry.group);
     if (!g) out.push((g = { group: entry.group, entries: [] }));
     g.entries.push(entry);

@@ -1,6 +1,7 @@
 // State of the user interface that is not part of the book. Nothing here is stored.
-import { computed, signal, type ReadonlySignal } from "@preact/signals";
+import { computed, effect, signal, type ReadonlySignal } from "@preact/signals";
 import type { Token } from "../book";
+import type { ExportScope } from "../output";
 
 export type CellColumn = "type" | "content" | "braille";
 
@@ -9,7 +10,7 @@ export interface ActiveCell {
   col: CellColumn;
 }
 
-export type ExportScope = { kind: "book" } | { kind: "current" } | { kind: "selection"; ids: string[] };
+export type { ExportScope };
 
 export type ExitReason = "none" | "enter" | "escape" | "up" | "down" | "tab" | "shift-tab";
 
@@ -116,6 +117,16 @@ export class UiState {
 
   exitEdit(reason: ExitReason = "none"): void {
     this.exitEditHandler?.(reason);
+  }
+
+  /** Drops the active cell whenever the store shows another document or book; returns the stop function. */
+  followBook(store: { readonly viewSwitches: ReadonlySignal<number> }): () => void {
+    let first = true;
+    return effect(() => {
+      void store.viewSwitches.value;
+      if (first) first = false;
+      else this.setActiveCell(null);
+    });
   }
 }
 

@@ -1,9 +1,9 @@
 // BRF: the pages as lines of cells in an ASCII braille table.
 import type { DocumentView } from "../book";
 import { CZECH_ASCII_TABLE, brailleToAscii, encodeAsciiBraille, type AsciiBrailleTable, type Translator } from "../braille";
+import type { ExportContext } from "./context";
 import type { PaginationResult } from "./layout";
 import { footerCells, paginate } from "./paginator";
-import { resolveTranslator } from "./registries";
 
 /** Each page's row texts: block lines, then for a footer the padding and the footer line. */
 export function pageRowTexts(result: PaginationResult, translator: Translator): string[][] {
@@ -19,21 +19,20 @@ export function pageRowTexts(result: PaginationResult, translator: Translator): 
 }
 
 export const BrfExporter = {
-  exportUnicode(view: DocumentView, translatorId = "cs"): string {
-    const translator = resolveTranslator(translatorId);
+  exportUnicode(view: DocumentView, ctx: ExportContext): string {
     const lines: string[] = [];
-    pageRowTexts(paginate(view, translator), translator).forEach((rows, i) => {
+    pageRowTexts(paginate(view, ctx.translator, ctx.modules), ctx.translator).forEach((rows, i) => {
       if (i > 0) lines.push("\f");
       for (const r of rows) lines.push(r);
     });
     return lines.join("\r\n");
   },
 
-  export(view: DocumentView, translatorId = "cs", table: AsciiBrailleTable = CZECH_ASCII_TABLE): string {
-    return brailleToAscii(BrfExporter.exportUnicode(view, translatorId), table);
+  export(view: DocumentView, ctx: ExportContext, table: AsciiBrailleTable = CZECH_ASCII_TABLE): string {
+    return brailleToAscii(BrfExporter.exportUnicode(view, ctx), table);
   },
 
-  exportAsBytes(view: DocumentView, translatorId = "cs", table: AsciiBrailleTable = CZECH_ASCII_TABLE): Uint8Array {
-    return encodeAsciiBraille(BrfExporter.export(view, translatorId, table), table);
+  exportAsBytes(view: DocumentView, ctx: ExportContext, table: AsciiBrailleTable = CZECH_ASCII_TABLE): Uint8Array {
+    return encodeAsciiBraille(BrfExporter.export(view, ctx, table), table);
   },
 };

@@ -1,18 +1,13 @@
 import { readdirSync } from "node:fs";
 import { join } from "node:path";
-import { afterEach, beforeAll, describe, expect, it } from "vitest";
+import { describe, expect, it } from "vitest";
 import { CZECH_ASCII_TABLE, NABCC_ASCII_TABLE } from "../braille";
 import { BrfExporter } from "./brf";
-import { setExportClock } from "./clock";
 import { PefExporter, escapeXml } from "./pef";
-import { setTranslatorSource } from "./registries";
-import { layout, row, toyTranslator, view } from "./testFixtures";
+import { layout, row, toyContext, view } from "./testFixtures";
 import { run, tempFile } from "./testTools";
 
-beforeAll(() => {
-  setTranslatorSource({ has: (id) => id === "toy", get: () => toyTranslator, list: () => [toyTranslator] });
-});
-afterEach(() => setExportClock(null));
+const toy = toyContext();
 
 const hex = (bytes: Uint8Array) => Array.from(bytes, (b) => b.toString(16).toUpperCase().padStart(2, "0")).join(" ");
 const fourLines = layout({ margins: [85, 20, 85, 20], maxCharsPerLine: 10 });
@@ -23,13 +18,13 @@ describe("BRF", () => {
     ["Czech table, windows-1250", CZECH_ASCII_TABLE, "61 62 63 0D 0A 0C 0D 0A A7"],
     ["NABCC, ASCII", NABCC_ASCII_TABLE, "41 42 43 0D 0A 0C 0D 0A 3D"],
   ])("%s", (_name, table, bytes) => {
-    expect(hex(BrfExporter.exportAsBytes(v, "toy", table))).toBe(bytes);
+    expect(hex(BrfExporter.exportAsBytes(v, toy, table))).toBe(bytes);
   });
 
   it("pads a page with a footer up to the footer line, leaves others unpadded", () => {
     const text = BrfExporter.exportUnicode(
       view([row("raw", "⠁"), row("source-note", "ab"), row("page-break", ""), row("raw", "⠃")], { layout: fourLines }),
-      "toy",
+      toy,
     );
     // linesPerPage 4: three body lines plus the footer line.
     expect(text).toBe(["⠁", "", "", "⠁⠃⠀⠀⠀⠀⠀⠀⠼⠁", "\f", "⠃"].join("\r\n"));
@@ -38,7 +33,7 @@ describe("BRF", () => {
   it("puts the footer straight after a page overfilled by a moved heading", () => {
     const text = BrfExporter.exportUnicode(
       view([row("source-note", "a"), row("raw", "⠁⠁⠁⠁⠁⠁⠁⠁⠁⠁⠀⠁"), row("heading1", "⠓"), row("raw", "⠃⠃⠃⠃⠃⠃⠃⠃⠃⠃⠀⠉⠉⠉⠉⠉⠉⠉⠉⠉⠉⠀⠙"), row("source-note", "b")], { layout: fourLines }),
-      "toy",
+      toy,
     );
     const pages = text.split("\r\n\f\r\n").map((p) => p.split("\r\n"));
     expect(pages[0]).toEqual(["⠁⠁⠁⠁⠁⠁⠁⠁⠁⠁", "⠁", "", "⠁⠀⠀⠀⠀⠀⠀⠀⠼⠁"]);
@@ -46,8 +41,8 @@ describe("BRF", () => {
   });
 
   it("maps unknown cells to ? and keeps passed-through characters", () => {
-    expect(BrfExporter.export(view([row("raw", "⠁\uFFFDž")]), "toy", CZECH_ASCII_TABLE)).toBe("a?ž");
-    expect(hex(BrfExporter.exportAsBytes(view([row("raw", "ž")]), "toy", NABCC_ASCII_TABLE))).toBe("3F");
+    expect(BrfExporter.export(view([row("raw", "⠁\uFFFDž")]), toy, CZECH_ASCII_TABLE)).toBe("a?ž");
+    expect(hex(BrfExporter.exportAsBytes(view([row("raw", "ž")]), toy, NABCC_ASCII_TABLE))).toBe("3F");
   });
 });
 
@@ -60,16 +55,15 @@ function pefSchema(): string {
 }
 
 describe("PEF", () => {
-  const fixed = () => setExportClock(() => new Date(Date.UTC(2024, 1, 29, 23, 30)));
+  const fixed = toyContext(() => new Date(Date.UTC(2024, 1, 29, 23, 30)));
 
   it("writes the document line by line", () => {
-    fixed();
     const xml = PefExporter.export(
       view([row("raw", "⠁"), row("source-note", "ab"), row("page-break", ""), row("page-break", ""), row("raw", "⠃")], {
         name: "Tom & Jerry's <1>",
         layout: fourLines,
       }),
-      "toy",
+      fixed,
     );
     expect(xml.split("\n")).toEqual([
       '<?xml version="1.0" encoding="UTF-8"?>',
@@ -107,8 +101,7 @@ describe("PEF", () => {
   });
 
   it("is valid PEF 2008-1, also with an author and characters XML forbids", () => {
-    fixed();
-    const xml = PefExporter.export(view([row("raw", "⠁⠃\f⠉\u0000"), row("page-break", "")], { author: "A <b>", name: "N\u0001" }), "toy");
+    const xml = PefExporter.export(view([row("raw", "⠁⠃\f⠉\u0000"), row("page-break", "")], { author: "A <b>", name: "N\u0001" }), toy);
     expect(xml).toContain("<dc:creator>A &lt;b&gt;</dc:creator>");
     expect(xml).not.toMatch(/[\u0000-\u0008\u000B\u000C\u000E-\u001F]/);
     const path = tempFile("book.pef", xml);

@@ -1,13 +1,6 @@
-import { afterEach, describe, expect, it } from "vitest";
-import { bookStore } from "../book";
-import { uiState } from "../editor";
-import { ExportComposer, exportBaseName, resolveExportScope, setOpenBookSource } from "./compose";
+import { describe, expect, it } from "vitest";
+import { ExportComposer, exportBaseName, resolveExportScope } from "./compose";
 import { book, doc, row } from "./testFixtures";
-
-afterEach(() => {
-  setOpenBookSource(null);
-  uiState.setExportScope({ kind: "book" });
-});
 
 describe("exportBaseName", () => {
   it.each([
@@ -57,13 +50,8 @@ describe("ExportComposer", () => {
     expect([view.name, base, view.items.length]).toEqual([name, baseName, rows]);
   });
 
-  it("resolveExportScope reads the book store and the UI's export scope", () => {
-    bookStore.book.value = tree();
-    bookStore.activeDocId.value = "two";
-    uiState.setExportScope({ kind: "current" });
-    expect(resolveExportScope().baseName).toBe("Sbírka_document");
-    setOpenBookSource(() => ({ book: tree(), activeDocumentId: "child" }));
-    uiState.setExportScope({ kind: "current" });
-    expect(resolveExportScope().baseName).toBe("Sbírka_Child");
+  it("resolveExportScope resolves the given book, active document and scope", () => {
+    expect(resolveExportScope({ book: tree(), activeDocumentId: "two", scope: { kind: "current" } }).baseName).toBe("Sbírka_document");
+    expect(resolveExportScope({ book: tree(), activeDocumentId: "child", scope: { kind: "current" } }).baseName).toBe("Sbírka_Child");
   });
 });

@@ -1,20 +1,14 @@
 // Turns the user's export scope into one document view and a file base name.
-import { BOOK_FORMAT, bookStore, findDocument, walkDocuments, type Book, type DocumentNode, type DocumentView, type Row } from "../book";
-import { uiState, type ExportScope } from "../editor";
+import { BOOK_FORMAT, findDocument, walkDocuments, type Book, type DocumentNode, type DocumentView, type Row } from "../book";
 
-/** The open book and its active document, as the export scope reads them. */
-export interface OpenBook {
+/** Which documents exports, printing, embossing and the preview work on. */
+export type ExportScope = { kind: "book" } | { kind: "current" } | { kind: "selection"; ids: string[] };
+
+/** The open book, its active document and the user's export scope. */
+export interface ExportSource {
   book: Book;
   activeDocumentId: string | null;
-}
-
-const fromBookStore = (): OpenBook => ({ book: bookStore.book.value, activeDocumentId: bookStore.activeDocId.value });
-
-let openBook: () => OpenBook = fromBookStore;
-
-/** Replaces where exports find the open book; null restores the book store. */
-export function setOpenBookSource(source: (() => OpenBook) | null): void {
-  openBook = source ?? fromBookStore;
+  scope: ExportScope;
 }
 
 let separatorCounter = 0;
@@ -67,7 +61,6 @@ export const ExportComposer = {
 };
 
 /** The view and base name every export, the emboss flow and the preview work on. */
-export function resolveExportScope(): { doc: DocumentView; baseName: string } {
-  const { book, activeDocumentId } = openBook();
-  return ExportComposer.resolve(book, activeDocumentId, uiState.exportScope.value);
+export function resolveExportScope(source: ExportSource): { doc: DocumentView; baseName: string } {
+  return ExportComposer.resolve(source.book, source.activeDocumentId, source.scope);
 }

@@ -2,12 +2,10 @@
 import { render } from "preact";
 import { act } from "preact/test-utils";
 import { afterEach, beforeAll, beforeEach, describe, expect, it, vi } from "vitest";
-import { bookStore, type DocumentNode } from "../book";
-import { uiState } from "../editor";
+import type { DocumentNode } from "../book";
 import type { PrinterDialogConfig } from "../host";
 import { localeSetting } from "../i18n";
 import { DocumentPicker, pickDocuments } from "./DocumentPicker";
-import { selectDocumentsForExport } from "./exportSelection";
 import { IbPrintPrinter, IBPRINT_SETTINGS_KEY } from "./ibprintPrinter";
 import { askPrinterOptions, PrinterOptionsDialog } from "./PrinterOptionsDialog";
 import { book, doc, row } from "./testFixtures";
@@ -22,7 +20,6 @@ beforeEach(() => {
 afterEach(() => {
   act(() => render(null, root));
   root.remove();
-  uiState.setExportScope({ kind: "book" });
 });
 
 const dialog = () => document.querySelector<HTMLDialogElement>("dialog.print-dialog");
@@ -208,37 +205,11 @@ describe("DocumentPicker", () => {
   });
 });
 
-describe("selectDocumentsForExport", () => {
-  beforeEach(async () => {
-    await bookStore.loadBook(book([doc("a", "A", [row("text", "x")]), doc("b", "B", [row("text", "y")]), doc("c", "C", [])]));
-  });
-
-  it("starts from the active document, sets the scope and announces the plural count", async () => {
-    bookStore.setActiveDocument("b");
-    const said: string[] = [];
-    const pick = vi.fn(async () => ["a", "b"]);
-    await selectDocumentsForExport((m) => said.push(m), pick);
-    expect(pick).toHaveBeenCalledWith(bookStore.book.value.documents, ["b"]);
-    expect(uiState.exportScope.value).toEqual({ kind: "selection", ids: ["a", "b"] });
-    expect(said).toEqual(["2 documents selected for export"]);
-    await selectDocumentsForExport((m) => said.push(m), async () => ["c"]);
-    expect(said[1]).toBe("1 document selected for export");
-  });
-
-  it("starts from the selection and keeps the scope when cancelled", async () => {
-    uiState.setExportScope({ kind: "selection", ids: ["c", "a"] });
-    const said: string[] = [];
-    const pick = vi.fn(async () => null);
-    await selectDocumentsForExport((m) => said.push(m), pick);
-    expect(pick).toHaveBeenCalledWith(expect.anything(), ["c", "a"]);
-    expect(uiState.exportScope.value).toEqual({ kind: "selection", ids: ["c", "a"] });
-    expect(said).toEqual([]);
-  });
-
+describe("pickDocuments", () => {
   it("opens the real picker on the page and leaves nothing behind", async () => {
     let result!: Promise<string[] | null>;
     act(() => {
-      result = pickDocuments(bookStore.book.value.documents, ["a"]);
+      result = pickDocuments([doc("a", "A", [row("text", "x")]), doc("b", "B", [row("text", "y")]), doc("c", "C", [])], ["a"]);
     });
     click(boxes()[2]!);
     click(ok());

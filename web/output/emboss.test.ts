@@ -1,11 +1,12 @@
 import { afterEach, beforeAll, describe, expect, it, vi } from "vitest";
-import { NABCC_ASCII_TABLE, printSettings, registerModules, registerTranslators } from "../braille";
-import { uiState } from "../editor";
+import { NABCC_ASCII_TABLE, printSettings, registerModules, registerTranslators, translatorRegistry } from "../braille";
 import type { Printer, PrinterDialogConfig, PrintJob } from "../host";
 import { localeSetting } from "../i18n";
 import { BrfExporter } from "./brf";
-import { resolveExportScope, setOpenBookSource } from "./compose";
+import { resolveExportScope } from "./compose";
+import { exportContext } from "./context";
 import { embossWith, sendToPrinter, type AskPrinterOptions } from "./emboss";
+import type { ExportRequest } from "./runner";
 import { book, doc, row } from "./testFixtures";
 
 beforeAll(() => {
@@ -14,7 +15,6 @@ beforeAll(() => {
   localeSetting.set("en");
 });
 afterEach(() => {
-  setOpenBookSource(null);
   printSettings.setTableId("cs");
   vi.restoreAllMocks();
 });
@@ -38,21 +38,23 @@ function setup(opts: { confirm?: boolean; config?: () => Promise<PrinterDialogCo
   return { printer, host, jobs, said, error, announce: (m: string) => said.push(m) };
 }
 
-const open = (...items: ReturnType<typeof row>[]) =>
-  setOpenBookSource(() => ({ book: book([doc("d", "D", items)]), activeDocumentId: "d" }));
+let request: ExportRequest;
+const open = (...items: ReturnType<typeof row>[]) => {
+  request = { ...exportContext(translatorRegistry.get("cs")), book: book([doc("d", "D", items)]), activeDocumentId: "d", scope: { kind: "book" } };
+};
 
 describe("sendToPrinter", () => {
   it("hands the scope's BRF text in the chosen table to the printer", async () => {
     open(row("text", "Ahoj"), row("page-break", ""), row("text", "svete"));
     printSettings.setTableId("nabcc");
     const t = setup();
-    await sendToPrinter(t.host, t.announce, t.printer, { copies: 2 });
+    await sendToPrinter(t.host, t.announce, t.printer, { copies: 2 }, request);
     expect(t.said).toEqual(["Sending to Box…", "Sent to Box"]);
     expect(t.jobs).toHaveLength(1);
     expect(t.jobs[0]!.tableId).toBe("nabcc");
     expect(t.jobs[0]!.options).toEqual({ copies: 2 });
     expect(t.jobs[0]!.copies).toBeUndefined();
-    expect(t.jobs[0]!.brfContent).toBe(BrfExporter.export(resolveExportScope().doc, "cs", NABCC_ASCII_TABLE));
+    expect(t.jobs[0]!.brfContent).toBe(BrfExporter.export(resolveExportScope(request).doc, request, NABCC_ASCII_TABLE));
     expect(t.jobs[0]!.brfContent).toContain("\r\n\f\r\n");
     expect(t.host.dialogs.confirm).not.toHaveBeenCalled();
   });
@@ -63,7 +65,7 @@ describe("sendToPrinter", () => {
   ])("sends nothing for %s", async (_name, items, confirm, said) => {
     open(...items);
     const t = setup({ confirm });
-    await sendToPrinter(t.host, t.announce, t.printer, {});
+    await sendToPrinter(t.host, t.announce, t.printer, {}, request);
     expect(t.said).toEqual(said);
     expect(t.printer.print).not.toHaveBeenCalled();
   });
@@ -71,7 +73,7 @@ describe("sendToPrinter", () => {
   it("asks the untranslatable question of the exports and goes on when confirmed", async () => {
     open(row("text", "ß"));
     const t = setup();
-    await sendToPrinter(t.host, t.announce, t.printer, {});
+    await sendToPrinter(t.host, t.announce, t.printer, {}, request);
     expect(t.host.dialogs.confirm.mock.calls[0]![0]).toMatch(/Export anyway\?$/);
     expect(t.said).toEqual(["Sending to Box…", "Sent to Box"]);
   });
@@ -79,7 +81,7 @@ describe("sendToPrinter", () => {
   it("announces a failed print by the printer's name and logs the detail", async () => {
     open(row("text", "a"));
     const t = setup({ print: () => Promise.reject(new Error("Could not open the port (x)")) });
-    await sendToPrinter(t.host, t.announce, t.printer, {});
+    await sendToPrinter(t.host, t.announce, t.printer, {}, request);
     expect(t.said).toEqual(["Sending to Box…", "Failed to print: Box"]);
     expect(t.error).toHaveBeenCalledWith(expect.objectContaining({ message: "Could not open the port (x)" }));
   });
@@ -90,7 +92,7 @@ describe("sendToPrinter", () => {
     vi.spyOn(BrfExporter, "export").mockImplementation(() => {
       throw new Error("layout broke");
     });
-    await sendToPrinter(t.host, t.announce, t.printer, {});
+    await sendToPrinter(t.host, t.announce, t.printer, {}, request);
     expect(t.said).toEqual(["Sending to Box…", "Failed to print: Box"]);
     expect(t.error).toHaveBeenCalledWith(expect.objectContaining({ message: "layout broke" }));
     expect(t.printer.print).not.toHaveBeenCalled();
@@ -102,7 +104,7 @@ describe("embossWith", () => {
     open(row("text", "a"));
     const t = setup({ config: async () => CONFIG });
     const ask = vi.fn<AskPrinterOptions>(async () => ({ copies: 3 }));
-    await embossWith(t.host, t.announce, t.printer, ask);
+    await embossWith(t.host, t.announce, t.printer, request, ask);
     expect(ask).toHaveBeenCalledWith(CONFIG, "Box");
     expect(t.jobs[0]!.options).toEqual({ copies: 3 });
     expect(t.said).toEqual(["Sending to Box…", "Sent to Box"]);
@@ -111,7 +113,7 @@ describe("embossWith", () => {
   it("does nothing when the dialog is cancelled", async () => {
     open(row("text", "a"));
     const t = setup({ config: async () => CONFIG });
-    await embossWith(t.host, t.announce, t.printer, async () => null);
+    await embossWith(t.host, t.announce, t.printer, request, async () => null);
     expect(t.said).toEqual([]);
     expect(t.printer.print).not.toHaveBeenCalled();
   });
@@ -121,7 +123,7 @@ describe("embossWith", () => {
     for (const config of [undefined, async () => undefined]) {
       const t = setup({ config });
       const ask = vi.fn<AskPrinterOptions>();
-      await embossWith(t.host, t.announce, t.printer, ask);
+      await embossWith(t.host, t.announce, t.printer, request, ask);
       expect(ask).not.toHaveBeenCalled();
       expect(t.jobs[0]!.options).toEqual({});
     }
@@ -131,7 +133,7 @@ describe("embossWith", () => {
     open(row("text", "a"));
     const t = setup({ config: () => Promise.reject("Command list_lpt_ports not found") });
     const ask = vi.fn<AskPrinterOptions>();
-    await embossWith(t.host, t.announce, t.printer, ask);
+    await embossWith(t.host, t.announce, t.printer, request, ask);
     expect(t.said).toEqual(["Failed to print: Box"]);
     expect(t.error).toHaveBeenCalledWith("Command list_lpt_ports not found");
     expect(ask).not.toHaveBeenCalled();

@@ -1,13 +1,12 @@
 // The emboss flow: a printer button asks for the printer's options, then the
 // export scope goes to the printer as BRF text.
 import { printSettings } from "../braille";
-import { uiState } from "../editor";
-import type { Printer, PrinterDialogConfig, PrinterOptionValues } from "../host";
+import type { Announce, Printer, PrinterDialogConfig, PrinterOptionValues } from "../host";
 import { formatMessage } from "../i18n";
 import { BrfExporter } from "./brf";
 import { resolveExportScope } from "./compose";
 import { askPrinterOptions } from "./PrinterOptionsDialog";
-import { confirmUntranslatable, type Announce, type ExportHost } from "./runner";
+import { confirmUntranslatable, type ExportHost, type ExportRequest } from "./runner";
 
 export type EmbossHost = Pick<ExportHost, "dialogs">;
 
@@ -21,6 +20,7 @@ export async function embossWith(
   host: EmbossHost,
   announce: Announce,
   printer: Printer,
+  request: ExportRequest,
   ask: AskPrinterOptions = askPrinterOptions,
 ): Promise<void> {
   let config: PrinterDialogConfig | null | undefined;
@@ -32,20 +32,25 @@ export async function embossWith(
     announce(failed(printer.name));
     return;
   }
-  if (!config) return sendToPrinter(host, announce, printer, {});
+  if (!config) return sendToPrinter(host, announce, printer, {}, request);
   const values = await ask(config, printer.name);
-  if (values !== null) await sendToPrinter(host, announce, printer, values);
+  if (values !== null) await sendToPrinter(host, announce, printer, values, request);
 }
 
 /** The flow after the options dialog: scope, question, BRF text, print. */
-export async function sendToPrinter(host: EmbossHost, announce: Announce, printer: Printer, options: PrinterOptionValues): Promise<void> {
-  const { doc } = resolveExportScope();
+export async function sendToPrinter(
+  host: EmbossHost,
+  announce: Announce,
+  printer: Printer,
+  options: PrinterOptionValues,
+  request: ExportRequest,
+): Promise<void> {
+  const { doc } = resolveExportScope(request);
   if (doc.items.length === 0) {
     announce(formatMessage("emboss.nothing", "Nothing to print: the selected documents are empty"));
     return;
   }
-  const translatorId = uiState.activeTranslatorId.value;
-  if (!(await confirmUntranslatable(host, doc, translatorId))) {
+  if (!(await confirmUntranslatable(host, doc, request))) {
     announce(formatMessage("emboss.cancelled", "Print cancelled"));
     return;
   }
@@ -53,7 +58,7 @@ export async function sendToPrinter(host: EmbossHost, announce: Announce, printe
   announce(formatMessage("emboss.sending", "Sending to {printer}…", { printer: name }));
   try {
     const table = printSettings.table;
-    const brfContent = BrfExporter.export(doc, translatorId, table);
+    const brfContent = BrfExporter.export(doc, request, table);
     await printer.print({ brfContent, tableId: table.id, options });
     announce(formatMessage("emboss.sent", "Sent to {printer}", { printer: name }));
   } catch (err) {

@@ -2,6 +2,7 @@ import { bench, describe } from "vitest";
 import { registerModules, registerTranslators, translatorRegistry, CZECH_ASCII_TABLE } from "../braille";
 import { benchRows, benchView } from "./benchBook";
 import { BrfExporter } from "./brf";
+import { exportContext } from "./context";
 import { Paginator, paginate } from "./paginator";
 import { PdfExporter } from "./pdfExport";
 import { nodeFontLoader } from "./testTools";
@@ -44,7 +45,7 @@ describe(`pagination, 10,000 rows (${pageCount} pages)`, () => {
 
 describe("exports", () => {
   bench(`BRF of the whole book (${pageCount} pages)`, () => {
-    BrfExporter.exportAsBytes(book, "cs", CZECH_ASCII_TABLE);
+    BrfExporter.exportAsBytes(book, exportContext(cs), CZECH_ASCII_TABLE);
   });
 
   let size = 0;
@@ -52,7 +53,7 @@ describe("exports", () => {
   bench(
     `PDF of ${paginate(hundred, cs).pages.length} pages`,
     async () => {
-      size = (await PdfExporter.export(hundred, "cs", nodeFontLoader)).length;
+      size = (await PdfExporter.export(hundred, exportContext(cs), nodeFontLoader)).length;
     },
     {
       iterations: 3,

@@ -3,12 +3,11 @@
 import { zipSync, type Zippable } from "fflate";
 import type { DocumentView } from "../book";
 import { cellMask } from "../braille";
-import { exportNow } from "./clock";
+import type { ExportContext } from "./context";
 import { CELL_PITCH_MM, LINE_PITCH_MM } from "./layout";
 import { paginate } from "./paginator";
 import { PdfExporter, type FontLoader } from "./pdfExport";
 import { dotNumbers } from "./primitives";
-import { resolveTranslator } from "./registries";
 
 export interface GcodeOptions {
   flipX?: boolean;
@@ -41,9 +40,9 @@ export function gcodeCommentText(text: string): string {
 }
 
 export const GcodeExporter = {
-  exportPages(view: DocumentView, translatorId = "cs", options: GcodeOptions = {}): string[] {
+  exportPages(view: DocumentView, ctx: ExportContext, options: GcodeOptions = {}): string[] {
     const o = { flipX: true, feedRate: 1000, feedRateZ: 200, zUp: 2, zDown: -1, offsetX: 20, offsetY: 20, ...options };
-    const result = paginate(view, resolveTranslator(translatorId));
+    const result = paginate(view, ctx.translator, ctx.modules);
     const programs: string[] = [];
     result.pages.forEach((page, index) => {
       if (page.blocks.length === 0) return;
@@ -80,11 +79,11 @@ export function bundleEntryBase(name: string): string {
 }
 
 export const EmbossBundleExporter = {
-  async export(view: DocumentView, translatorId = "cs", options: GcodeOptions = {}, fontLoader?: FontLoader): Promise<Uint8Array> {
-    const pdf = await PdfExporter.export(view, translatorId, fontLoader);
-    const programs = GcodeExporter.exportPages(view, translatorId, options);
+  async export(view: DocumentView, ctx: ExportContext, options: GcodeOptions = {}, fontLoader?: FontLoader): Promise<Uint8Array> {
+    const pdf = await PdfExporter.export(view, ctx, fontLoader);
+    const programs = GcodeExporter.exportPages(view, ctx, options);
     const base = bundleEntryBase(view.name);
-    const mtime = exportNow();
+    const mtime = ctx.clock();
     const entries: Zippable = {};
     entries[base + "_braille.pdf"] = [pdf, { mtime }];
     const encoder = new TextEncoder();

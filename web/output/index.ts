@@ -1,17 +1,9 @@
 // Page layout and every export format.
-export {
-  CELL_PITCH_MM,
-  LINE_PITCH_MM,
-  pageSizeMm,
-  layoutGrid,
-  type BrailleLine,
-  type BraillePage,
-  type PageBlock,
-  type PaginationResult,
-} from "./layout";
-export { wrapCells } from "./wrap";
-export { Paginator, paginate, footerCells, rowLines } from "./paginator";
-export { ExportComposer, exportBaseName, resolveExportScope, setOpenBookSource, type OpenBook } from "./compose";
+export { CELL_PITCH_MM, LINE_PITCH_MM, pageSizeMm, layoutGrid, type BrailleLine, type BraillePage, type PageBlock, type PaginationResult } from "./layout";
+export { Paginator } from "./paginator";
+export { ExportComposer, resolveExportScope, type ExportScope, type ExportSource } from "./compose";
+export { exportContext, type Clock, type ExportContext } from "./context";
+export type { ModuleSource } from "./registries";
 export {
   DOT_SPACING_MM,
   DOT_RADIUS_MM,
@@ -19,35 +11,24 @@ export {
   DOT_OFFSETS_MM,
   HEADING_BAR_STYLES,
   dotNumbers,
-  hintLetterMap,
   pagePrimitives,
   type DrawPrimitive,
   type PageDrawContext,
   type Rgb,
 } from "./primitives";
-export { PdfExporter, type FontLoader } from "./pdfExport";
-export { BrfExporter, pageRowTexts } from "./brf";
-export { PefExporter, escapeXml } from "./pef";
-export { HtmlExporter, escapeHtml } from "./html";
-export { GcodeExporter, EmbossBundleExporter, bundleEntryBase, type GcodeOptions } from "./gcode";
 export {
   runExport,
   exportPdf,
-  printEditorView,
-  findUntranslatableRows,
   confirmUntranslatable,
   pdfExportSpec,
   brfExportSpec,
   pefExportSpec,
   htmlExportSpec,
   bundleExportSpec,
-  type Announce,
   type ExportHost,
+  type ExportRequest,
   type ExportSpec,
-  type FileFilter,
-  type UntranslatableRow,
 } from "./runner";
-export { exportNow, setExportClock, type Clock } from "./clock";
 // Printers, the emboss flow and the Book tab's two dialogs.
 export { encodeForPrinter } from "./encodeForPrinter";
 export { IbPrintPrinter, IBPRINT_SETTINGS_KEY, type IbPrintDefaults } from "./ibprintPrinter";
@@ -55,4 +36,3 @@ export { LptPrinter, LPT_SETTINGS_KEY, type LptDefaults } from "./lptPrinter";
 export { embossWith, sendToPrinter, type AskPrinterOptions, type EmbossHost } from "./emboss";
 export { PrinterOptionsDialog, askPrinterOptions, type PrinterOptionsDialogProps } from "./PrinterOptionsDialog";
 export { DocumentPicker, pickDocuments, type DocumentPickerProps } from "./DocumentPicker";
-export { selectDocumentsForExport, pickerInitialIds } from "./exportSelection";

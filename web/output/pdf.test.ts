@@ -1,18 +1,15 @@
-import { afterEach, beforeAll, describe, expect, it, vi } from "vitest";
+import { afterEach, describe, expect, it, vi } from "vitest";
 import { CzechTranslator } from "../braille";
-import { setExportClock } from "./clock";
 import { ETextAlign, FONT_NAME, PdfBrush, PdfColor, PdfFont, PdfGen, PdfPen, PdfRect, getFileCache, setFileCache } from "./pdf/pdfGen";
 import { PdfExporter } from "./pdfExport";
-import { setTranslatorSource } from "./registries";
-import { layout, row, toyTranslator, view } from "./testFixtures";
+import { exportContext } from "./context";
+import { layout, row, toyContext, view } from "./testFixtures";
 import { nodeFontLoader, run, tempFile } from "./testTools";
 
 const cz = new CzechTranslator();
-beforeAll(() => {
-  setTranslatorSource({ has: (id) => id === "toy" || id === "cs", get: (id) => (id === "cs" ? cz : toyTranslator), list: () => [cz, toyTranslator] });
-});
+const toy = toyContext();
+const czech = exportContext(cz);
 afterEach(() => {
-  setExportClock(null);
   vi.restoreAllMocks();
 });
 
@@ -78,9 +75,9 @@ describe("braille PDF", () => {
     );
 
   it("has one A4 sheet per page, a sound structure, embedded fonts and stable bytes", async () => {
-    setExportClock(() => new Date(Date.UTC(2024, 0, 2, 3, 4, 5)));
+    const fixed = toyContext(() => new Date(Date.UTC(2024, 0, 2, 3, 4, 5)));
     const asked: string[] = [];
-    const bytes = await PdfExporter.export(book(), "toy", (p) => (asked.push(p), nodeFontLoader(p)));
+    const bytes = await PdfExporter.export(book(), fixed, (p) => (asked.push(p), nodeFontLoader(p)));
     expect(asked).toEqual(["/font/NotoSans-Regular.ttf", "/font/NotoSans-Bold.ttf", "/font/NotoSans-Italic.ttf", "/font/NotoSansMono-Regular.ttf"]);
     const path = tempFile("book.pdf", bytes);
     const info = run("pdfinfo", [path]);
@@ -93,11 +90,11 @@ describe("braille PDF", () => {
     // Hints in regular and (under the heading) bold Noto Sans, embedded.
     expect(fonts.map((f) => f.split(/\s+/)[0].replace(/-\d+$/, "")).sort()).toEqual(["NotoSans-Bold", "NotoSans-Regular"]);
     for (const f of fonts) expect(f).toMatch(/CID TrueType\s+Identity-H\s+yes /);
-    expect(await PdfExporter.export(book(), "toy", nodeFontLoader)).toEqual(bytes);
+    expect(await PdfExporter.export(book(), fixed, nodeFontLoader)).toEqual(bytes);
   });
 
   it("puts A5 pages on portrait A4 sheets", async () => {
-    const bytes = await PdfExporter.export(book({ layout: layout({ pageSize: "A5", orientation: "portrait" }) }), "toy", nodeFontLoader);
+    const bytes = await PdfExporter.export(book({ layout: layout({ pageSize: "A5", orientation: "portrait" }) }), toy, nodeFontLoader);
     expect(run("pdfinfo", [tempFile("a5.pdf", bytes)])).toMatch(/^Page size:\s+595\.276 x 841\.89 pts \(A4\)$/m);
   });
 
@@ -106,9 +103,9 @@ describe("braille PDF", () => {
     const broken = async () => {
       throw new Error("no font");
     };
-    const bytes = await PdfExporter.export(view([row("raw", "⠁⠃")]), "cs", broken);
+    const bytes = await PdfExporter.export(view([row("raw", "⠁⠃")]), czech, broken);
     expect(warn).toHaveBeenCalledTimes(4);
     expect(run("pdffonts", [tempFile("fallback.pdf", bytes)])).toContain("Helvetica");
-    await expect(PdfExporter.export(view([row("raw", cz.translate("č"))]), "cs", broken)).rejects.toThrow();
+    await expect(PdfExporter.export(view([row("raw", cz.translate("č"))]), czech, broken)).rejects.toThrow();
   });
 });

@@ -1,11 +1,10 @@
 // The braille PDF: every cell as raised-dot circles with its print letter
 // underneath, drawn through the PDF layer, which is loaded on first use.
 import type { DocumentView } from "../book";
-import { exportNow } from "./clock";
+import type { ExportContext } from "./context";
 import { pageSizeMm } from "./layout";
 import { paginate } from "./paginator";
 import { DOT_OFFSETS_MM, DOT_RADIUS_MM, HINT_FONT_MM, dotNumbers, pagePrimitives, type PageDrawContext } from "./primitives";
-import { resolveTranslator } from "./registries";
 
 export type FontLoader = (path: string) => Promise<Uint8Array>;
 
@@ -18,7 +17,7 @@ function loadLayer(): Promise<PdfLayer> {
 }
 
 export const PdfExporter = {
-  async export(view: DocumentView, translatorId = "cs", fontLoader?: FontLoader): Promise<Uint8Array> {
+  async export(view: DocumentView, exportCtx: ExportContext, fontLoader?: FontLoader): Promise<Uint8Array> {
     const L = await loadLayer();
     if (fontLoader) {
       // Fonts come from the given loader; archives still from an earlier cache.
@@ -31,8 +30,8 @@ export const PdfExporter = {
       }
       L.setFileCache({ loadFont: fontLoader, loadArchive });
     }
-    const translator = resolveTranslator(translatorId);
-    const result = paginate(view, translator);
+    const { translator } = exportCtx;
+    const result = paginate(view, translator, exportCtx.modules);
     const size = pageSizeMm(view.layout.pageSize, view.layout.orientation);
     const ctx: PageDrawContext = {
       pageWidthMm: size.width,
@@ -42,7 +41,7 @@ export const PdfExporter = {
       translator,
     };
 
-    const gen = await L.PdfGen.create(0, false, { title: view.name, author: view.author, date: exportNow() });
+    const gen = await L.PdfGen.create(0, false, { title: view.name, author: view.author, date: exportCtx.clock() });
     try {
       await gen.initialize();
     } catch (err) {

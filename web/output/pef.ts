@@ -2,9 +2,8 @@
 import type { DocumentView } from "../book";
 import { BLANK_CELL } from "../braille";
 import { pageRowTexts } from "./brf";
-import { exportNow } from "./clock";
+import type { ExportContext } from "./context";
 import { paginate } from "./paginator";
-import { resolveTranslator } from "./registries";
 
 const PEF_NAMESPACE = "http://www.daisy.org/ns/2008/pef";
 const DC_NAMESPACE = "http://purl.org/dc/elements/1.1/";
@@ -30,11 +29,10 @@ function isoDate(d: Date): string {
 }
 
 export const PefExporter = {
-  export(view: DocumentView, translatorId = "cs"): string {
-    const translator = resolveTranslator(translatorId);
-    const result = paginate(view, translator);
-    const date = exportNow();
-    const pages = pageRowTexts(result, translator).map((rows) => {
+  export(view: DocumentView, ctx: ExportContext): string {
+    const result = paginate(view, ctx.translator, ctx.modules);
+    const date = ctx.clock();
+    const pages = pageRowTexts(result, ctx.translator).map((rows) => {
       const body = rows.length === 0 ? "" : rows.map((r) => `      <row>${rowText(r)}</row>`).join("\n");
       return `    <page>\n${body}\n    </page>`;
     });

@@ -1,9 +1,8 @@
 import { afterEach, beforeAll, describe, expect, it, vi } from "vitest";
-import { registerModules, registerTranslators, translatorRegistry } from "../braille";
-import { uiState } from "../editor";
+import { ModuleRegistry, registerModules, registerTranslators, translatorRegistry } from "../braille";
 import { localeSetting } from "../i18n";
-import { setOpenBookSource } from "./compose";
-import { brfExportSpec, confirmUntranslatable, exportPdf, findUntranslatableRows, htmlExportSpec, printEditorView, runExport, type ExportSpec } from "./runner";
+import { exportContext } from "./context";
+import { brfExportSpec, confirmUntranslatable, exportPdf, findUntranslatableRows, htmlExportSpec, runExport, type ExportRequest, type ExportSpec } from "./runner";
 import { book, doc, row, view } from "./testFixtures";
 import { nodeFontLoader } from "./testTools";
 
@@ -13,10 +12,10 @@ beforeAll(() => {
   localeSetting.set("en");
 });
 afterEach(() => {
-  setOpenBookSource(null);
-  uiState.setTranslator("cs");
   vi.restoreAllMocks();
 });
+
+const ctx = (id: string) => exportContext(translatorRegistry.get(id));
 
 function fakeHost(opts: { confirm?: boolean; path?: string | null } = {}) {
   const saved: [Uint8Array, string, unknown][] = [];
@@ -40,14 +39,18 @@ function fakeHost(opts: { confirm?: boolean; path?: string | null } = {}) {
   return { host, saved, questions, said, announce: (m: string) => said.push(m) };
 }
 
-const open = (...items: ReturnType<typeof row>[]) =>
-  setOpenBookSource(() => ({ book: book([doc("d", "D", items)], { name: "Kniha 1" }), activeDocumentId: "d" }));
+const open = (...items: ReturnType<typeof row>[]): ExportRequest => ({
+  ...ctx("cs"),
+  book: book([doc("d", "D", items)], { name: "Kniha 1" }),
+  activeDocumentId: "d",
+  scope: { kind: "book" },
+});
 
 describe("runExport", () => {
   it("produces, saves under the base name and announces success", async () => {
-    open(row("text", "Ahoj"), row("page-break", ""), row("raw", "⠿"));
+    const request = open(row("text", "Ahoj"), row("page-break", ""), row("raw", "⠿"));
     const t = fakeHost();
-    await runExport(t.host, t.announce, brfExportSpec());
+    await runExport(t.host, t.announce, brfExportSpec(), request);
     expect(t.said).toEqual(["Generating BRF…", "BRF exported successfully"]);
     expect(t.questions).toEqual([]);
     const [bytes, name, filters] = t.saved[0];
@@ -61,28 +64,26 @@ describe("runExport", () => {
     ["cancelled save dialog", [row("text", "x")], { path: null }, ["Generating HTML…"]],
     ["declined question", [row("text", "ß")], { confirm: false }, ["Generating HTML…", "Export cancelled"]],
   ])("%s", async (_name, items, opts, said) => {
-    open(...items);
     const t = fakeHost(opts);
-    await runExport(t.host, t.announce, htmlExportSpec());
+    await runExport(t.host, t.announce, htmlExportSpec(), open(...items));
     expect(t.said).toEqual(said);
     if (said.length > 1) expect(t.host.fileSystem.saveFile).not.toHaveBeenCalled();
   });
 
   it("logs a failure, announces it by label and opens no dialog", async () => {
-    open(row("text", "x"));
+    const request = open(row("text", "x"));
     const t = fakeHost();
     const error = vi.spyOn(console, "error").mockImplementation(() => {});
     const failing: ExportSpec = { label: "PDF", ext: ".pdf", filter: { name: "P", extensions: ["pdf"] }, produce: () => Promise.reject(new Error("secret detail")) };
-    await runExport(t.host, t.announce, failing);
+    await runExport(t.host, t.announce, failing, request);
     expect(t.said).toEqual(["Generating PDF…", "Failed to export PDF"]);
     expect(error).toHaveBeenCalledWith(expect.objectContaining({ message: "secret detail" }));
     expect(t.saved).toEqual([]);
   });
 
   it("exportPdf writes a PDF through the host's font loader", async () => {
-    open(row("text", "Ahoj"));
     const t = fakeHost();
-    await exportPdf(t.host, t.announce);
+    await exportPdf(t.host, t.announce, open(row("text", "Ahoj")));
     expect(t.said).toEqual(["Generating PDF…", "PDF exported successfully"]);
     expect(t.saved[0][1]).toBe("Kniha_1_braille.pdf");
     expect(new TextDecoder().decode(t.saved[0][0].slice(0, 5))).toBe("%PDF-");
@@ -93,7 +94,7 @@ describe("untranslatable characters", () => {
   it("reports rows by position with their distinct characters", () => {
     const cs = translatorRegistry.get("cs");
     const v = view([row("text", "ß a ß ø"), row("page-break", ""), row("mystery", "\uFFFD"), row("raw", "⠁"), row("heading1", "ø")]);
-    expect(findUntranslatableRows(v, cs)).toEqual([
+    expect(findUntranslatableRows(v, cs, ModuleRegistry)).toEqual([
       { row: 1, type: "text", chars: ["ß", "ø"] },
       { row: 5, type: "heading1", chars: ["ø"] },
     ]);
@@ -102,7 +103,7 @@ describe("untranslatable characters", () => {
   it("asks once, listing ten rows and the rest as a count", async () => {
     const t = fakeHost({ confirm: true });
     const rows = Array.from({ length: 12 }, (_, i) => row(i === 0 ? "heading2" : "text", i === 0 ? "ß ø" : "ø"));
-    expect(await confirmUntranslatable(t.host, view(rows), "cs")).toBe(true);
+    expect(await confirmUntranslatable(t.host, view(rows), ctx("cs"))).toBe(true);
     const [message, title] = t.questions[0];
     expect(title).toBe("Untranslatable characters");
     const lines = message.split("\n");
@@ -114,24 +115,9 @@ describe("untranslatable characters", () => {
 
   it("says one row in the singular and never asks for a per-character translator", async () => {
     const t = fakeHost({ confirm: false });
-    expect(await confirmUntranslatable(t.host, view([row("text", "ß")]), "en")).toBe(true);
+    expect(await confirmUntranslatable(t.host, view([row("text", "ß")]), ctx("en"))).toBe(true);
     expect(t.questions).toEqual([]);
-    expect(await confirmUntranslatable(t.host, view([row("text", "ß")]), "cs")).toBe(false);
+    expect(await confirmUntranslatable(t.host, view([row("text", "ß")]), ctx("cs"))).toBe(false);
     expect(t.questions[0][0]).toMatch(/^1 row contains characters/);
-  });
-});
-
-describe("printEditorView", () => {
-  it("commits an open edit, then prints the page", () => {
-    const calls: string[] = [];
-    uiState.setExitEditHandler((reason) => calls.push("exit " + reason));
-    vi.stubGlobal("window", { print: () => calls.push("print") });
-    try {
-      printEditorView();
-    } finally {
-      vi.unstubAllGlobals();
-      uiState.setExitEditHandler(null);
-    }
-    expect(calls).toEqual(["exit none", "print"]);
   });
 });

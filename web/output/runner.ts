@@ -3,20 +3,16 @@
 // announce the outcome.
 import { dataToTokens, tokensToText, type DocumentView } from "../book";
 import { UNKNOWN_CELL, printSettings, rowTypeDisplayName, translatorDisplayName, type Translator } from "../braille";
-import { uiState } from "../editor";
+import type { Announce, FileFilter } from "../host";
 import { formatMessage } from "../i18n";
 import { BrfExporter } from "./brf";
-import { resolveExportScope } from "./compose";
+import { resolveExportScope, type ExportSource } from "./compose";
+import type { ExportContext } from "./context";
 import { EmbossBundleExporter } from "./gcode";
 import { HtmlExporter } from "./html";
 import { PdfExporter } from "./pdfExport";
 import { PefExporter } from "./pef";
-import { resolveTranslator, rowModules } from "./registries";
-
-export interface FileFilter {
-  name: string;
-  extensions: string[];
-}
+import type { ModuleSource } from "./registries";
 
 /** What the runner needs of the host adapter. */
 export interface ExportHost {
@@ -25,14 +21,15 @@ export interface ExportHost {
   loadFont(path: string): Promise<Uint8Array>;
 }
 
-export type Announce = (message: string) => void;
-
 export interface ExportSpec {
   label: string;
   ext: string;
   filter: FileFilter;
-  produce(doc: DocumentView, translatorId: string): Uint8Array | Promise<Uint8Array>;
+  produce(doc: DocumentView, ctx: ExportContext): Uint8Array | Promise<Uint8Array>;
 }
+
+/** One run of the export runner: what to export, and the context to export it with. */
+export type ExportRequest = ExportContext & ExportSource;
 
 export interface UntranslatableRow {
   /** Position in the view's items, from 1, separator rows included. */
@@ -48,7 +45,7 @@ export function pdfExportSpec(host: Pick<ExportHost, "loadFont">): ExportSpec {
     label: "PDF",
     ext: "_braille.pdf",
     filter: { name: formatMessage("export.filter.pdf", "PDF Document"), extensions: ["pdf"] },
-    produce: (doc, id) => PdfExporter.export(doc, id, (path) => host.loadFont(path)),
+    produce: (doc, ctx) => PdfExporter.export(doc, ctx, (path) => host.loadFont(path)),
   };
 }
 
@@ -57,7 +54,7 @@ export function brfExportSpec(): ExportSpec {
     label: "BRF",
     ext: ".brf",
     filter: { name: formatMessage("export.filter.brf", "Braille Ready Format"), extensions: ["brf"] },
-    produce: (doc, id) => BrfExporter.exportAsBytes(doc, id, printSettings.table),
+    produce: (doc, ctx) => BrfExporter.exportAsBytes(doc, ctx, printSettings.table),
   };
 }
 
@@ -66,7 +63,7 @@ export function pefExportSpec(): ExportSpec {
     label: "PEF",
     ext: ".pef",
     filter: { name: formatMessage("export.filter.pef", "Portable Embosser Format"), extensions: ["pef"] },
-    produce: (doc, id) => utf8(PefExporter.export(doc, id)),
+    produce: (doc, ctx) => utf8(PefExporter.export(doc, ctx)),
   };
 }
 
@@ -84,12 +81,11 @@ export function bundleExportSpec(host: Pick<ExportHost, "loadFont">): ExportSpec
     label: formatMessage("export.bundleLabel", "PDF + NC bundle"),
     ext: "_bundle.zip",
     filter: { name: formatMessage("export.filter.zip", "ZIP Archive"), extensions: ["zip"] },
-    produce: (doc, id) => EmbossBundleExporter.export(doc, id, { flipX: printSettings.flipX.value }, (path) => host.loadFont(path)),
+    produce: (doc, ctx) => EmbossBundleExporter.export(doc, ctx, { flipX: printSettings.flipX.value }, (path) => host.loadFont(path)),
   };
 }
 
-export function findUntranslatableRows(view: DocumentView, translator: Translator): UntranslatableRow[] {
-  const modules = rowModules();
+export function findUntranslatableRows(view: DocumentView, translator: Translator, modules: ModuleSource): UntranslatableRow[] {
   const reports: UntranslatableRow[] = [];
   view.items.forEach((row, i) => {
     if (!modules.has(row.type)) return;
@@ -105,9 +101,13 @@ export function findUntranslatableRows(view: DocumentView, translator: Translato
   return reports;
 }
 
-export async function confirmUntranslatable(host: Pick<ExportHost, "dialogs">, view: DocumentView, translatorId: string): Promise<boolean> {
-  const translator = resolveTranslator(translatorId);
-  const reports = findUntranslatableRows(view, translator);
+export async function confirmUntranslatable(
+  host: Pick<ExportHost, "dialogs">,
+  view: DocumentView,
+  ctx: Pick<ExportContext, "translator" | "modules">,
+): Promise<boolean> {
+  const { translator } = ctx;
+  const reports = findUntranslatableRows(view, translator, ctx.modules);
   if (reports.length === 0) return true;
   const lines = reports.slice(0, 10).map((r) =>
     formatMessage("export.untranslatable.row", "Row {row} ({type}){chars}", {
@@ -127,21 +127,21 @@ export async function confirmUntranslatable(host: Pick<ExportHost, "dialogs">, v
   return host.dialogs.confirm(message, formatMessage("export.untranslatable.title", "Untranslatable characters"));
 }
 
-export async function runExport(host: ExportHost, announce: Announce, format: ExportSpec): Promise<void> {
+export async function runExport(host: ExportHost, announce: Announce, format: ExportSpec, request: ExportRequest): Promise<void> {
   announce(formatMessage("export.generating", "Generating {label}…", { label: format.label }));
   // Failures up to the question are not the format's: they surface unhandled.
-  const { doc, baseName } = resolveExportScope();
+  const { doc, baseName } = resolveExportScope(request);
   if (doc.items.length === 0) {
     announce(formatMessage("export.nothing", "Nothing to export: the selected documents are empty"));
     return;
   }
-  const translatorId = uiState.activeTranslatorId.value;
-  if (!(await confirmUntranslatable(host, doc, translatorId))) {
+  if (!(await confirmUntranslatable(host, doc, request))) {
     announce(formatMessage("export.cancelled", "Export cancelled"));
     return;
   }
+  const ctx: ExportContext = { translator: request.translator, modules: request.modules, clock: request.clock };
   try {
-    const bytes = await format.produce(doc, translatorId);
+    const bytes = await format.produce(doc, ctx);
     const path = await host.fileSystem.saveFile(bytes, baseName + format.ext, [format.filter]);
     if (path !== null && path !== undefined) {
       announce(formatMessage("export.done", "{label} exported successfully", { label: format.label }));
@@ -152,12 +152,6 @@ export async function runExport(host: ExportHost, announce: Announce, format: Ex
   }
 }
 
-export function exportPdf(host: ExportHost, announce: Announce): Promise<void> {
-  return runExport(host, announce, pdfExportSpec(host));
-}
-
-/** Prints the editor itself; the stylesheet's print rules lay the rows out. */
-export function printEditorView(): void {
-  uiState.exitEdit("none");
-  if (typeof window !== "undefined" && typeof window.print === "function") window.print();
+export function exportPdf(host: ExportHost, announce: Announce, request: ExportRequest): Promise<void> {
+  return runExport(host, announce, pdfExportSpec(host), request);
 }

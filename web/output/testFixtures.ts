@@ -2,6 +2,7 @@
 // that keep layout tests independent of the real tables.
 import type { Book, DocumentNode, DocumentView, PageLayout, Row } from "../book";
 import { BLANK_CELL, type Translator } from "../braille";
+import { exportContext, type Clock, type ExportContext } from "./context";
 
 const LETTERS: Record<string, string> = {
   a: "⠁", b: "⠃", c: "⠉", d: "⠙", e: "⠑", f: "⠋", g: "⠛", h: "⠓", i: "⠊", j: "⠚",
@@ -32,6 +33,9 @@ export const toyTranslator: Translator = {
     return out;
   },
 };
+
+/** The toy translator with the shared row modules, and the given clock or the system's. */
+export const toyContext = (clock?: Clock): ExportContext => exportContext(toyTranslator, { clock });
 
 export function layout(over: Partial<PageLayout> = {}): PageLayout {
   return { pageSize: "A4", orientation: "landscape", margins: [20, 20, 20, 20], maxCharsPerLine: 40, ...over };

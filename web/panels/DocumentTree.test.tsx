@@ -2,7 +2,6 @@
 import { act } from "preact/test-utils";
 import { render } from "preact";
 import { afterEach, beforeEach, describe, expect, it } from "vitest";
-import { bindDocumentStore } from "./bookPort";
 import { DocumentTree } from "./DocumentTree";
 import { doc, fakeHost, memoryStore, nextFrame } from "./testing";
 
@@ -20,8 +19,7 @@ afterEach(() => {
 });
 
 function mount(store: ReturnType<typeof memoryStore>, host = fakeHost()) {
-  bindDocumentStore(store);
-  act(() => render(<DocumentTree host={host} announce={(m) => said.push(m)} />, root));
+  act(() => render(<DocumentTree host={host} announce={(m) => said.push(m)} store={store} />, root));
   return host;
 }
 
@@ -39,6 +37,15 @@ describe("documents tree", () => {
     expect(names()[0]).toBe("<img src=x onerror=alert(1)>");
     expect(root.querySelector("img")).toBeNull();
     expect(names()[1]).toBe("(unnamed)");
+  });
+
+  it("names a document's archetype by the lookup it was given, else by its id", () => {
+    const store = memoryStore([{ ...doc("A"), archetypeId: "fill-in" }]);
+    const badge = () => root.querySelector(".doc-tree__badge")!.getAttribute("title");
+    mount(store);
+    expect(badge()).toBe("Archetype: fill-in");
+    act(() => render(<DocumentTree host={fakeHost()} announce={() => {}} store={store} archetypeName={(id) => id.toUpperCase()} />, root));
+    expect(badge()).toBe("Archetype: FILL-IN");
   });
 
   it("has the toolbar buttons in order, each with its glyph, tooltip and label", () => {

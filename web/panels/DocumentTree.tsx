@@ -1,14 +1,16 @@
 // The Documents panel: the book's document tree with its toolbar and keys.
 import { useEffect, useRef, useState } from "preact/hooks";
-import type { DocumentNode } from "../book";
+import type { DocumentNode, MoveDirection } from "../book";
 import { formatMessage } from "../i18n";
 import type { HostAdapter } from "../host";
-import { activeNodeOf, archetypeLabel, documentStore, type MoveDirection } from "./bookPort";
+import { activeNodeOf, type DocumentStore } from "./bookPort";
 import { useCollapsed } from "./useCollapsed";
 
 export interface DocumentTreeProps {
   host: HostAdapter;
   announce: (message: string) => void;
+  store: DocumentStore;
+  archetypeName?: (id: string) => string;
 }
 
 interface VisibleRow {
@@ -66,8 +68,7 @@ const MOVE_BUTTONS: { direction: MoveDirection; glyph: string; title: () => stri
   },
 ];
 
-export function DocumentTree({ host, announce }: DocumentTreeProps) {
-  const store = documentStore();
+export function DocumentTree({ host, announce, store, archetypeName = (id) => id }: DocumentTreeProps) {
   const book = store.book.value;
   // Row edits publish a new view of the active document only; its row count follows.
   void store.document.value;
@@ -248,6 +249,7 @@ export function DocumentTree({ host, announce }: DocumentTreeProps) {
             active={node.id === activeId}
             expanded={!collapsed.has(node.id)}
             renaming={renamingId === node.id}
+            archetypeName={archetypeName}
             onToggle={() => setCollapsedFor(node.id, !collapsed.has(node.id))}
             onActivate={() => store.setActiveDocument(node.id)}
             onRename={() => setRenamingId(node.id)}
@@ -265,13 +267,14 @@ interface DocumentRowProps {
   active: boolean;
   expanded: boolean;
   renaming: boolean;
+  archetypeName: (id: string) => string;
   onToggle: () => void;
   onActivate: () => void;
   onRename: () => void;
   onFinishRename: (text: string | null) => void;
 }
 
-function DocumentRow({ node, depth, active, expanded, renaming, onToggle, onActivate, onRename, onFinishRename }: DocumentRowProps) {
+function DocumentRow({ node, depth, active, expanded, renaming, archetypeName, onToggle, onActivate, onRename, onFinishRename }: DocumentRowProps) {
   const hasChildren = node.children.length > 0;
   const unnamed = node.name === "";
   return (
@@ -318,8 +321,8 @@ function DocumentRow({ node, depth, active, expanded, renaming, onToggle, onActi
           {node.archetypeId && (
             <span
               class="doc-tree__badge"
-              title={formatMessage("docTree.archetype", "Archetype: {name}", { name: archetypeLabel(node.archetypeId) })}
-              aria-label={formatMessage("docTree.archetype", "Archetype: {name}", { name: archetypeLabel(node.archetypeId) })}
+              title={formatMessage("docTree.archetype", "Archetype: {name}", { name: archetypeName(node.archetypeId) })}
+              aria-label={formatMessage("docTree.archetype", "Archetype: {name}", { name: archetypeName(node.archetypeId) })}
             >
               ⚙
             </span>

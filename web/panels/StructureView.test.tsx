@@ -4,7 +4,6 @@ import { act } from "preact/test-utils";
 import { afterEach, beforeEach, describe, expect, it } from "vitest";
 import { rowSelection, type Row } from "../book";
 import { uiState } from "../editor";
-import { bindDocumentStore } from "./bookPort";
 import { StructureView } from "./StructureView";
 import { doc, memoryStore, nextFrame } from "./testing";
 
@@ -39,8 +38,7 @@ beforeEach(() => {
   document.body.appendChild(root);
   const document1 = doc("One");
   document1.items = rows;
-  bindDocumentStore(memoryStore([document1]));
-  act(() => render(<StructureView announce={(m) => said.push(m)} />, root));
+  act(() => render(<StructureView announce={(m) => said.push(m)} store={memoryStore([document1])} />, root));
 });
 afterEach(() => {
   act(() => render(null, root));
@@ -97,8 +95,7 @@ describe("structure panel", () => {
 
   it("says how to start when there is nothing to outline", () => {
     const empty = doc("Empty");
-    bindDocumentStore(memoryStore([empty]));
-    act(() => render(<StructureView announce={() => {}} />, root));
+    act(() => render(<StructureView announce={() => {}} store={memoryStore([empty])} />, root));
     expect(root.querySelector(".outline__empty")!.textContent).toContain("Add a Heading row");
   });
 });

@@ -4,12 +4,13 @@ import { useEffect, useMemo, useState } from "preact/hooks";
 import { rowSelection } from "../book";
 import { uiState } from "../editor";
 import { formatMessage } from "../i18n";
-import { documentStore } from "./bookPort";
+import type { DocumentStore } from "./bookPort";
 import { buildOutline, countHeadings, currentOutlineNode, type OutlineNode } from "./outline";
 import { useCollapsed } from "./useCollapsed";
 
 export interface StructureViewProps {
   announce: (message: string) => void;
+  store: DocumentStore;
 }
 
 const GRID_CELL_ATTRIBUTES = ["data-type-cell", "data-content-cell", "data-braille-cell"] as const;
@@ -56,8 +57,7 @@ export function jumpToRow(rowId: string): boolean {
   return false;
 }
 
-export function StructureView({ announce }: StructureViewProps) {
-  const store = documentStore();
+export function StructureView({ announce, store }: StructureViewProps) {
   const view = store.document.value;
   const outline = useMemo(() => buildOutline(view.items), [view]);
   const [collapsed, setCollapsedFor] = useCollapsed();

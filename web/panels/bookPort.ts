@@ -1,9 +1,7 @@
 // What the documents and structure panels need of the book store. The shell
-// binds the real store at start-up; tests bind a small one of their own.
+// hands them the real store when it makes the panels; tests a small one.
 import type { ReadonlySignal } from "@preact/signals";
-import type { Book, DocumentNode, DocumentView } from "../book";
-
-export type MoveDirection = "up" | "down" | "indent" | "outdent";
+import type { Book, DocumentNode, DocumentView, MoveDirection } from "../book";
 
 export interface DocumentStore {
   readonly book: ReadonlySignal<Book>;
@@ -16,17 +14,6 @@ export interface DocumentStore {
   deleteDocument(id: string): boolean;
   moveDocument(id: string, direction: MoveDirection): boolean;
   canMoveDocument(id: string, direction: MoveDirection): boolean;
-}
-
-let bound: DocumentStore | null = null;
-
-export function bindDocumentStore(store: DocumentStore): void {
-  bound = store;
-}
-
-export function documentStore(): DocumentStore {
-  if (!bound) throw new Error("No book store bound to the panels");
-  return bound;
 }
 
 /** The active document: the one named by the active id, else the first top-level one. */
@@ -44,13 +31,9 @@ export function activeNodeOf(store: DocumentStore): DocumentNode | null {
   return find(documents) ?? documents[0] ?? null;
 }
 
-// The archetype badge names the archetype; the import subsystem supplies the names.
-let archetypeName: (id: string) => string = (id) => id;
-
-export function setArchetypeNameLookup(lookup: (id: string) => string): void {
-  archetypeName = lookup;
-}
-
-export function archetypeLabel(id: string): string {
-  return archetypeName(id);
+/** What the shell hands the documents and structure panels when it makes them. */
+export interface DocumentPanelsSource {
+  store: DocumentStore;
+  /** The name of an archetype for the badge on a document; its id until the import subsystem supplies names. */
+  archetypeName?: (id: string) => string;
 }

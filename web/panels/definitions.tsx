@@ -1,10 +1,11 @@
-// The two panels of the left dock that this folder draws.
+// The two panels of the left dock that this folder draws, made for the book store the shell hands in.
 import { defineMessage } from "../i18n";
 import { DocumentTree } from "./DocumentTree";
+import type { DocumentPanelsSource } from "./bookPort";
 import type { PanelDefinition } from "./registry";
 import { StructureView } from "./StructureView";
 
-export const documentsPanel: PanelDefinition = {
+export const documentsPanel = ({ store, archetypeName }: DocumentPanelsSource): PanelDefinition => ({
   id: "documents",
   title: defineMessage("panel.documents", "Documents"),
   icon: "📚",
@@ -13,10 +14,10 @@ export const documentsPanel: PanelDefinition = {
   minWidth: 180,
   defaultOpen: true,
   shortcut: "F9",
-  render: ({ host, announce }) => <DocumentTree host={host} announce={announce} />,
-};
+  render: ({ host, announce }) => <DocumentTree host={host} announce={announce} store={store} archetypeName={archetypeName} />,
+});
 
-export const structurePanel: PanelDefinition = {
+export const structurePanel = ({ store }: DocumentPanelsSource): PanelDefinition => ({
   id: "structure",
   title: defineMessage("panel.structure", "Structure"),
   icon: "🧭",
@@ -25,5 +26,5 @@ export const structurePanel: PanelDefinition = {
   minWidth: 180,
   defaultOpen: false,
   shortcut: "F10",
-  render: ({ announce }) => <StructureView announce={announce} />,
-};
+  render: ({ announce }) => <StructureView announce={announce} store={store} />,
+});

@@ -1,35 +1,7 @@
-export {
-  panelRegistry,
-  panelTitle,
-  PanelRegistry,
-  DOCK_SIDES,
-  type DockSide,
-  type PanelDefinition,
-  type PanelRenderProps,
-} from "./registry";
-export {
-  panelLayout,
-  PanelLayout,
-  LAYOUT_PRESETS,
-  LAYOUT_STORAGE_KEY,
-  MIN_PANEL_WIDTH,
-  DEFAULT_DOCK_WIDTH,
-  reconcileLayout,
-  parseStoredLayout,
-  emptyLayout,
-  type DockLayout,
-  type DockSideLayout,
-  type LayoutPreset,
-} from "./layout";
-export { DockPanel, measureDensity, tabId, contentId, type TabDensity } from "./DockPanel";
-export { PanelResizeHandle, PANEL_RESIZE_STEP } from "./ResizeHandle";
-export { DocumentTree, docRowId } from "./DocumentTree";
-export { StructureView, jumpToRow, outlineRowId } from "./StructureView";
-export { buildOutline, flattenOutline, currentOutlineNode, type OutlineNode } from "./outline";
+// The dock: the panel registry, the layout store, the dock container and the
+// panels that show the book's documents and the active document's structure.
+export { panelRegistry, panelTitle, type DockSide, type PanelDefinition, type PanelRenderProps } from "./registry";
+export { panelLayout, LAYOUT_PRESETS, type LayoutPreset } from "./layout";
+export { DockPanel } from "./DockPanel";
 export { documentsPanel, structurePanel } from "./definitions";
-export {
-  bindDocumentStore,
-  setArchetypeNameLookup,
-  type DocumentStore,
-  type MoveDirection,
-} from "./bookPort";
+export type { DocumentPanelsSource, DocumentStore } from "./bookPort";

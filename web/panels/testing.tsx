@@ -1,8 +1,8 @@
 // Helpers shared by this folder's component tests.
 import { signal } from "@preact/signals";
-import { createBook, createDocumentNode, findDocument, locateDocument, type Book, type DocumentNode, type DocumentView } from "../book";
+import { createBook, createDocumentNode, findDocument, locateDocument, type Book, type DocumentNode, type DocumentView, type MoveDirection } from "../book";
 import type { HostAdapter } from "../host";
-import type { DocumentStore, MoveDirection } from "./bookPort";
+import type { DocumentStore } from "./bookPort";
 
 /** A small in-memory document store with the book store's tree semantics. */
 export function memoryStore(documents: DocumentNode[]): DocumentStore & { bookSignal: ReturnType<typeof signal<Book>> } {

@@ -2,15 +2,17 @@
 import { render } from "preact";
 import { act } from "preact/test-utils";
 import { afterEach, beforeAll, beforeEach, describe, expect, it, vi } from "vitest";
-import { bookStore, createBook } from "../book";
+import { bookStore, startBookStore, createBook } from "../book";
 import { registerModules, registerTranslators } from "../braille";
 import { uiState } from "../editor";
 import { localeSetting } from "../i18n";
 import { documentsPanel, panelLayout, panelRegistry, structurePanel } from "../panels";
 import { fakeHost } from "../panels/testing";
 import { App } from "./App";
-import { bindPanelsToBookStore } from "./bookBinding";
+import { documentStoreOf } from "./bookBinding";
 import { handleCloseRequest } from "./DesktopRoot";
+
+startBookStore();
 
 const modify = () => bookStore.updateMeta({ author: `someone ${Math.random()}` });
 
@@ -25,9 +27,8 @@ const press = (key: string, init: KeyboardEventInit = {}) =>
 beforeAll(async () => {
   registerModules();
   registerTranslators();
-  panelRegistry.register(documentsPanel);
-  panelRegistry.register(structurePanel);
-  bindPanelsToBookStore();
+  panelRegistry.register(documentsPanel({ store: documentStoreOf(bookStore) }));
+  panelRegistry.register(structurePanel({ store: documentStoreOf(bookStore) }));
   await bookStore.ready;
 });
 beforeEach(async () => {
@@ -113,7 +114,7 @@ describe("App", () => {
 
 describe("App props", () => {
   it("forces the language and registers further panels", () => {
-    const extra = { ...structurePanel, id: "extra", shortcut: "F11", defaultSide: "right" as const, defaultOpen: true };
+    const extra = { ...structurePanel({ store: documentStoreOf(bookStore) }), id: "extra", shortcut: "F11", defaultSide: "right" as const, defaultOpen: true };
     act(() => render(<App host={fakeHost()} locale="cs" panels={[extra]} class="kiosk" />, root));
     expect(localeSetting.setting.value).toBe("cs");
     expect(document.documentElement.lang).toBe("cs");

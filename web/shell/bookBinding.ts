@@ -1,9 +1,9 @@
-// The documents and structure panels reach the book store through this binding.
-import { bookStore } from "../book";
-import { bindDocumentStore } from "../panels";
+// The documents and structure panels reach the book store through this port.
+import type { BookStore } from "../book";
+import type { DocumentStore } from "../panels";
 
-export function bindPanelsToBookStore(): void {
-  bindDocumentStore({
+export function documentStoreOf(bookStore: BookStore): DocumentStore {
+  return {
     book: bookStore.book,
     activeDocId: bookStore.activeDocId,
     document: bookStore.document,
@@ -13,5 +13,5 @@ export function bindPanelsToBookStore(): void {
     deleteDocument: (id) => bookStore.deleteDocument(id),
     moveDocument: (id, direction) => bookStore.moveDocument(id, direction),
     canMoveDocument: (id, direction) => bookStore.canMoveDocument(id, direction),
-  });
+  };
 }

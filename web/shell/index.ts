@@ -1,4 +1,5 @@
-export { App, panelForKey, type AppProps } from "./App";
-export { DesktopRoot, handleCloseRequest } from "./DesktopRoot";
+// The top of the front-end: nothing imports it; main.tsx mounts DesktopRoot.
+export { App, type AppProps } from "./App";
+export { DesktopRoot } from "./DesktopRoot";
 export { announce } from "./announce";
-export { desktopHost, createDesktopHost } from "./desktopHost";
+export { desktopHost } from "./desktopHost";

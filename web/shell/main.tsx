@@ -2,21 +2,22 @@
 // filled in their fixed order, the desktop host is built, and the user
 // interface is mounted.
 import { render } from "preact";
-import { bookStore } from "../book";
+import { startBookStore } from "../book";
 import { registerModules, registerTranslators } from "../braille";
 import { documentsPanel, panelRegistry, structurePanel } from "../panels";
 import { BOOK_SHOWN_MARK } from "./App";
-import { bindPanelsToBookStore } from "./bookBinding";
+import { documentStoreOf } from "./bookBinding";
 import { DesktopRoot } from "./DesktopRoot";
 import "./desktopHost";
 
-bindPanelsToBookStore();
+const bookStore = startBookStore();
 
 // Row-type modules (with the notation modules and music), then translators, then panels.
 registerModules();
 registerTranslators();
-panelRegistry.register(documentsPanel);
-panelRegistry.register(structurePanel);
+const documents = { store: documentStoreOf(bookStore) };
+panelRegistry.register(documentsPanel(documents));
+panelRegistry.register(structurePanel(documents));
 
 const mount = document.getElementById("app");
 if (mount) render(<DesktopRoot />, mount);

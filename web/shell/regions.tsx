@@ -2,6 +2,7 @@
 // renders nothing until its subsystem lands and fills it in.
 import { EditorArea, Ribbon } from "../editor";
 import type { HostAdapter } from "../host";
+import { panelLayout } from "../panels";
 
 export interface RegionProps {
   host: HostAdapter;
@@ -15,7 +16,7 @@ export function RibbonRegion(props: RegionProps) {
 
 /** The editor grid inside the main pane. */
 export function EditorRegion(props: RegionProps) {
-  return <EditorArea {...props} />;
+  return <EditorArea {...props} showPanel={(id) => panelLayout.open(id)} />;
 }
 
 /** The import dialog, while an import session is open. */

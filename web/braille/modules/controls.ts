@@ -1,5 +1,6 @@
 import { defineMessage, type MessageDescriptor } from "../../i18n";
 import { ControlCode } from "./controlCodes";
+import { EQUIVALENT, GREATER_OR_EQUAL, LESS_OR_EQUAL, NOT_EQUAL } from "./signs";
 
 export { ControlCode };
 
@@ -180,9 +181,9 @@ const entries: Entry[] = [
   [C.ArrowDownLeft, "↙", "Arrow Down-Left", "science", sign("Arrow pointing down and to the left.", "246")],
   [C.ArrowUpLeft, "↖", "Arrow Up-Left", "science", sign("Arrow pointing up and to the left.", "135")],
   [C.Approx, "≈", "Approximately Equal", "science", sign("Approximately equal sign.", "25")],
-  [C.NotEqual, "≠", "Not Equal", "science", sign("Not-equal sign: the equals sign negated.", "4 2356")],
-  [C.LessOrEqual, "≤", "Less or Equal", "science", sign("Less-than-or-equal sign.", "126")],
-  [C.GreaterOrEqual, "≥", "Greater or Equal", "science", sign("Greater-than-or-equal sign.", "345")],
+  [C.NotEqual, "≠", "Not Equal", "science", sign("Not-equal sign: the equals sign negated.", NOT_EQUAL)],
+  [C.LessOrEqual, "≤", "Less or Equal", "science", sign("Less-than-or-equal sign.", LESS_OR_EQUAL)],
+  [C.GreaterOrEqual, "≥", "Greater or Equal", "science", sign("Greater-than-or-equal sign.", GREATER_OR_EQUAL)],
   [C.Perpendicular, "⊥", "Perpendicular", "science", sign("Perpendicular sign.", "3")],
   [C.Parallel, "∥", "Parallel", "science", sign("Parallel sign.", "123")],
   [C.Degree, "°", "Degree", "science", sign("Degree sign (angles, temperature).", "245")],
@@ -198,7 +199,7 @@ const entries: Entry[] = [
   [C.LogicOr, "∨", "Disjunction", "logic", sign("Logical disjunction (or).", "35")],
   [C.LogicNot, "¬", "Negation", "logic", sign("Logical negation (not).", "256")],
   [C.LogicBiconditional, "↔", "Biconditional", "logic", sign("Biconditional (if and only if).", "2356")],
-  [C.LogicEquiv, "≡", "Equivalence", "logic", sign("Logical equivalence.", "2356")],
+  [C.LogicEquiv, "≡", "Equivalence", "logic", sign("Logical equivalence.", EQUIVALENT)],
   [C.LogicProvable, "⊢", "Provable", "logic", sign("Provable from (turnstile).", "123456")],
   [C.LogicModels, "⊨", "Models", "logic", sign("Semantic consequence (models).", "12346")],
   [C.LogicBox, "□", "Necessity", "logic", sign("Modal necessity (box).", "1235")],

@@ -29,9 +29,22 @@ describe("math", () => {
     ["2212", "36"], ["00B7", "3"], ["2200", "1236"], ["2203", "134"], ["2208", "15"],
     ["2282", "12346"], ["2283", "13456"], ["2229", "256"], ["222A", "356"], ["2205", "1356"],
     ["2227", "26"], ["2228", "35"], ["00AC", "256"], ["2039", "126"], ["203A", "345"],
-    ["00F7", "256"], ["2264", "126"], ["2265", "345"], ["2261", "2356"], ["223C", "35"],
+    ["00F7", "256"], ["2264", "126, 2356"], ["2265", "345, 2356"], ["2261", "456, 2356"], ["223C", "35"],
   ])("U+%s is %s", (hex, cells) => {
     expect(MathModule.symbols.get(cp(hex))).toBe(dots(cells));
+  });
+
+  it("writes ≤, ≥ and ≡ as their strict sign and the equals cell, never as <, > or =", () => {
+    for (const [sign, control, cells, strict] of [
+      ["≤", "leq", "126, 2356", "‹"],
+      ["≥", "geq", "345, 2356", "›"],
+      ["≡", "logic-equiv", "456, 2356", "="],
+    ] as const) {
+      expect(MathModule.getBraille(sign, runTranslator)).toBe(dots(cells));
+      expect(MathModule.getBraille(data(ctl(control)), runTranslator)).toBe(dots(cells));
+      expect(MathModule.getBraille(sign, runTranslator)).not.toBe(MathModule.getBraille(strict, runTranslator));
+    }
+    expect(MathModule.getBraille("x ≤ 3", runTranslator)).not.toBe(MathModule.getBraille("x ‹ 3", runTranslator));
   });
 
   it("writes a negated sign as dot 4 and the sign it negates", () => {
@@ -71,7 +84,7 @@ describe("math", () => {
 
   it("maps 28 controls", () => {
     expect(MathModule.controls.size).toBe(28);
-    expect(MathModule.controls.get("logic-equiv")).toBe(dots("2356"));
+    expect(MathModule.controls.get("logic-equiv")).toBe(dots("456, 2356"));
     expect(MathModule.controls.get("stat-sum")).toBe(dots("234"));
   });
 });

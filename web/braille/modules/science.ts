@@ -1,4 +1,5 @@
 import { createNotationModule, dotsMap, greekCapital, greekSmall } from "./notation";
+import { EQUIVALENT, GREATER_OR_EQUAL, LESS_OR_EQUAL, NOT_ELEMENT, NOT_EQUAL } from "./signs";
 
 // Greek letters of a math row; these differ from the Czech translator's
 // cells in η, θ, χ and ω, and inside a math row these apply.
@@ -12,11 +13,6 @@ const mathGreekCapitalCells: Record<string, string> = Object.fromEntries(
   [...GREEK_CAPITALS].map((capital) => [capital, mathGreekCells[capital.toLowerCase()]]),
 );
 
-// A negated sign is dot 4 followed by the cell of the sign it negates, so
-// "≠" can never read as "=" nor "∉" as "∈".
-const NOT_EQUAL = "4 2356";
-const NOT_ELEMENT = "4 15";
-
 export const MathModule = createNotationModule({
   type: "math",
   displayName: "Math",
@@ -27,7 +23,7 @@ export const MathModule = createNotationModule({
     ["\u2212", "36"], ["·", "3"], ["≠", NOT_EQUAL], ["∀", "1236"], ["∃", "134"],
     ["∈", "15"], ["∉", NOT_ELEMENT], ["⊂", "12346"], ["⊃", "13456"],
     ["∩", "256"], ["∪", "356"], ["∅", "1356"], ["∧", "26"], ["∨", "35"], ["¬", "256"],
-    ["‹", "126"], ["›", "345"], ["÷", "256"], ["≤", "126"], ["≥", "345"], ["≡", "2356"],
+    ["‹", "126"], ["›", "345"], ["÷", "256"], ["≤", LESS_OR_EQUAL], ["≥", GREATER_OR_EQUAL], ["≡", EQUIVALENT],
     ["\u223C", "35"],
     ...greekSmall(mathGreekCells),
     ...greekCapital(mathGreekCapitalCells),
@@ -38,11 +34,11 @@ export const MathModule = createNotationModule({
     ["math-ceil-open", "4"], ["math-ceil-close", "45"],
     ["math-compose", "256"], ["math-aleph", "1"],
     ["sqrt", "146"], ["infinity", "1345"], ["integral", "2346"], ["partial", "1456"],
-    ["neq", NOT_EQUAL], ["leq", "126"], ["geq", "345"], ["plusminus", "235"],
+    ["neq", NOT_EQUAL], ["leq", LESS_OR_EQUAL], ["geq", GREATER_OR_EQUAL], ["plusminus", "235"],
     ["logic-forall", "1236"], ["logic-exists", "134"], ["logic-and", "26"], ["logic-or", "35"],
     ["logic-not", "256"], ["logic-elem", "15"], ["logic-subset", "12346"],
     ["logic-intersect", "256"], ["logic-union", "356"], ["logic-empty", "1356"],
-    ["logic-equiv", "2356"], ["stat-sum", "234"],
+    ["logic-equiv", EQUIVALENT], ["stat-sum", "234"],
   ]),
 });
 

@@ -5,6 +5,7 @@ import {
   CalendarModule,
   ChessModule,
   ComputerModule,
+  ElectronicsModule,
   LogicModule,
   PhysicsModule,
   ProgrammingModule,
@@ -72,8 +73,14 @@ describe("special notation modules", () => {
     for (const module of [PhysicsModule, LogicModule, StatisticsModule]) {
       expect(module.getBraille(row, runTranslator)).toBe(dots("4, 2356"));
     }
-    // The equivalence and biconditional keep the bare cell.
-    expect(LogicModule.getBraille(data(ctl("logic-equiv")), runTranslator)).toBe(dots("2356"));
+  });
+
+  it("writes ≤, ≥ and ≡ as their sign and the equals cell in every module that maps them", () => {
+    const cells = { leq: "126, 2356", geq: "345, 2356", "logic-equiv": "456, 2356" };
+    const modules = { leq: [PhysicsModule, ElectronicsModule, StatisticsModule], geq: [PhysicsModule, ElectronicsModule, StatisticsModule], "logic-equiv": [LogicModule] };
+    for (const control of ["leq", "geq", "logic-equiv"] as const) {
+      for (const module of modules[control]) expect([module.type, module.getBraille(data(ctl(control)), runTranslator)]).toEqual([module.type, dots(cells[control])]);
+    }
   });
 
   it("splits a time by the time-colon control, not by a typed colon", () => {

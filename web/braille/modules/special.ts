@@ -1,8 +1,6 @@
 import { createNotationModule, dotsMap, greekCapital, greekSmall, type NotationModule } from "./notation";
 import type { RowModuleRegistry } from "./registry";
-
-// A negated sign is dot 4 followed by the cell of the sign it negates.
-const NOT_EQUAL = "4 2356";
+import { EQUIVALENT, GREATER_OR_EQUAL, LESS_OR_EQUAL, NOT_EQUAL } from "./signs";
 
 const computerSymbols: [string, string][] = [
   ["@", "346"], ["`", "4"], ["\\", "12456"], ["~", "45"], ["^", "2346"], ["_", "456"],
@@ -46,7 +44,7 @@ export const PhysicsModule = createNotationModule({
     ["hbar", "236"], ["proportional", "2346"], ["approx", "25"], ["perp", "3"], ["parallel", "123"],
     ["arr-right", "25"], ["arr-left", "256"], ["arr-up", "136"], ["arr-down", "146"],
     ["degree", "245"], ["infinity", "1345"], ["partial", "1456"], ["integral", "2346"],
-    ["sqrt", "146"], ["neq", NOT_EQUAL], ["leq", "126"], ["geq", "345"], ["plusminus", "235"],
+    ["sqrt", "146"], ["neq", NOT_EQUAL], ["leq", LESS_OR_EQUAL], ["geq", GREATER_OR_EQUAL], ["plusminus", "235"],
   ]),
 });
 
@@ -59,7 +57,7 @@ export const LogicModule = createNotationModule({
     ["logic-models", "12346"], ["logic-box", "1235"], ["logic-diamond", "246"],
     ["logic-top", "134"], ["logic-bottom", "126"], ["logic-and", "26"], ["logic-or", "35"],
     ["logic-not", "256"], ["logic-forall", "1236"], ["logic-exists", "134"],
-    ["logic-equiv", "2356"], ["logic-elem", "15"], ["logic-subset", "12346"],
+    ["logic-equiv", EQUIVALENT], ["logic-elem", "15"], ["logic-subset", "12346"],
     ["logic-intersect", "256"], ["logic-union", "356"], ["logic-empty", "1356"],
     ["neq", NOT_EQUAL],
   ]),
@@ -107,7 +105,7 @@ export const ElectronicsModule = createNotationModule({
   controls: dotsMap([
     ["ohm", "2456"], ["perp", "3"], ["arr-right", "25"], ["arr-left", "256"], ["parallel", "123"],
     ["approx", "25"], ["degree", "245"], ["plusminus", "235"], ["infinity", "1345"],
-    ["leq", "126"], ["geq", "345"],
+    ["leq", LESS_OR_EQUAL], ["geq", GREATER_OR_EQUAL],
   ]),
 });
 
@@ -137,7 +135,7 @@ export const StatisticsModule = createNotationModule({
     ...greekCapital({ Σ: "234", Χ: "14", Φ: "124" }),
   ]),
   controls: dotsMap([
-    ["stat-mean", "5 1346"], ["stat-sum", "234"], ["approx", "25"], ["leq", "126"], ["geq", "345"],
+    ["stat-mean", "5 1346"], ["stat-sum", "234"], ["approx", "25"], ["leq", LESS_OR_EQUAL], ["geq", GREATER_OR_EQUAL],
     ["neq", NOT_EQUAL], ["logic-elem", "15"], ["logic-intersect", "256"], ["logic-union", "356"],
     ["logic-empty", "1356"], ["sqrt", "146"], ["infinity", "1345"],
   ]),

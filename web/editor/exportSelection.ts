@@ -1,10 +1,10 @@
 // The "selection" export scope: which documents the picker starts with, and
 // what confirming it does.
 import { bookStore } from "../book";
-import { uiState } from "../editor";
+import type { Announce } from "../host";
 import { formatMessage } from "../i18n";
-import { pickDocuments } from "./DocumentPicker";
-import type { Announce } from "./runner";
+import { pickDocuments } from "../output";
+import { uiState } from "./uiState";
 
 export type PickDocuments = typeof pickDocuments;
 

@@ -1,0 +1,59 @@
+// The editor's actions: one entry per command with its shortcut, the key test
+// that the keyboard handler runs, what it does and when its button is enabled.
+// The keys, the ribbon's tooltips and the shortcuts dialog all read this table;
+// later subsystems add their actions by registering them.
+import type { Announce, HostAdapter } from "../host";
+import type { MessageDescriptor } from "../i18n";
+import { EDITOR_ACTIONS } from "./actionTable";
+import { Registry } from "./registry";
+
+export interface ActionContext {
+  host: HostAdapter;
+  announce: Announce;
+}
+
+/** Where a key press happened, as the key tests need it. */
+export interface KeyPlace {
+  /** A cell is being edited and the key comes from its text area. */
+  typing: boolean;
+  /** The key comes from an input field or a select. */
+  field: boolean;
+}
+
+export interface EditorAction {
+  readonly id: string;
+  label: MessageDescriptor;
+  /** The key as tooltips and the shortcuts dialog show it. */
+  shortcut?: string;
+  /**
+   * Where its key is heard: "window" wherever the focus is (unless a dialog
+   * stops the key), "editor" for keys that reach the editor area. Without a
+   * key test the key belongs to someone else (a cell, the shell) and the
+   * shortcut is only shown.
+   */
+  keyScope?: "window" | "editor";
+  matches?(event: KeyboardEvent, place: KeyPlace): boolean;
+  perform(ctx: ActionContext): void;
+  /** Whether its button can be pressed now; reads signals, so views follow it. */
+  enabled?(): boolean;
+}
+
+export const actionRegistry = new Registry<EditorAction>(EDITOR_ACTIONS);
+
+/** The shown shortcut of a registered action. */
+export function shortcutOf(id: string): string | undefined {
+  return actionRegistry.get(id)?.shortcut;
+}
+
+export function performAction(id: string, ctx: ActionContext): void {
+  actionRegistry.get(id)?.perform(ctx);
+}
+
+/** Runs the first action of the scope whose key test takes the event; true when one did. */
+export function runKey(scope: "window" | "editor", event: KeyboardEvent, place: KeyPlace, ctx: ActionContext): boolean {
+  const action = actionRegistry.peekList().find((a) => a.keyScope === scope && a.matches?.(event, place));
+  if (!action) return false;
+  event.preventDefault();
+  action.perform(ctx);
+  return true;
+}

@@ -1,0 +1,21 @@
+// A row's braille as the editor shows and copies it: through its row-type
+// module, with the active translator, at the line length the book's layout
+// gives its pages.
+import { computed } from "@preact/signals";
+import { bookStore } from "../book";
+import { ModuleRegistry, resolveTranslator, translatorRegistry } from "../braille";
+import { layoutGrid } from "../output";
+import { editorStats } from "./stats";
+import { uiState } from "./uiState";
+
+// A signal of its own, so a view that reads it follows a change of the line
+// length and not every change of the book.
+const lineLength = computed(() => layoutGrid(bookStore.book.value.layout, false).charsPerLine);
+
+/** The braille of a row's data; the data itself for a type without a module or before any translator is registered. */
+export function rowBraille(type: string, data: string): string {
+  editorStats.brailleCalls++;
+  if (!ModuleRegistry.has(type) || translatorRegistry.list().length === 0) return data;
+  const translator = resolveTranslator(uiState.activeTranslatorId.value, translatorRegistry);
+  return ModuleRegistry.get(type).getBraille(data, translator, lineLength.value);
+}
