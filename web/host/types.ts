@@ -33,6 +33,7 @@ export interface HostDialogs {
   alert(message: string, title: string): Promise<void>;
 }
 
+/** An encoded image file: what a scanner delivers and what an OCR engine reads. */
 export interface ImageBytes {
   bytes: Uint8Array;
   mime: string;
@@ -47,6 +48,7 @@ export interface Printer {
   isAvailable(): Promise<boolean>;
 }
 
+/** The native answer of a scan: the image in the temporary folder and its type. */
 export interface ScanResult {
   path: string;
   mime: string;
@@ -55,14 +57,25 @@ export interface ScanResult {
 export interface Scanner {
   readonly name: string;
   isAvailable(): Promise<boolean>;
-  scan(): Promise<unknown>;
+  /** One page, or null when the user cancelled. */
+  scan(): Promise<ImageBytes | null>;
+}
+
+/** The recogniser's text, not trimmed. */
+export interface OcrResult {
+  text: string;
 }
 
 export interface OcrEngine {
+  /** Unique within the engine list. */
   readonly id: string;
+  /** Localised on every read. */
   readonly name: string;
   isAvailable(): Promise<boolean>;
-  recognize(image: ImageBytes, language: string): Promise<string>;
+  recognize(image: ImageBytes, options: { lang: string }): Promise<OcrResult>;
+  /** Only an engine that runs a local program has a program path. */
+  getExecutablePath?(): string;
+  setExecutablePath?(path: string): void;
 }
 
 
