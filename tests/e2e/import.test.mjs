@@ -65,6 +65,8 @@ describe("import", () => {
   before(async () => {
     app = await startApp({ env: { SANE_CONFIG_DIR: join(fixtures, "sane/one-scanner") } });
     await app.waitFor("return !!window.__quilletImport");
+    // Decoding large images and running Tesseract take a while on a busy machine.
+    await app.command("POST", "/timeouts", { script: 120000 });
   });
   after(async () => {
     await app?.quit();
@@ -142,6 +144,8 @@ describe("import", () => {
       out.line = [...size(bounded), wide.bitmap.width];
       out.fromCanvas = size(await imp.bitmapFromCanvas(canvasOf(4500, 300)));
       out.unreadable = await failure(imp.decodeImage(new Uint8Array([1, 2, 3]), "image/png"));
+      const turnedByExif = await imp.decodeImage(withOrientation(await encoded(40, 20, "image/jpeg"), 6), "image/jpeg");
+      out.exif = [turnedByExif.width, turnedByExif.height, ...(await pixels(turnedByExif.bitmap, [[10, 2], [10, 37]])).colours];
 
       const thumb = async (w, h) => {
         const image = await decode(w, h, "image/png");
@@ -175,6 +179,7 @@ describe("import", () => {
     assert.deepEqual(r.line, [3000, 1, 3000, 1, 0], "a bounded image releases its source");
     assert.deepEqual(r.fromCanvas, [3000, 200, 3000, 200]);
     assert.equal(r.unreadable, "Not a readable image");
+    assert.deepEqual(r.exif, [20, 40, "red", "blue"], "a page is upright as the web view shows it");
     assert.deepEqual(r.thumbs, [
       ["image/jpeg", 100, 50],
       ["image/jpeg", 240, 1],

@@ -63,18 +63,72 @@ export function releaseImage(image: DecodedImage): void {
   releaseBitmap(image.bitmap);
 }
 
-/** The web view's own decoder; it turns a JPEG upright by its EXIF orientation. */
-export async function decodeBitmap(bytes: Uint8Array, mime: string | null): Promise<ImageBitmap> {
+/** A decoded picture to draw from, with its size; `dispose` lets its pixels go. */
+export interface LoadedPicture {
+  source: HTMLImageElement | ImageBitmap;
+  width: number;
+  height: number;
+  dispose(): void;
+}
+
+/**
+ * Decodes with the web view's own decoder, which turns a JPEG upright by its
+ * EXIF orientation. An image element decodes on the web view's decoding
+ * threads, several times faster than an image bitmap made from the bytes;
+ * without a document (a worker) the bitmap is the way.
+ */
+export async function loadPicture(bytes: Uint8Array, mime: string | null): Promise<LoadedPicture> {
+  const blob = new Blob([bytes as Uint8Array<ArrayBuffer>], { type: mime ?? "" });
+  if (typeof Image === "undefined") {
+    let bitmap: ImageBitmap;
+    try {
+      bitmap = await createImageBitmap(blob);
+    } catch {
+      throw new Error(NOT_READABLE);
+    }
+    return { source: bitmap, width: bitmap.width, height: bitmap.height, dispose: () => releaseBitmap(bitmap) };
+  }
+  const url = URL.createObjectURL(blob);
+  const image = new Image();
   try {
-    return await createImageBitmap(new Blob([bytes as Uint8Array<ArrayBuffer>], { type: mime ?? "" }));
+    image.src = url;
+    await image.decode();
   } catch {
     throw new Error(NOT_READABLE);
+  } finally {
+    URL.revokeObjectURL(url);
+  }
+  return {
+    source: image,
+    width: image.naturalWidth,
+    height: image.naturalHeight,
+    dispose: () => image.removeAttribute("src"),
+  };
+}
+
+/** Decoded straight to at most MAX_IMAGE_SIDE on the longest side, without a full-size copy. */
+export async function decodeImage(bytes: Uint8Array, mime: string | null): Promise<DecodedImage> {
+  const picture = await loadPicture(bytes, mime);
+  try {
+    const { width, height } = boundedSize(picture.width, picture.height, MAX_IMAGE_SIDE);
+    if (width === 0 || height === 0) throw new Error(NOT_READABLE);
+    const bitmap = await createImageBitmap(
+      picture.source,
+      width === picture.width && height === picture.height
+        ? undefined
+        : { resizeWidth: width, resizeHeight: height, resizeQuality: "high" },
+    );
+    return { bitmap, width, height };
+  } finally {
+    picture.dispose();
   }
 }
 
-export async function decodeImage(bytes: Uint8Array, mime: string | null): Promise<DecodedImage> {
-  const bitmap = await decodeBitmap(bytes, mime);
-  return downscaleImage({ bitmap, width: bitmap.width, height: bitmap.height });
+/** The size scaled down to at most `side` on the longest side; never below one pixel. */
+export function boundedSize(width: number, height: number, side: number): { width: number; height: number } {
+  const scale = Math.min(1, side / Math.max(width, height));
+  if (scale === 1) return { width, height };
+  return { width: Math.max(1, roundHalfUp(width * scale)), height: Math.max(1, roundHalfUp(height * scale)) };
 }
 
 /**
@@ -83,11 +137,8 @@ export async function decodeImage(bytes: Uint8Array, mime: string | null): Promi
  * the resampling fails.
  */
 export async function downscaleImage(image: DecodedImage): Promise<DecodedImage> {
-  const scale = Math.min(1, MAX_IMAGE_SIDE / Math.max(image.width, image.height));
-  if (scale === 1) return image;
-  // A side never rounds to nothing: the web view cannot resample to zero pixels.
-  const width = Math.max(1, roundHalfUp(image.width * scale));
-  const height = Math.max(1, roundHalfUp(image.height * scale));
+  const { width, height } = boundedSize(image.width, image.height, MAX_IMAGE_SIDE);
+  if (width === image.width && height === image.height) return image;
   let bitmap: ImageBitmap;
   try {
     bitmap = await createImageBitmap(image.bitmap, { resizeWidth: width, resizeHeight: height, resizeQuality: "high" });

@@ -2,8 +2,7 @@
 // and re-encoded so books stay small; small images in a web format are kept
 // byte for byte, unless their bytes would look turned (EXIF orientation).
 import { isSupportedImageMime } from "../book";
-import { roundHalfUp } from "./geometry";
-import { canvasToBlob, context2d, createCanvas, decodeBitmap, releaseBitmap } from "./images";
+import { boundedSize, canvasToBlob, context2d, createCanvas, loadPicture } from "./images";
 import { jpegOrientation } from "./exif";
 
 /** Longest side of a stored image, in pixels. */
@@ -23,26 +22,25 @@ export interface NormalisedImage {
 
 export async function normaliseSourceImage(bytes: Uint8Array, mime: string | null): Promise<NormalisedImage> {
   // The decoder turns the pixels upright, so a re-encoded image looks as shown.
-  const bitmap = await decodeBitmap(bytes, mime);
+  const picture = await loadPicture(bytes, mime);
   try {
-    const { width, height } = bitmap;
+    const { width, height } = picture;
     if (width === 0 || height === 0) throw new Error("Image has no size");
-    const scale = Math.min(1, SOURCE_MAX_SIDE / Math.max(width, height));
+    const size = boundedSize(width, height, SOURCE_MAX_SIDE);
     const keep =
-      scale === 1 &&
+      size.width === width &&
       mime !== null &&
       isSupportedImageMime(mime) &&
       bytes.length <= SOURCE_KEEP_MAX_BYTES &&
       jpegOrientation(bytes) === 1;
     if (keep) return { bytes, mime, width, height };
 
-    // A side never rounds to nothing: a canvas without pixels cannot be encoded.
-    const canvas = createCanvas(Math.max(1, roundHalfUp(width * scale)), Math.max(1, roundHalfUp(height * scale)));
+    const canvas = createCanvas(size.width, size.height);
     const context = context2d(canvas);
     // Transparency is flattened onto white.
     context.fillStyle = "#fff";
     context.fillRect(0, 0, canvas.width, canvas.height);
-    context.drawImage(bitmap, 0, 0, canvas.width, canvas.height);
+    context.drawImage(picture.source, 0, 0, canvas.width, canvas.height);
     const png = mime === "image/png" && canvas.width * canvas.height <= SOURCE_PNG_MAX_PIXELS;
     const blob = png
       ? await canvasToBlob(canvas, "image/png")
@@ -54,6 +52,6 @@ export async function normaliseSourceImage(bytes: Uint8Array, mime: string | nul
       height: canvas.height,
     };
   } finally {
-    releaseBitmap(bitmap);
+    picture.dispose();
   }
 }
