@@ -137,6 +137,14 @@ describe("Tesseract engine", () => {
     await expect(tesseract.recognize(png, { lang: "ces" })).rejects.toThrow(message);
   });
 
+  it("a failed write of the image reads as a message", async () => {
+    answers["plugin:fs|write_file"] = new Error("No space left on device (os error 28)");
+    await expect(tesseract.recognize(png, { lang: "ces" })).rejects.toThrow(
+      "Could not write the image for recognition: No space left on device (os error 28)",
+    );
+    expect(calls.map((c) => c[0])).not.toContain("ocr_tesseract");
+  });
+
   it("keeps its program path in its own setting", async () => {
     expect(tesseract.getExecutablePath()).toBe("/usr/bin/tesseract");
     tesseract.setExecutablePath("  /opt/tesseract/bin/tesseract ");
@@ -181,7 +189,7 @@ describe("host scanner", () => {
     answers.scan_image = { path: "/run/user/1000/quillet/braille_scan_1.img.png", mime: "image/png" };
     answers["plugin:fs|read_file"] = new Error("No such file or directory (os error 2)");
     answers.remove_temp_file = new Error("Not a temp file");
-    await expect(scanner.scan()).rejects.toBe("No such file or directory (os error 2)");
+    await expect(scanner.scan()).rejects.toThrow("Could not read the scanned page: No such file or directory (os error 2)");
     await settle();
     expect(call("remove_temp_file")).toBeTruthy();
   });

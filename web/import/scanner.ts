@@ -1,6 +1,6 @@
 // One paper page through the host's scanner command; the scanned file is read
 // and then removed from the temporary folder.
-import { loadFramework, withHostErrors, type ImageBytes, type Scanner, type ScanResult } from "../host";
+import { loadFramework, mapHostError, withHostErrors, type ImageBytes, type Scanner, type ScanResult } from "../host";
 import { formatMessage } from "../i18n";
 
 function isScanResult(value: unknown): value is ScanResult {
@@ -26,8 +26,12 @@ export class HostScanner implements Scanner {
     if (!isScanResult(answer)) throw new Error(formatMessage("host.error.scanNoFile", "The scanner returned no file"));
     try {
       return { bytes: await fs.readFile(answer.path), mime: answer.mime };
+    } catch (failure) {
+      // The file set's bare text would reach the alert without a message.
+      const detail = mapHostError(failure).message;
+      throw new Error(formatMessage("scanner.readFailed", "Could not read the scanned page: {detail}", { detail }));
     } finally {
-      // Not awaited: the page is in hand, and a file left behind harms no one.
+      // Not awaited, and a failed removal is ignored: the page is in hand.
       invoke("remove_temp_file", { path: answer.path }).catch(() => {});
     }
   }

@@ -1,7 +1,7 @@
 // Recognition by the Tesseract program on the user's machine, through the
 // native commands. The image goes to the app's private temporary folder; the
 // native command deletes it after the run, whatever the outcome.
-import { DEFAULT_TESSERACT_PATH, loadFramework, loadJsonSetting, saveJsonSetting, withHostErrors } from "../host";
+import { DEFAULT_TESSERACT_PATH, loadFramework, loadJsonSetting, mapHostError, saveJsonSetting, withHostErrors } from "../host";
 import type { ImageBytes, OcrEngine, OcrResult } from "../host";
 import { formatMessage } from "../i18n";
 
@@ -52,7 +52,13 @@ export class TesseractEngine implements OcrEngine {
   async recognize(image: ImageBytes, options: { lang: string }): Promise<OcrResult> {
     const { invoke, fs, path } = await loadFramework();
     const imagePath = await path.join(await path.tempDir(), ocrImageName(image.mime));
-    await fs.writeFile(imagePath, image.bytes);
+    try {
+      await fs.writeFile(imagePath, image.bytes);
+    } catch (failure) {
+      // The file set's bare text would reach the alert without a message.
+      const detail = mapHostError(failure).message;
+      throw new Error(formatMessage("ocr.writeFailed", "Could not write the image for recognition: {detail}", { detail }));
+    }
     const answer = await withHostErrors(() =>
       invoke<unknown>("ocr_tesseract", { exePath: this.exePath, imagePath, lang: options.lang }),
     );
