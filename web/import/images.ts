@@ -74,8 +74,9 @@ export interface LoadedPicture {
 /**
  * Decodes with the web view's own decoder, which turns a JPEG upright by its
  * EXIF orientation. An image element decodes on the web view's decoding
- * threads, several times faster than an image bitmap made from the bytes;
- * without a document (a worker) the bitmap is the way.
+ * threads, faster than an image bitmap made from the bytes, and a bitmap of
+ * another size is resampled straight from it; without a document (a worker)
+ * the bitmap is the way.
  */
 export async function loadPicture(bytes: Uint8Array, mime: string | null): Promise<LoadedPicture> {
   const blob = new Blob([bytes as Uint8Array<ArrayBuffer>], { type: mime ?? "" });
