@@ -73,10 +73,9 @@ export interface LoadedPicture {
 
 /**
  * Decodes with the web view's own decoder, which turns a JPEG upright by its
- * EXIF orientation. An image element decodes on the web view's decoding
- * threads, faster than an image bitmap made from the bytes, and a bitmap of
- * another size is resampled straight from it; without a document (a worker)
- * the bitmap is the way.
+ * EXIF orientation. An image element decodes when first drawn, straight into
+ * the canvas at the size drawn, which costs a fraction of an image bitmap made
+ * from the bytes; without a document (a worker) the bitmap is the way.
  */
 export async function loadPicture(bytes: Uint8Array, mime: string | null): Promise<LoadedPicture> {
   const blob = new Blob([bytes as Uint8Array<ArrayBuffer>], { type: mime ?? "" });
@@ -92,8 +91,12 @@ export async function loadPicture(bytes: Uint8Array, mime: string | null): Promi
   const url = URL.createObjectURL(blob);
   const image = new Image();
   try {
-    image.src = url;
-    await image.decode();
+    // Loaded, not yet decoded: the first draw decodes, straight into its canvas.
+    await new Promise((resolve, reject) => {
+      image.onload = resolve;
+      image.onerror = reject;
+      image.src = url;
+    });
   } catch {
     throw new Error(NOT_READABLE);
   } finally {
@@ -107,19 +110,18 @@ export async function loadPicture(bytes: Uint8Array, mime: string | null): Promi
   };
 }
 
-/** Decoded straight to at most MAX_IMAGE_SIDE on the longest side, without a full-size copy. */
+/**
+ * Decoded straight into a bitmap of at most MAX_IMAGE_SIDE on the longest side,
+ * resampled as it is drawn: no full-size copy is made on the way.
+ */
 export async function decodeImage(bytes: Uint8Array, mime: string | null): Promise<DecodedImage> {
   const picture = await loadPicture(bytes, mime);
   try {
     const { width, height } = boundedSize(picture.width, picture.height, MAX_IMAGE_SIDE);
     if (width === 0 || height === 0) throw new Error(NOT_READABLE);
-    const bitmap = await createImageBitmap(
-      picture.source,
-      width === picture.width && height === picture.height
-        ? undefined
-        : { resizeWidth: width, resizeHeight: height, resizeQuality: "high" },
-    );
-    return { bitmap, width, height };
+    const canvas = createCanvas(width, height);
+    context2d(canvas).drawImage(picture.source, 0, 0, width, height);
+    return { bitmap: await canvasBitmap(canvas), width, height };
   } finally {
     picture.dispose();
   }
