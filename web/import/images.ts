@@ -117,11 +117,8 @@ export async function loadPicture(bytes: Uint8Array, mime: string | null): Promi
 export async function decodeImage(bytes: Uint8Array, mime: string | null): Promise<DecodedImage> {
   const picture = await loadPicture(bytes, mime);
   try {
-    const { width, height } = boundedSize(picture.width, picture.height, MAX_IMAGE_SIDE);
-    if (width === 0 || height === 0) throw new Error(NOT_READABLE);
-    const canvas = createCanvas(width, height);
-    context2d(canvas).drawImage(picture.source, 0, 0, width, height);
-    return { bitmap: await canvasBitmap(canvas), width, height };
+    if (picture.width === 0 || picture.height === 0) throw new Error(NOT_READABLE);
+    return await boundedBitmap(picture.source, picture.width, picture.height);
   } finally {
     picture.dispose();
   }
@@ -135,6 +132,18 @@ export function boundedSize(width: number, height: number, side: number): { widt
 }
 
 /**
+ * A new bitmap of the source, at most MAX_IMAGE_SIDE on the longest side. Drawn
+ * scaled into a canvas: in this web view that takes less time and memory than
+ * an image bitmap's own resizing.
+ */
+async function boundedBitmap(source: CanvasImageSource, width: number, height: number): Promise<DecodedImage> {
+  const size = boundedSize(width, height, MAX_IMAGE_SIDE);
+  const canvas = createCanvas(size.width, size.height);
+  context2d(canvas).drawImage(source, 0, 0, size.width, size.height);
+  return { bitmap: await canvasBitmap(canvas), ...size };
+}
+
+/**
  * At most MAX_IMAGE_SIDE on the longest side; an image within it is answered as
  * it is. Takes the image over: its bitmap is released once resampled, or when
  * the resampling fails.
@@ -142,13 +151,11 @@ export function boundedSize(width: number, height: number, side: number): { widt
 export async function downscaleImage(image: DecodedImage): Promise<DecodedImage> {
   const { width, height } = boundedSize(image.width, image.height, MAX_IMAGE_SIDE);
   if (width === image.width && height === image.height) return image;
-  let bitmap: ImageBitmap;
   try {
-    bitmap = await createImageBitmap(image.bitmap, { resizeWidth: width, resizeHeight: height, resizeQuality: "high" });
+    return await boundedBitmap(image.bitmap, image.width, image.height);
   } finally {
     releaseImage(image);
   }
-  return { bitmap, width, height };
 }
 
 async function canvasBitmap(canvas: AnyCanvas): Promise<ImageBitmap> {
@@ -158,8 +165,11 @@ async function canvasBitmap(canvas: AnyCanvas): Promise<ImageBitmap> {
 
 /** A rendered page's pixels as a bounded bitmap. */
 export async function bitmapFromCanvas(canvas: AnyCanvas): Promise<DecodedImage> {
-  const bitmap = await canvasBitmap(canvas);
-  return downscaleImage({ bitmap, width: bitmap.width, height: bitmap.height });
+  const { width, height } = canvas;
+  if (Math.max(width, height) <= MAX_IMAGE_SIDE) {
+    return { bitmap: await canvasBitmap(canvas), width, height };
+  }
+  return boundedBitmap(canvas, width, height);
 }
 
 /**
