@@ -33,7 +33,6 @@ export interface HostDialogs {
   alert(message: string, title: string): Promise<void>;
 }
 
-/** An encoded image file: what a scanner delivers and what an OCR engine reads. */
 export interface ImageBytes {
   bytes: Uint8Array;
   mime: string;
@@ -48,7 +47,6 @@ export interface Printer {
   isAvailable(): Promise<boolean>;
 }
 
-/** The native answer of a scan: the image in the temporary folder and its type. */
 export interface ScanResult {
   path: string;
   mime: string;
