@@ -87,6 +87,7 @@ describe("import", () => {
         "GIF always re-encoded": [gif, "image/gif"], // its one pixel is transparent
         "unknown type decoded by content": [await encoded(40, 20, "image/png"), null],
         "thin image rounded": [await encoded(3000, 10, "image/png"), "image/png"],
+        "hairline kept one pixel high": [await encoded(5000, 1, "image/png"), "image/png"],
         "EXIF orientation 6 turned upright": [withOrientation(await encoded(40, 20, "image/jpeg"), 6), "image/jpeg"],
         "EXIF orientation 1 kept": [withOrientation(await encoded(40, 20, "image/jpeg"), 1), "image/jpeg"],
         "corrupt bytes": [new Uint8Array([0xff, 0xd8, 1, 2, 3]), "image/jpeg"],
@@ -116,6 +117,7 @@ describe("import", () => {
       "GIF always re-encoded": { mime: "image/jpeg", size: [1, 1], colours: ["white", "white"] },
       "unknown type decoded by content": { mime: "image/jpeg", size: [40, 20], same: false },
       "thin image rounded": { mime: "image/png", size: [2000, 7] },
+      "hairline kept one pixel high": { mime: "image/png", size: [2000, 1] },
       // stored bytes look as the web view shows them: upright, without the tag
       "EXIF orientation 6 turned upright": { mime: "image/jpeg", size: [20, 40], same: false, colours: ["red", "blue"], orientation: 1 },
       "EXIF orientation 1 kept": { mime: "image/jpeg", size: [40, 20], same: true },
@@ -142,6 +144,8 @@ describe("import", () => {
       const wide = { bitmap: await createImageBitmap(canvasOf(3001, 1)), width: 3001, height: 1 };
       const bounded = await imp.downscaleImage(wide);
       out.line = [...size(bounded), wide.bitmap.width];
+      // a side never rounds to nothing
+      out.hair = size(await imp.downscaleImage({ bitmap: await createImageBitmap(canvasOf(10000, 1)), width: 10000, height: 1 }));
       out.fromCanvas = size(await imp.bitmapFromCanvas(canvasOf(4500, 300)));
       out.unreadable = await failure(imp.decodeImage(new Uint8Array([1, 2, 3]), "image/png"));
       const turnedByExif = await imp.decodeImage(withOrientation(await encoded(40, 20, "image/jpeg"), 6), "image/jpeg");
@@ -177,6 +181,7 @@ describe("import", () => {
     assert.deepEqual(r.photo, [3000, 2000, 3000, 2000]);
     assert.equal(r.keptItself, true);
     assert.deepEqual(r.line, [3000, 1, 3000, 1, 0], "a bounded image releases its source");
+    assert.deepEqual(r.hair, [3000, 1, 3000, 1]);
     assert.deepEqual(r.fromCanvas, [3000, 200, 3000, 200]);
     assert.equal(r.unreadable, "Not a readable image");
     assert.deepEqual(r.exif, [20, 40, "red", "blue"], "a page is upright as the web view shows it");
