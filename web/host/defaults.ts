@@ -6,4 +6,3 @@ export const DEFAULT_PRINT_TOOL_PATH = "quillet-print";
 export const DEFAULT_EMBOSSER_NAME = "Index Braille Box V4";
 export const DEFAULT_LPT_PORT = "LPT1";
 export const DEFAULT_TESSERACT_PATH = "/usr/bin/tesseract";
-export const SCANNER_NAME = "Scanner (SANE)";

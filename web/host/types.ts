@@ -88,14 +88,25 @@ export interface ScanResult {
 export interface Scanner {
   readonly name: string;
   isAvailable(): Promise<boolean>;
-  scan(): Promise<unknown>;
+  /** One page, or null when the user cancelled. */
+  scan(): Promise<ImageBytes | null>;
+}
+
+/** The recogniser's text, not trimmed. */
+export interface OcrResult {
+  text: string;
 }
 
 export interface OcrEngine {
+  /** Unique within the engine list. */
   readonly id: string;
+  /** Localised on every read. */
   readonly name: string;
   isAvailable(): Promise<boolean>;
-  recognize(image: ImageBytes, language: string): Promise<string>;
+  recognize(image: ImageBytes, options: { lang: string }): Promise<OcrResult>;
+  /** Only an engine that runs a local program has a program path. */
+  getExecutablePath?(): string;
+  setExecutablePath?(path: string): void;
 }
 
 

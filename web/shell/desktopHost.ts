@@ -10,12 +10,12 @@ import {
   loadFont,
   type HostAdapter,
 } from "../host";
+import { HostScanner, TesseractEngine } from "../import";
 import { IbPrintPrinter, LptPrinter } from "../output";
 
 export function createDesktopHost(): HostAdapter {
   return {
     fileSystem: desktopFileSystem,
-    // The scanner and the OCR engines join this object as their subsystem lands.
     printers: [
       new IbPrintPrinter({ ibprintPath: DEFAULT_PRINT_TOOL_PATH, embosserName: DEFAULT_EMBOSSER_NAME }),
       new LptPrinter({ port: DEFAULT_LPT_PORT }),
@@ -23,6 +23,8 @@ export function createDesktopHost(): HostAdapter {
     clipboard: desktopClipboard,
     dialogs: desktopDialogs,
     assistant: createDesktopAssistantHost(),
+    scanner: new HostScanner(),
+    ocrEngines: [new TesseractEngine()],
     loadFont,
   };
 }

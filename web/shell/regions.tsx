@@ -2,6 +2,7 @@
 // renders nothing until its subsystem lands and fills it in.
 import { EditorArea, Ribbon } from "../editor";
 import type { HostAdapter } from "../host";
+import { AssistantOcrEngine, ocrManager } from "../import";
 import { panelLayout } from "../panels";
 
 export interface RegionProps {
@@ -30,4 +31,7 @@ export function SettingsDialogRegion(_props: RegionProps & { onClose: () => void
 }
 
 /** Hands the host's assistant to the assistant session and its engines to the OCR manager. */
-export function connectHost(_host: HostAdapter): void {}
+export function connectHost(host: HostAdapter): void {
+  // Tesseract first, AI vision second.
+  ocrManager.setEngines([...(host.ocrEngines ?? []), ...(host.assistant ? [new AssistantOcrEngine(host.assistant)] : [])]);
+}

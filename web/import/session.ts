@@ -1,0 +1,259 @@
+// The model behind the import dialog: the pages waiting to become documents,
+// each a decoded page image with its thumbnail and its task rectangles, the
+// current page and task, and the text of a running operation.
+import { computed, signal, type ReadonlySignal } from "@preact/signals";
+import { formatMessage } from "../i18n";
+import { clampRect, defaultTaskRect, rotateRectClockwise, type TaskRect } from "./geometry";
+import { makeThumbnail, releaseImage, rotateImageQuarter, type DecodedImage } from "./images";
+
+export interface ImportTask {
+  id: string;
+  name: string;
+  /** In pixels of the page image, always clamped to the page. */
+  rect: TaskRect;
+  archetypeId?: string;
+}
+
+export interface ImportPage {
+  id: string;
+  name: string;
+  /** Owned by the page: released when the page leaves the session or is turned. */
+  image: DecodedImage;
+  /** Owned by the page: revoked with it. */
+  thumbUrl: string;
+  tasks: ImportTask[];
+}
+
+export type TaskChanges = Partial<Pick<ImportTask, "rect" | "name" | "archetypeId">>;
+
+/** The image operations the session uses; tests hand in their own. */
+export interface PageImageOps {
+  makeThumbnail(image: DecodedImage): Promise<string>;
+  rotateImageQuarter(image: DecodedImage, degrees: 90 | -90): Promise<DecodedImage>;
+  releaseImage(image: DecodedImage): void;
+  revokeUrl(url: string): void;
+}
+
+export const webImageOps: PageImageOps = {
+  makeThumbnail,
+  rotateImageQuarter,
+  releaseImage,
+  revokeUrl: (url) => URL.revokeObjectURL(url),
+};
+
+let idCounter = 0;
+
+/** The prefix, the time in base 36 and one counter shared by pages and tasks. */
+export function newImportId(prefix: string): string {
+  return `${prefix}-${Date.now().toString(36)}-${(idCounter++).toString(36)}`;
+}
+
+/** Where a rectangle lands after its page turns clockwise `turns` quarter turns. */
+function turnRect(rect: TaskRect, turns: number, width: number, height: number): TaskRect {
+  for (let i = 0; i < turns; i++) {
+    rect = rotateRectClockwise(rect, width, height);
+    [width, height] = [height, width];
+  }
+  return rect;
+}
+
+export class ImportSession {
+  readonly open = signal(false);
+  readonly pages = signal<ImportPage[]>([]);
+  readonly selectedPageId = signal<string | null>(null);
+  readonly selectedTaskId = signal<string | null>(null);
+  /** The progress text of a running operation; the dialog's buttons wait while it is set. */
+  readonly busy = signal<string | null>(null);
+  readonly selectedPage: ReadonlySignal<ImportPage | null> = computed(
+    () => this.pages.value.find((p) => p.id === this.selectedPageId.value) ?? null,
+  );
+  readonly taskCount: ReadonlySignal<number> = computed(() =>
+    this.pages.value.reduce((count, page) => count + page.tasks.length, 0),
+  );
+
+  constructor(private readonly ops: PageImageOps = webImageOps) {}
+
+  show(): void {
+    this.open.value = true;
+  }
+
+  /** Discards every page. */
+  close(): void {
+    for (const page of this.pages.peek()) this.release(page);
+    this.pages.value = [];
+    this.selectedPageId.value = null;
+    this.selectedTaskId.value = null;
+    this.busy.value = null;
+    this.open.value = false;
+  }
+
+  setBusy(text: string | null): void {
+    this.busy.value = text;
+  }
+
+  /** The page takes the image over; when its thumbnail cannot be made, the image is released. */
+  async addPage(name: string, image: DecodedImage): Promise<ImportPage> {
+    let thumbUrl: string;
+    try {
+      thumbUrl = await this.ops.makeThumbnail(image);
+    } catch (failure) {
+      this.releaseQuietly(image);
+      throw failure;
+    }
+    const page: ImportPage = { id: newImportId("page"), name, image, thumbUrl, tasks: [] };
+    this.pages.value = [...this.pages.peek(), page];
+    if (this.selectedPageId.peek() === null) this.selectedPageId.value = page.id;
+    return page;
+  }
+
+  removePage(pageId: string): void {
+    const pages = this.pages.peek();
+    const index = pages.findIndex((p) => p.id === pageId);
+    if (index < 0) return;
+    this.release(pages[index]);
+    const rest = pages.filter((_, i) => i !== index);
+    this.pages.value = rest;
+    if (this.selectedPageId.peek() === pageId) {
+      this.selectedPageId.value = (rest[index] ?? rest.at(-1))?.id ?? null;
+      this.selectedTaskId.value = null;
+    }
+  }
+
+  movePage(pageId: string, index: number): void {
+    const pages = this.pages.peek();
+    const page = pages.find((p) => p.id === pageId);
+    if (!page) return;
+    const rest = pages.filter((p) => p !== page);
+    const at = Math.max(0, Math.min(index, rest.length));
+    this.pages.value = [...rest.slice(0, at), page, ...rest.slice(at)];
+  }
+
+  selectPage(pageId: string): void {
+    this.selectedPageId.value = pageId;
+    this.selectedTaskId.value = null;
+  }
+
+  /**
+   * Turns the page and its rectangles. When a half turn fails halfway, the page
+   * keeps the quarter turn already made, so it never holds a released bitmap.
+   */
+  async rotatePage(pageId: string, degrees: 90 | -90 | 180): Promise<void> {
+    const start = this.page(pageId);
+    if (!start) return;
+    const steps: (90 | -90)[] = degrees === 180 ? [90, 90] : [degrees];
+    let image = start.image;
+    let turns = 0;
+    let failure: unknown = null;
+    for (const step of steps) {
+      try {
+        image = await this.ops.rotateImageQuarter(image, step);
+      } catch (e) {
+        failure = e;
+        break;
+      }
+      turns += step === 90 ? 1 : 3;
+    }
+    if (turns === 0) throw failure;
+    let thumbUrl: string | null = null;
+    try {
+      thumbUrl = await this.ops.makeThumbnail(image);
+    } catch (e) {
+      failure ??= e;
+    }
+
+    const current = this.page(pageId);
+    if (!current) {
+      // The page left the session meanwhile: what was made for it goes too.
+      this.releaseQuietly(image);
+      if (thumbUrl !== null) this.ops.revokeUrl(thumbUrl);
+    } else {
+      if (thumbUrl !== null) this.ops.revokeUrl(current.thumbUrl);
+      const { width, height } = start.image;
+      this.replacePage({
+        ...current,
+        image,
+        thumbUrl: thumbUrl ?? current.thumbUrl,
+        tasks: current.tasks.map((task) => ({ ...task, rect: turnRect(task.rect, turns, width, height) })),
+      });
+    }
+    if (failure !== null) throw failure;
+  }
+
+  addTask(pageId: string, rect?: TaskRect): ImportTask | null {
+    const page = this.page(pageId);
+    if (!page) return null;
+    const { width, height } = page.image;
+    const task: ImportTask = {
+      id: newImportId("task"),
+      name: formatMessage("import.taskName", "Task {n}", { n: page.tasks.length + 1 }),
+      rect: clampRect(rect ?? defaultTaskRect(width, height), width, height),
+    };
+    this.replacePage({ ...page, tasks: [...page.tasks, task] });
+    this.selectedTaskId.value = task.id;
+    return task;
+  }
+
+  updateTask(pageId: string, taskId: string, changes: TaskChanges): void {
+    this.changeTasks(pageId, (tasks, page) =>
+      tasks.map((task) => {
+        if (task.id !== taskId) return task;
+        const next: ImportTask = { ...task, ...changes };
+        if (changes.rect) next.rect = clampRect(changes.rect, page.image.width, page.image.height);
+        if (changes.name !== undefined) next.name = changes.name.trim() || task.name;
+        if (changes.archetypeId === "") delete next.archetypeId;
+        return next;
+      }),
+    );
+  }
+
+  removeTask(pageId: string, taskId: string): void {
+    this.changeTasks(pageId, (tasks) => tasks.filter((t) => t.id !== taskId));
+    if (this.selectedTaskId.peek() === taskId) this.selectedTaskId.value = null;
+  }
+
+  /** Swaps the task with its neighbour `step` places away (−1 up, +1 down), when there is one. */
+  moveTask(pageId: string, taskId: string, step: number): void {
+    this.changeTasks(pageId, (tasks) => {
+      const from = tasks.findIndex((t) => t.id === taskId);
+      const to = from + step;
+      if (from < 0 || to < 0 || to >= tasks.length) return tasks;
+      const next = [...tasks];
+      [next[from], next[to]] = [next[to], next[from]];
+      return next;
+    });
+  }
+
+  selectTask(taskId: string | null): void {
+    this.selectedTaskId.value = taskId;
+  }
+
+  private page(pageId: string): ImportPage | undefined {
+    return this.pages.peek().find((p) => p.id === pageId);
+  }
+
+  private replacePage(page: ImportPage): void {
+    this.pages.value = this.pages.peek().map((p) => (p.id === page.id ? page : p));
+  }
+
+  private changeTasks(pageId: string, change: (tasks: ImportTask[], page: ImportPage) => ImportTask[]): void {
+    const page = this.page(pageId);
+    if (!page) return;
+    const tasks = change(page.tasks, page);
+    if (tasks !== page.tasks) this.replacePage({ ...page, tasks });
+  }
+
+  private release(page: ImportPage): void {
+    this.ops.revokeUrl(page.thumbUrl);
+    this.releaseQuietly(page.image);
+  }
+
+  private releaseQuietly(image: DecodedImage): void {
+    try {
+      this.ops.releaseImage(image);
+    } catch {
+      // a bitmap that is already gone
+    }
+  }
+}
+
+export const importSession = new ImportSession();
