@@ -645,7 +645,7 @@ export class BookStore {
       }
     };
     const rowsOf = await Promise.all(nodes.map((node) => readRows(node.id)));
-    nodes.forEach((node, i) => (node.items = rowsFromStored(rowsOf[i]!)));
+    nodes.forEach((node, i) => (node.items = rowsFromStored(rowsOf[i] ?? null)));
 
     const reached = new Set(nodes.map((node) => node.id));
     const orphans = storedIds.filter((id) => !reached.has(id));
