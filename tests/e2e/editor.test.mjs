@@ -1,13 +1,12 @@
 // The editor in the real application: typing rows with their braille, the
 // editing keys, row-type keys with undo, saving and reopening a book through
 // the native file dialogs, and copying rows to the clipboard.
-import { execFileSync } from "node:child_process";
 import assert from "node:assert/strict";
 import { mkdtempSync, rmSync, statSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { describe, it } from "node:test";
-import { appWindows, pollUntil as waitUntil, withApp } from "./lib/app.mjs";
+import { answerFileDialog, pollUntil as waitUntil, withApp } from "./lib/app.mjs";
 
 const ENTER = "\uE007";
 const ESCAPE = "\uE00C";
@@ -31,26 +30,6 @@ async function focused(app) {
 async function typeKeys(app, text) {
   const el = await focused(app);
   await app.sendKeys(Object.values(el)[0], text);
-}
-
-const windowNamed = (app, name) => appWindows(app, name, { visibleOnly: true })[0];
-
-/** Answers the native file dialog titled `name` with a full path. */
-async function answerFileDialog(app, name, path) {
-  const id = await waitUntil(() => windowNamed(app, `^${name}$`), `the ${name} dialog`);
-  execFileSync("xdotool", ["windowfocus", "--sync", id]);
-  await new Promise((r) => setTimeout(r, 300));
-  execFileSync("xdotool", ["key", "--clearmodifiers", "ctrl+l"]);
-  execFileSync("xdotool", ["key", "--clearmodifiers", "ctrl+a"]);
-  execFileSync("xdotool", ["type", "--delay", "20", path]);
-  execFileSync("xdotool", ["key", "Return"]);
-  // A completion popup of the location field may take the first Return.
-  try {
-    await waitUntil(() => !windowNamed(app, `^${name}$`), `the ${name} dialog to close`, 3000);
-  } catch {
-    execFileSync("xdotool", ["key", "Return"]);
-    await waitUntil(() => !windowNamed(app, `^${name}$`), `the ${name} dialog to close`);
-  }
 }
 
 describe("editor", () => {

@@ -62,6 +62,7 @@ describe.each(kinds)("%s autosave store", (_, make) => {
     await s.deleteDocuments([]);
     await s.deleteDocuments(["d2", "nope"]);
     expect([await s.loadDocument("d1"), await s.loadDocument("d2")].map(Boolean)).toEqual([true, false]);
+    expect(await s.loadDocumentIds()).toEqual(["d1"]);
     await s.deleteAsset("a1");
     expect(await s.getAsset("a1")).toBeNull();
     await s.saveConversation(null);
@@ -69,7 +70,7 @@ describe.each(kinds)("%s autosave store", (_, make) => {
 
     await s.saveConversation({ version: 1, messages: [] });
     await s.clear();
-    expect(await Promise.all([s.loadBook(), s.loadDocument("d1"), s.loadConversation()])).toEqual([null, null, null]);
+    expect(await Promise.all([s.loadBook(), s.loadDocument("d1"), s.loadConversation(), s.loadDocumentIds()])).toEqual([null, null, null, []]);
     expect([...(await s.loadPendingFile())!]).toEqual([9, 8]);
     await s.savePendingFile(null);
     expect(await s.loadPendingFile()).toBeNull();

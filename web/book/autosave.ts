@@ -13,6 +13,10 @@ export interface SkeletonNode extends Omit<DocumentNode, "items" | "children"> {
 export interface StoredBook extends Omit<Book, "documents"> {
   documents: SkeletonNode[];
   activeDocId: string;
+  /** Changes not yet saved to the book file; left out when there are none (older records have neither field). */
+  modified?: boolean;
+  /** The book file last opened or saved; left out when there is none. */
+  filePath?: string;
 }
 
 /** Row ids live in memory only. */
@@ -47,6 +51,8 @@ export interface AutosaveStore {
   loadBook(): Promise<StoredBook | null>;
   saveBook(book: StoredBook): Promise<void>;
   loadDocument(id: string): Promise<StoredDocument | null>;
+  /** The ids of every stored document record. */
+  loadDocumentIds(): Promise<string[]>;
   saveDocument(doc: StoredDocument): Promise<void>;
   deleteDocuments(ids: string[]): Promise<void>;
   getAsset(id: string): Promise<StoredAsset | null>;
@@ -177,6 +183,12 @@ export class IndexedDbAutosaveStore implements AutosaveStore {
     return this.read(DOCUMENTS, id);
   }
 
+  async loadDocumentIds(): Promise<string[]> {
+    const db = await this.open();
+    const keys = await requestResult(db.transaction(DOCUMENTS, "readonly").objectStore(DOCUMENTS).getAllKeys());
+    return keys.filter((key): key is string => typeof key === "string");
+  }
+
   saveDocument(doc: StoredDocument): Promise<void> {
     return this.write([DOCUMENTS], (tx) => void tx.objectStore(DOCUMENTS).put(doc));
   }
@@ -246,6 +258,9 @@ export class MemoryAutosaveStore implements AutosaveStore {
   async loadDocument(id: string) {
     const doc = this.documents.get(id);
     return doc ? structuredClone(doc) : null;
+  }
+  async loadDocumentIds() {
+    return [...this.documents.keys()];
   }
   async saveDocument(doc: StoredDocument) {
     this.documents.set(doc.id, structuredClone(doc));

@@ -168,8 +168,13 @@ describe("autosave scheduling", () => {
     await vi.advanceTimersByTimeAsync(1);
     await s.saving;
     expect(saveDocument).toHaveBeenCalledTimes(1);
-    expect(saveBook).not.toHaveBeenCalled();
     expect(await storage.loadDocument(s.activeDocId.value)).toEqual({ id: s.activeDocId.value, items: [{ type: "text", data: "b" }] });
+    // The small book record is written once, to remember that the book now has unsaved changes.
+    expect(saveBook.mock.calls.map(([b]) => b.modified)).toEqual([true]);
+    s.setItemDataDirect("r0-a", "c");
+    await vi.advanceTimersByTimeAsync(500);
+    await s.saving;
+    expect([saveDocument.mock.calls.length, saveBook.mock.calls.length]).toEqual([2, 1]);
   });
 
   it("a document switch is saved without making the book modified", async () => {
@@ -289,7 +294,7 @@ describe("start-up restore", () => {
     expect(await storage.loadDocument(s.activeDocId.value)).toEqual({ id: s.activeDocId.value, items: [] });
   });
 
-  it("reloads everything from one database into a second store, unmodified and without a new generation", async () => {
+  it("reloads everything from one database into a second store, without a new generation", async () => {
     const factory = new IDBFactory();
     const first = new BookStore({ storage: new IndexedDbAutosaveStore(factory) });
     await first.ready;
@@ -323,8 +328,59 @@ describe("start-up restore", () => {
     expect(c!.items.length).toBe(1);
     expect(c!.source).toEqual({ assetId: imageId, mime: "image/png", width: 4, height: 3, rotation: 90, name: "scan.png" });
     expect([...new Uint8Array(await second.assets.value.get(imageId)!.blob.arrayBuffer())]).toEqual([...png(5)]);
-    expect([second.modified.value, second.bookGeneration.value]).toEqual([false, 0]);
+    expect([second.modified.value, second.bookGeneration.value]).toEqual([true, 0]);
     expect(await second.storage.loadConversation()).not.toBeNull();
+  });
+
+  it("keeps unsaved changes and the book's file path across a restart", async () => {
+    const factory = new IDBFactory();
+    const restart = async () => {
+      const s = new BookStore({ storage: new IndexedDbAutosaveStore(factory) });
+      await s.ready;
+      return s;
+    };
+    const first = await restart();
+    first.fillDocument(first.activeDocId.value, rows("saved"));
+    first.markSaved("/home/u/cviceni.qlt");
+    await first.flush();
+    let s = await restart();
+    expect([s.modified.value, s.filePath.value]).toEqual([false, "/home/u/cviceni.qlt"]);
+
+    // A row typed after saving: the next start has it, knows it is unsaved and where the book belongs.
+    s.setTrailingRowData("typed after saving");
+    s.commitTrailingRow();
+    await s.flush();
+    s = await restart();
+    expect([s.items.map((r) => r.data), s.modified.value, s.filePath.value]).toEqual([
+      ["saved", "typed after saving"],
+      true,
+      "/home/u/cviceni.qlt",
+    ]);
+
+    // Saving it (as Save does) is remembered without any further change.
+    s.markSaved("/home/u/cviceni.qlt");
+    await s.flush();
+    s = await restart();
+    expect([s.modified.value, s.filePath.value]).toEqual([false, "/home/u/cviceni.qlt"]);
+
+    // A new book forgets both.
+    s.commitTrailingRow();
+    await s.newDocument();
+    await s.flush();
+    s = await restart();
+    expect([s.modified.value, s.filePath.value]).toEqual([false, null]);
+  });
+
+  it.each([
+    ["a text for the modified state", { modified: "yes", filePath: "/b.qlt" }, false, "/b.qlt"],
+    ["a number for the path", { modified: true, filePath: 42 }, true, null],
+    ["an empty path", { modified: true, filePath: "" }, true, null],
+  ])("reads the stored modified state and path as outside input: %s", async (_, fields, modified, filePath) => {
+    const storage = new MemoryAutosaveStore();
+    await storage.saveBook({ format: "Quillet", version: "1.0", name: "S", author: "", layout: createBook().layout, documents: [{ id: "d", name: "D", children: [] }], activeDocId: "d", ...(fields as object) });
+    const s = new BookStore({ storage });
+    await s.ready;
+    expect([s.modified.value, s.filePath.value]).toEqual([modified, filePath]);
   });
 
   it("repairs a stored layout of the wrong shape and drops sources whose image is gone", async () => {
@@ -447,6 +503,89 @@ describe("start-up restore", () => {
     expect(await storage.getAsset(id)).not.toBeNull();
     expect((await storage.loadBook())?.documents.at(-1)?.source?.assetId).toBe(id);
   });
+});
+
+describe("restoring corrupt autosave records", () => {
+  // Three intact documents; the skeletons below reach them badly or not at all.
+  const ROWS: Record<string, string> = { d1: "one", d2: "two", d3: "three" };
+  const layout = createBook().layout;
+  const book = (documents: unknown) => ({ format: "Quillet", version: "1.0", name: "Kept", author: "", layout, documents, activeDocId: "d1" });
+  const node = (id: string, name: string, children: unknown[] = []) => ({ id, name, children });
+  /** The restored tree as "name" lines, two blanks per level. */
+  const outline = (s: BookStore) => {
+    const lines: string[] = [];
+    const walk = (nodes: typeof s.book.value.documents, depth: number) =>
+      nodes.forEach((n) => (lines.push(`${"  ".repeat(depth)}${n.name}`), walk(n.children, depth + 1)));
+    walk(s.book.value.documents, 0);
+    return lines;
+  };
+
+  const cases: [string, () => unknown, string[]][] = [
+    [
+      "a node among its own children",
+      () => {
+        const one = node("d1", "One");
+        one.children.push(one);
+        return book([one, node("d2", "Two", [node("d3", "Three")])]);
+      },
+      ["One", "Two", "  Three"],
+    ],
+    [
+      "a cycle of two nodes",
+      () => {
+        const one = node("d1", "One");
+        const two = node("d2", "Two", [one]);
+        one.children.push(two);
+        return book([one, node("d3", "Three")]);
+      },
+      ["One", "  Two", "Three"],
+    ],
+    [
+      "a repeated id, whose sub-documents stay",
+      () => book([node("d1", "One"), node("d1", "Again", [node("d2", "Two")]), node("d3", "Three")]),
+      ["One", "Two", "Three"],
+    ],
+    [
+      "a node met twice",
+      () => {
+        const two = node("d2", "Two");
+        return book([node("d1", "One", [two]), two, node("d3", "Three")]);
+      },
+      ["One", "  Two", "Three"],
+    ],
+    ["a skeleton that is null", () => null, ["Document 1", "Document 2", "Document 3"]],
+    ["a skeleton that is a text", () => "broken", ["Document 1", "Document 2", "Document 3"]],
+    ["documents that are not a list", () => book({ d1: node("d1", "One") }), ["Document 1", "Document 2", "Document 3"]],
+    ["a tree that lost a document", () => book([node("d1", "One"), node("d3", "Three")]), ["One", "Three", "Document 3"]],
+  ];
+
+  it.each(cases)(
+    "restores %s in bounded time, keeping every intact document",
+    async (_, skeleton, expected) => {
+      const warn = vi.spyOn(console, "warn").mockImplementation(() => {});
+      const factory = new IDBFactory();
+      const storage = new IndexedDbAutosaveStore(factory);
+      await storage.saveBook(skeleton() as never);
+      for (const [id, data] of Object.entries(ROWS)) await storage.saveDocument({ id, items: [{ type: "text", data }] });
+
+      const s = new BookStore({ storage });
+      await s.ready;
+      expect(outline(s)).toEqual(expected);
+      const rowsById = Object.fromEntries(flattenDocuments(s.book.value.documents).map((d) => [d.id, d.items.map((r) => r.data).join()]));
+      expect(rowsById).toEqual({ d1: "one", d2: "two", d3: "three" });
+      expect(s.modified.value).toBe(false);
+      expect(warn.mock.calls.some(([text]) => String(text).startsWith("[autosave] "))).toBe(true);
+
+      // The repaired tree is stored: the next start reads it whole, without repairs.
+      await s.flush();
+      warn.mockClear();
+      const again = new BookStore({ storage: new IndexedDbAutosaveStore(factory) });
+      await again.ready;
+      expect(outline(again)).toEqual(expected);
+      expect(warn).not.toHaveBeenCalled();
+    },
+    2000,
+  );
 });
 
 describe("document tree", () => {

@@ -34,6 +34,7 @@ import {
   type SourceImage,
 } from "./model";
 import { rowSelection } from "./selection";
+import { fileStateOf, isRecord, treeFromSkeleton, type FileState } from "./storedBook";
 
 export const AUTOSAVE_DELAY_MS = 500;
 export const LAYOUT_DEFAULTS_KEY = "braille-layout-defaults";
@@ -113,7 +114,7 @@ function skeletonOf(nodes: DocumentNode[]): SkeletonNode[] {
   });
 }
 
-function storedBookOf(book: Book, activeDocId: string): StoredBook {
+function storedBookOf(book: Book, activeDocId: string, state: FileState): StoredBook {
   return {
     format: BOOK_FORMAT,
     version: BOOK_VERSION,
@@ -123,7 +124,13 @@ function storedBookOf(book: Book, activeDocId: string): StoredBook {
     layout: plainLayout(book.layout),
     documents: skeletonOf(book.documents),
     activeDocId,
+    ...(state.modified ? { modified: true } : {}),
+    ...(state.filePath !== null ? { filePath: state.filePath } : {}),
   };
+}
+
+function sameFileState(a: FileState, b: FileState): boolean {
+  return a.modified === b.modified && a.filePath === b.filePath;
 }
 
 function storedDocumentOf(node: DocumentNode): StoredDocument {
@@ -189,6 +196,8 @@ export class BookStore {
   private indexedTree: DocumentNode[] | null = null;
   /** True until the start-up restore has settled. */
   private restoring: boolean;
+  /** The modified state and file path as the autosave's book record last had them. */
+  private storedFileState: FileState = { modified: false, filePath: null };
 
   constructor(options: BookStoreOptions = {}) {
     this.storage = options.storage ?? createAutosaveStore();
@@ -400,6 +409,12 @@ export class BookStore {
   markSaved(path: string | null): void {
     this.savedRevision.value = this.revision.peek();
     this.filePath.value = path;
+    // The autosave learns that the book was saved, and where, so a restart does not take it for unsaved.
+    if (!sameFileState(this.fileState(), this.storedFileState)) this.scheduleSave(true);
+  }
+
+  private fileState(): FileState {
+    return { modified: this.modified.peek(), filePath: this.filePath.peek() };
   }
 
   flush(): Promise<void> {
@@ -410,15 +425,23 @@ export class BookStore {
     const skeleton = this.skeletonDirty;
     this.dirtyDocs.clear();
     this.skeletonDirty = false;
-    if (ids.length === 0 && !skeleton) return this.saving;
+    if (ids.length === 0 && !skeleton && sameFileState(this.fileState(), this.storedFileState)) return this.saving;
     const book = this.book.peek();
     const activeId = this.activeDocId.peek();
     return this.enqueue("saving the book", async () => {
-      if (skeleton) await this.storage.saveBook(storedBookOf(book, activeId));
+      // Rows and the modified state are taken together, so a stored "not modified"
+      // never stands beside rows typed after the book was saved.
+      const state = this.fileState();
+      const docs: StoredDocument[] = [];
       for (const id of ids) {
         const node = this.book.peek().documents === book.documents ? this.findNodeById(id) : findDocument(book.documents, id);
-        if (node) await this.storage.saveDocument(storedDocumentOf(node));
+        if (node) docs.push(storedDocumentOf(node));
       }
+      if (skeleton || !sameFileState(state, this.storedFileState)) {
+        await this.storage.saveBook(storedBookOf(book, activeId, state));
+        this.storedFileState = state;
+      }
+      for (const doc of docs) await this.storage.saveDocument(doc);
     });
   }
 
@@ -429,12 +452,14 @@ export class BookStore {
     this.skeletonDirty = false;
     return this.enqueue("rewriting the autosave", async () => {
       const book = this.book.peek();
+      const state = this.fileState();
       const assets: StoredAsset[] = [...this.assets.peek().values()].map((a) => ({ id: a.id, mime: a.mime, blob: a.blob }));
       await this.storage.replaceAll({
-        book: storedBookOf(book, this.activeNode.id),
+        book: storedBookOf(book, this.activeNode.id, state),
         documents: flattenDocuments(book.documents).map(storedDocumentOf),
         assets,
       });
+      this.storedFileState = state;
     });
   }
 
@@ -475,11 +500,10 @@ export class BookStore {
     });
     this.install({ ...book, documents }, assets, undefined);
     this.bookGeneration.value = this.bookGeneration.peek() + 1;
-    const loadedRevision = this.revision.peek();
-    await this.persistAll();
-    // Changes made while the rewrite was under way stay unsaved.
-    this.savedRevision.value = loadedRevision;
+    // The loaded book is unmodified and has no file yet; changes made while the rewrite is under way count.
+    this.savedRevision.value = this.revision.peek();
     this.filePath.value = null;
+    await this.persistAll();
   }
 
   async loadBookFile(bytes: Uint8Array): Promise<string[]> {
@@ -555,14 +579,19 @@ export class BookStore {
       console.warn("[autosave] the legacy copy could not be opened:", error);
     }
 
-    let stored: StoredBook | null;
+    let stored: unknown;
     try {
       stored = await this.storage.loadBook();
     } catch (error) {
       console.warn("[autosave] the saved book could not be read:", error);
       return;
     }
-    if (!stored) {
+    // Only needed to find documents the stored tree no longer reaches.
+    const storedIds = await this.storage.loadDocumentIds().catch((error) => {
+      console.warn("[autosave] the stored documents could not be listed:", error);
+      return [] as string[];
+    });
+    if (stored === null && storedIds.length === 0) {
       // Nothing saved yet: the fresh book goes to the autosave without counting as a change.
       this.skeletonDirty = true;
       for (const node of flattenDocuments(this.book.peek().documents)) this.dirtyDocs.add(node.id);
@@ -570,66 +599,91 @@ export class BookStore {
       return;
     }
 
-    let restored: { book: Book; assets: Map<string, Asset> };
+    let restored: { book: Book; assets: Map<string, Asset>; repairs: string[] };
     try {
-      restored = await this.readStoredBook(stored);
+      restored = await this.readStoredBook(stored, storedIds);
     } catch (error) {
       console.warn("[autosave] the saved book could not be read:", error);
       return;
     }
     const kept = early();
-    this.install(restored.book, restored.assets, typeof stored.activeDocId === "string" ? stored.activeDocId : undefined);
-    // The restored book is as stored: only documents carried over from early edits count as changes.
-    this.savedRevision.value = this.revision.peek();
+    const record = isRecord(stored) ? stored : {};
+    this.install(restored.book, restored.assets, typeof record.activeDocId === "string" ? record.activeDocId : undefined);
+    // The restored book is as stored, unsaved changes and file included; only documents
+    // carried over from early edits count as new changes.
+    const state = fileStateOf(stored);
+    this.savedRevision.value = this.revision.peek() - (state.modified ? 1 : 0);
+    this.filePath.value = state.filePath;
+    this.storedFileState = state;
+    if (restored.repairs.length > 0) {
+      for (const repair of restored.repairs) console.warn(`[autosave] ${repair}`);
+      // Store the repaired tree, so the next start finds it whole.
+      this.skeletonDirty = true;
+      this.scheduleSave(true);
+    }
     this.adoptEarlyDocuments(kept);
   }
 
-  private async readStoredBook(stored: StoredBook): Promise<{ book: Book; assets: Map<string, Asset> }> {
-    const build = async (nodes: unknown): Promise<DocumentNode[]> => {
-      if (!Array.isArray(nodes)) return [];
-      return Promise.all(
-        (nodes as SkeletonNode[])
-          .filter((s) => s && typeof s.id === "string")
-          .map(async (s) => {
-            const node: DocumentNode = {
-              id: s.id,
-              name: typeof s.name === "string" ? s.name : "",
-              items: rowsFromStored(await this.storage.loadDocument(s.id)),
-              children: [],
-            };
-            if (s.source && typeof s.source.assetId === "string") node.source = copySource(s.source);
-            if (typeof s.archetypeId === "string") node.archetypeId = s.archetypeId;
-            node.children = await build(s.children);
-            return node;
-          }),
-      );
+  /** Reads the stored book as outside input; documents the skeleton no longer reaches come back at the end. */
+  private async readStoredBook(
+    stored: unknown,
+    storedIds: string[],
+  ): Promise<{ book: Book; assets: Map<string, Asset>; repairs: string[] }> {
+    const repairs: string[] = [];
+    const record = isRecord(stored) ? stored : {};
+    if (!isRecord(stored)) repairs.push("the book record is unreadable; its documents were looked up by their records");
+    const documents = treeFromSkeleton(record.documents, repairs);
+    const nodes = flattenDocuments(documents);
+    const readRows = async (id: string): Promise<StoredDocument | null> => {
+      try {
+        const doc = await this.storage.loadDocument(id);
+        return isRecord(doc) && Array.isArray(doc.items) ? doc : null;
+      } catch (error) {
+        repairs.push(`the rows of document ${id} could not be read: ${String(error)}`);
+        return null;
+      }
     };
-    let documents = await build(stored.documents);
-    if (documents.length === 0) documents = [createDocumentNode(defaultDocumentName(1))];
+    const rowsOf = await Promise.all(nodes.map((node) => readRows(node.id)));
+    nodes.forEach((node, i) => (node.items = rowsFromStored(rowsOf[i] ?? null)));
+
+    const reached = new Set(nodes.map((node) => node.id));
+    const orphans = storedIds.filter((id) => !reached.has(id));
+    const orphanRows = await Promise.all(orphans.map(readRows));
+    let count = nodes.length;
+    orphans.forEach((id, i) => {
+      const doc = orphanRows[i];
+      if (!doc) return;
+      const node: DocumentNode = { id, name: defaultDocumentName(++count), items: rowsFromStored(doc), children: [] };
+      documents.push(node);
+      repairs.push(`document ${id} was not in the document tree; it was added at the end as "${node.name}"`);
+    });
+    if (documents.length === 0) documents.push(createDocumentNode(defaultDocumentName(1)));
+
     const book: Book = {
       format: BOOK_FORMAT,
       version: BOOK_VERSION,
-      name: typeof stored.name === "string" ? stored.name : "Untitled",
-      author: typeof stored.author === "string" ? stored.author : "",
-      layout: normalizePageLayout(stored.layout),
+      name: typeof record.name === "string" ? record.name : "Untitled",
+      author: typeof record.author === "string" ? record.author : "",
+      layout: normalizePageLayout(record.layout),
       documents,
     };
-    if (typeof stored.translatorId === "string") book.translatorId = stored.translatorId;
+    if (typeof record.translatorId === "string") book.translatorId = record.translatorId;
 
     const assets = new Map<string, Asset>();
     const missing = new Set<string>();
     for (const node of flattenDocuments(documents)) {
       const id = node.source?.assetId;
       if (id === undefined || assets.has(id) || missing.has(id)) continue;
-      const record = await this.storage.getAsset(id).catch(() => null);
-      if (record && record.blob) {
-        assets.set(id, { id, mime: record.mime, blob: record.blob, url: createAssetUrl(record.blob) });
+      const asset = await this.storage.getAsset(id).catch(() => null);
+      if (isRecord(asset) && asset.blob instanceof Blob) {
+        const mime = typeof asset.mime === "string" ? asset.mime : asset.blob.type;
+        assets.set(id, { id, mime, blob: asset.blob, url: createAssetUrl(asset.blob) });
       } else missing.add(id);
     }
     walkDocuments(documents, (node) => {
       if (node.source && !assets.has(node.source.assetId)) delete node.source;
     });
-    return { book, assets };
+    return { book, assets, repairs };
   }
 
   private takeEarlyDocuments(placeholder: Book) {

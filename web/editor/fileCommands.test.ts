@@ -52,6 +52,18 @@ describe("save", () => {
     expect(bookStore.modified.value).toBe(true);
   });
 
+  it("proposes a remembered path in the dialog when the host no longer lets it be written", async () => {
+    const { host, fileSystem, dialogs } = fakeHost({ savePath: "/home/u/cviceni.qlt" });
+    // As after a restart: the path comes from the autosave, not from a dialog of this run.
+    bookStore.markSaved("/home/u/cviceni.qlt");
+    bookStore.updateMeta({ name: "Changed", author: "" });
+    fileSystem.writeFile.mockRejectedValueOnce("forbidden path: /home/u/cviceni.qlt" as never);
+    expect(await saveBookCommand(host, announce)).toBe(true);
+    expect(fileSystem.saveFile).toHaveBeenCalledWith(expect.any(Uint8Array), "/home/u/cviceni.qlt", [{ name: "Quillet", extensions: ["qlt"] }]);
+    expect([bookStore.modified.value, bookStore.filePath.value, dialogs.alert.mock.calls.length]).toEqual([false, "/home/u/cviceni.qlt", 0]);
+    expect(announce).toHaveBeenLastCalledWith("Saved: cviceni.qlt");
+  });
+
   it("commits an open edit first and treats a cancelled dialog as no save", async () => {
     const { host } = fakeHost({ savePath: null });
     const exit = vi.fn();

@@ -1,8 +1,7 @@
 // New, Open, Save and Save as through the host's dialogs, and the window title.
 import { bookStore } from "../book";
 import { formatMessage } from "../i18n";
-import type { FileFilter, HostAdapter } from "../host";
-import type { Announce } from "../host";
+import { isForbiddenPath, type Announce, type FileFilter, type HostAdapter } from "../host";
 import { uiState } from "./uiState";
 
 export const PRODUCT_NAME = "Quillet";
@@ -83,14 +82,21 @@ export async function saveBookCommand(host: HostAdapter, announce: Announce, sav
     const bytes = await bookStore.serializeForFile();
     const known = bookStore.filePath.peek();
     const fs = host.fileSystem;
+    let proposed = (bookStore.book.peek().name || formatMessage("file.untitledFileName", "untitled")) + ".qlt";
     if (!saveAs && known && fs.canWritePaths) {
-      await fs.writeFile(known, bytes);
-      bookStore.markSaved(known);
-      saved(known);
-      return true;
+      try {
+        await fs.writeFile(known, bytes);
+        bookStore.markSaved(known);
+        saved(known);
+        return true;
+      } catch (error) {
+        // A path remembered from an earlier run may be written again only once the
+        // user picks it in the dialog: the dialog proposes that very file.
+        if (!isForbiddenPath(error)) throw error;
+        proposed = known;
+      }
     }
-    const defaultName = (bookStore.book.peek().name || formatMessage("file.untitledFileName", "untitled")) + ".qlt";
-    const path = await fs.saveFile(bytes, defaultName, bookFileFilters());
+    const path = await fs.saveFile(bytes, proposed, bookFileFilters());
     if (path === null) return false;
     bookStore.markSaved(fs.canWritePaths ? path : null);
     saved(path);

@@ -38,6 +38,14 @@ export function mapHostError(failure: unknown): Error {
   return new Error(formatMessage(entry.id, entry.defaultMessage, { detail: match[2] }));
 }
 
+/**
+ * True when the file scope refused the path: outside the temporary folder, only
+ * files picked in a dialog since the app started may be read or written.
+ */
+export function isForbiddenPath(failure: unknown): boolean {
+  return failureText(failure).startsWith("forbidden path: ");
+}
+
 export async function withHostErrors<T>(operation: () => Promise<T>): Promise<T> {
   try {
     return await operation();

@@ -3,7 +3,7 @@
 export type * from "./types";
 export type * from "./assistant";
 export * from "./defaults";
-export { mapHostError, withHostErrors } from "./errors";
+export { isForbiddenPath, mapHostError, withHostErrors } from "./errors";
 export { loadJsonSetting, saveJsonSetting } from "./settings";
 export { loadFramework, type Framework } from "./framework";
 export { desktopClipboard, desktopDialogs, desktopFileSystem, loadFont } from "./services";

@@ -31,6 +31,9 @@
 //   windowName(id), closeWindow(id)         a window's title; its close request
 //   pollUntil(check, what, timeout)         poll a Node-side check
 //                                           (WM_DELETE_WINDOW) to the main window
+//   answerFileDialog(app, title, path)      type a full path into the native file
+//                                           dialog of that title and accept it;
+//                                           path null accepts what it proposes
 //   await app.quit({ keepDirs })            end the session and the driver
 //   const again = await app.restart()       quit and start with the same dirs
 //
@@ -258,6 +261,29 @@ export async function pollUntil(check, what, timeout = 15000) {
     if (value) return value;
     if (Date.now() > end) throw new Error(`timed out waiting for ${what}`);
     await new Promise((r) => setTimeout(r, 100));
+  }
+}
+
+const visibleWindow = (app, name) => appWindows(app, name, { visibleOnly: true })[0];
+
+/** Answers the native file dialog titled `title` with a full path, or accepts its proposal. */
+export async function answerFileDialog(app, title, path) {
+  const id = await pollUntil(() => visibleWindow(app, `^${title}$`), `the ${title} dialog`);
+  execFileSync("xdotool", ["windowfocus", "--sync", id]);
+  await new Promise((r) => setTimeout(r, 300));
+  if (path !== null) {
+    execFileSync("xdotool", ["key", "--clearmodifiers", "ctrl+l"]);
+    execFileSync("xdotool", ["key", "--clearmodifiers", "ctrl+a"]);
+    execFileSync("xdotool", ["type", "--delay", "20", path]);
+  }
+  execFileSync("xdotool", ["key", "Return"]);
+  // A completion popup of the location field, or the question whether to replace
+  // an existing file, may take the first Return.
+  try {
+    await pollUntil(() => !visibleWindow(app, `^${title}$`), `the ${title} dialog to close`, 3000);
+  } catch {
+    execFileSync("xdotool", ["key", "Return"]);
+    await pollUntil(() => !visibleWindow(app, `^${title}$`), `the ${title} dialog to close`);
   }
 }
 
