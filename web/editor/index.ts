@@ -5,6 +5,7 @@ export { uiState, type ActiveCell, type CellColumn, type EditorAPI, type ExportS
 export { EditorArea } from "./EditorArea";
 export { Ribbon } from "./Ribbon";
 export { ribbonTabRegistry, type RibbonTabDefinition, type TabProps } from "./ribbonTabs";
+export { Registry } from "./registry";
 export { RibbonButton, RibbonGroup, RibbonSelect, type RibbonButtonProps, type SelectOption } from "./ribbonWidgets";
 export { Icon, PANEL_ICONS } from "./icons";
 export { actionRegistry, performAction, shortcutOf, type ActionContext, type EditorAction, type KeyPlace } from "./actions";

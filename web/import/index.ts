@@ -1,5 +1,6 @@
 // Import, scanning and OCR: the image pipeline, crop geometry, the import
-// session, source-image normalisation, the OCR engines and the host scanner.
+// session, source-image normalisation, the OCR engines, the host scanner and
+// the archetypes.
 export * from "./geometry";
 export * from "./images";
 export { jpegOrientation } from "./exif";
@@ -11,6 +12,7 @@ export * from "./ocrManager";
 export { TesseractEngine, TESSERACT_SETTINGS_KEY, ocrImageName } from "./tesseract";
 export { AssistantOcrEngine, OCR_INSTRUCTION, NO_VISION_PROVIDER } from "./assistantOcr";
 export { HostScanner } from "./scanner";
+export * from "./archetypes";
 
 // Under WebDriver the end-to-end tests reach this module through this loader;
 // it exists only when the host says it is being automated.

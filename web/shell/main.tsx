@@ -4,6 +4,7 @@
 import { render } from "preact";
 import { startBookStore } from "../book";
 import { registerModules, registerTranslators } from "../braille";
+import { archetypeDisplayName, registerArchetypes } from "../import";
 import { documentsPanel, panelRegistry, structurePanel } from "../panels";
 import { BOOK_SHOWN_MARK } from "./App";
 import { documentStoreOf } from "./bookBinding";
@@ -12,10 +13,11 @@ import "./desktopHost";
 
 const bookStore = startBookStore();
 
-// Row-type modules (with the notation modules and music), then translators, then panels.
+// Row-type modules (with the notation modules and music), archetypes, translators, then panels.
 registerModules();
+registerArchetypes();
 registerTranslators();
-const documents = { store: documentStoreOf(bookStore) };
+const documents = { store: documentStoreOf(bookStore), archetypeName: archetypeDisplayName };
 panelRegistry.register(documentsPanel(documents));
 panelRegistry.register(structurePanel(documents));
 
