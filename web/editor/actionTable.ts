@@ -4,7 +4,7 @@ import { defineMessage, formatMessage } from "../i18n";
 import type { ActionContext, EditorAction, KeyPlace } from "./actions";
 import { printEditorView } from "./exports";
 import { newBookCommand, openBookCommand, saveBookCommand } from "./fileCommands";
-import { openImport } from "./importEntry";
+import { importOpeners, openImport } from "./importEntry";
 import {
   canMoveRows,
   changeRowType,
@@ -130,6 +130,8 @@ export const EDITOR_ACTIONS: readonly EditorAction[] = [
     id: "file.import",
     label: defineMessage("ribbon.import", "Import"),
     perform: () => openImport(),
+    // Nothing to open until the import dialog has registered.
+    enabled: () => importOpeners.list().length > 0,
   },
 
   // ---- editor keys: Ctrl with a key, in the order they are tested
@@ -184,9 +186,12 @@ export const EDITOR_ACTIONS: readonly EditorAction[] = [
     shortcut: "Ctrl+A",
     keyScope: "editor",
     matches: (e, p) => rowKey(e, p, "a"),
+    // Every row, whatever the anchor was: a range from the first row to the last.
     perform: () => {
       const ids = bookStore.activeNode.items.map((r) => r.id);
-      if (ids.length > 0) rowSelection.selectRange(ids, ids[ids.length - 1]!);
+      if (ids.length === 0) return;
+      rowSelection.selectOne(ids[0]!);
+      rowSelection.selectRange(ids, ids[ids.length - 1]!);
     },
   },
   {

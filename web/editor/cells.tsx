@@ -14,7 +14,7 @@ import {
   focusPreviousRow,
   startEditingRow,
 } from "./rowCommands";
-import { rowBraille } from "./rowBraille";
+import { shownBraille } from "./rowBraille";
 import { pickCandidate, typeCandidates, typeForQuery } from "./typeCandidates";
 import { uiState, type CellColumn } from "./uiState";
 
@@ -164,6 +164,7 @@ export function TypeCell({ rowId, type, trailing }: { rowId: string; type: strin
       ref={root}
       class={displayClass("type-cell", display)}
       data-type-cell={rowId}
+      data-item-type={type}
       tabIndex={-1}
       aria-haspopup="listbox"
       aria-expanded={editing && open}
@@ -224,7 +225,7 @@ export function TypeCell({ rowId, type, trailing }: { rowId: string; type: strin
 /** A light type cell for a row away from the view: the name only, focusable so the row can be brought up. */
 export function typeStandIn(rowId: string, type: string) {
   return (
-    <div class="type-cell" data-type-cell={rowId} tabIndex={-1}>
+    <div class="type-cell" data-type-cell={rowId} data-item-type={type} tabIndex={-1}>
       <span class="type-cell__text">{shownTypeName(type)}</span>
     </div>
   );
@@ -244,7 +245,7 @@ export function contentStandIn(rowId: string, type: string, data: string) {
 export function BrailleCell({ rowId, type, data }: { rowId: string; type: string; data: string }) {
   const display = useCellDisplay(rowId, "braille");
   // Each untranslatable character is shown as a marked "?".
-  const text = rowBraille(type, data);
+  const text = shownBraille(type, data);
   const parts = text.split(UNKNOWN_CELL);
   const unknown = parts.length - 1;
   const onKeyDown = (e: KeyboardEvent) => {

@@ -143,6 +143,24 @@ describe("typing rows", () => {
     }
   });
 
+  it("focus sent to the pane that holds the editor lands in the first row, or in the trailing row of an empty document", async () => {
+    const pane = document.createElement("div");
+    pane.tabIndex = -1;
+    document.body.append(pane);
+    pane.append(root);
+    for (const [data, first] of [
+      [[{ id: "a", type: "heading1", data: "A" }, { id: "b", type: "text", data: "B" }], () => "a"],
+      [[], trailingId],
+    ] as const) {
+      await load([...data]);
+      root.querySelector<HTMLElement>(".editor-hints .ribbon-link:not(:disabled)")?.focus();
+      await act(() => pane.focus());
+      expect(document.activeElement).toBe(area(first()));
+    }
+    document.body.append(root);
+    pane.remove();
+  });
+
   it("Ctrl+2 makes a heading as an undoable step and the ribbon follows the row's tab", async () => {
     await load([{ id: "r", type: "text", data: "x" }]);
     area("r").focus();
@@ -365,11 +383,15 @@ describe("ribbon", () => {
 
   it("the Import button and files dropped onto the editor reach the registered import entry points", async () => {
     const events: string[] = [];
+    const importButton = () => [...root.querySelectorAll<HTMLButtonElement>(".ribbon-btn")].find((b) => b.textContent === "Import")!;
+    // With nothing to open, the button says so by being disabled.
+    expect(importButton().disabled).toBe(true);
     const stop = [
       importOpeners.register({ id: "test", open: () => events.push("open") }),
       droppedFilesHandlers.register({ id: "test", take: (images, pdf) => events.push(`take ${images.length} ${pdf?.name ?? "-"}`) }),
     ];
-    await act(() => [...root.querySelectorAll<HTMLButtonElement>(".ribbon-btn")].find((b) => b.textContent === "Import")!.click());
+    await frame();
+    await act(() => importButton().click());
     const drop = (files: File[]) => {
       const event = new Event("drop", { bubbles: true, cancelable: true }) as DragEvent;
       Object.defineProperty(event, "dataTransfer", { value: { files, types: ["Files"] } });
@@ -475,6 +497,24 @@ describe("cells and dialogs", () => {
     await act(() => bookStore.updateLayout({ maxCharsPerLine: 40 }));
   });
 
+  it("Ctrl+A in a cell that is not being edited selects every row of the document", async () => {
+    await load(["a", "b", "c"].map((id) => ({ id, type: "text", data: id })));
+    const cell = root.querySelector<HTMLElement>('[data-braille-cell="b"]')!;
+    cell.focus();
+    await key(cell, "a", { ctrlKey: true });
+    expect([...rowSelection.selectedIds.value]).toEqual(["a", "b", "c"]);
+    // Inside text being edited, Ctrl+A is the text area's.
+    await act(() => rowSelection.clear());
+    await type("a", "x");
+    await key(area("a"), "a", { ctrlKey: true });
+    expect(rowSelection.selectedIds.value.size).toBe(0);
+  });
+
+  it("a page break row's braille cell shows no form feed", async () => {
+    await load([{ id: "p", type: "page-break", data: "" }]);
+    expect(root.querySelector('[data-braille-cell="p"]')!.textContent).toBe("");
+  });
+
   it("marks untranslatable characters in the braille cell", async () => {
     await load([{ id: "r", type: "text", data: "a\u4e00b\u4e8c" }]);
     const cell = root.querySelector('[data-braille-cell="r"]')!;
@@ -498,16 +538,16 @@ describe("cells and dialogs", () => {
     await act(() => uiState.toggleRibbonCollapsed());
   });
 
-  it("the hints of an empty document open the source and assistant panels through the given opener", async () => {
+  it("the hints of an empty document open the panels this build has, and offer the others disabled", async () => {
     const shown: string[] = [];
-    await act(() => render(<EditorArea host={host} announce={announce} showPanel={(id) => shown.push(id)} />, root));
+    // A build with a Source panel and no Assistant panel, and no import dialog.
+    const hasPanel = (id: string) => id === "source";
+    await act(() => render(<EditorArea host={host} announce={announce} showPanel={(id) => shown.push(id)} hasPanel={hasPanel} />, root));
     const links = [...root.querySelectorAll<HTMLButtonElement>(".editor-hints .ribbon-link")];
-    await act(() => {
-      links[1]!.click();
-      links[2]!.click();
-    });
-    expect(shown).toEqual(["source", "assistant"]);
-    expect(announce.mock.calls.map((c) => c[0])).toEqual(["Source panel shown", "Assistant panel shown"]);
+    expect(links.map((l) => l.disabled)).toEqual([true, false, true, false]);
+    await act(() => links.forEach((l) => l.click()));
+    expect(shown).toEqual(["source"]);
+    expect(announce.mock.calls.map((c) => c[0])).toEqual(["Source panel shown"]);
   });
 
   it("writes a comment as it is typed, outside the undo history", async () => {

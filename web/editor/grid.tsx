@@ -9,9 +9,9 @@ import type { Announce } from "../host";
 import { formatMessage } from "../i18n";
 import { BrailleCell, CommentButton, contentStandIn, displayClass, shownTypeName, TypeCell, typeStandIn, useCellDisplay } from "./cells";
 import { EditTextCommand } from "./editText";
-import { openImport } from "./importEntry";
+import { importOpeners, openImport } from "./importEntry";
 import { pageStartMarks, previewService } from "./previewService";
-import { rowBraille } from "./rowBraille";
+import { shownBraille } from "./rowBraille";
 import {
   cellElement,
   focusCell,
@@ -521,7 +521,7 @@ function farLine(l: Line, showBraille: boolean) {
       {l.mark !== undefined && <PageStartMarker page={l.mark} />}
       <tr class="editor-row" role="row">
         <td class="editor-row__cell editor-row__cell--type" role="gridcell">
-          <div class="type-cell" data-type-cell={l.id} tabIndex={-1}>
+          <div class="type-cell" data-type-cell={l.id} data-item-type={l.type} tabIndex={-1}>
             {shownTypeName(l.type)}
           </div>
         </td>
@@ -533,7 +533,7 @@ function farLine(l: Line, showBraille: boolean) {
         {showBraille && (
           <td class="editor-row__cell editor-row__cell--braille" role="gridcell">
             <div class="braille-cell" data-braille-cell={l.id} lang="und-Brai" tabIndex={-1}>
-              {rowBraille(l.type, l.data)}
+              {shownBraille(l.type, l.data)}
             </div>
           </td>
         )}
@@ -676,30 +676,41 @@ export interface EditorHintsProps {
   announce: Announce;
   /** Opens a panel of the dock by its id; the editor knows no panels itself. */
   showPanel?: (id: string) => void;
+  /** Whether this build has the panel; a link to a panel it lacks is disabled. */
+  hasPanel?: (id: string) => boolean;
 }
 
-export function EditorHints({ announce, showPanel }: EditorHintsProps) {
+export function EditorHints({ announce, showPanel, hasPanel }: EditorHintsProps) {
   const view = bookStore.document.value;
   void bookStore.book.value;
+  const canImport = importOpeners.list().length > 0;
   const node = bookStore.activeNode;
   if (view.items.length > 0 || node.source) return null;
-  const openPanel = (id: string, title: string) => {
-    if (!showPanel) return;
-    showPanel(id);
-    announce(formatMessage("panel.announce.shown", "{title} panel shown", { title }));
+  const panelLink = (id: string, title: string, text: string) => {
+    const available = !!showPanel && !!hasPanel?.(id);
+    return (
+      <button
+        type="button"
+        class="ribbon-link"
+        disabled={!available}
+        onClick={() => {
+          if (!available) return;
+          showPanel(id);
+          announce(formatMessage("panel.announce.shown", "{title} panel shown", { title }));
+        }}
+      >
+        {text}
+      </button>
+    );
   };
   return (
     <div class="editor-hints" role="note">
       {formatMessage("editor.hints.lead", "Start typing above, or")}{" "}
-      <button type="button" class="ribbon-link" onClick={openImport}>
+      <button type="button" class="ribbon-link" disabled={!canImport} onClick={openImport}>
         {formatMessage("editor.hints.import", "import scanned pages…")}
       </button>{" "}
-      <button type="button" class="ribbon-link" onClick={() => openPanel("source", formatMessage("panel.source", "Source"))}>
-        {formatMessage("props.addSourceImage", "add a source image…")}
-      </button>{" "}
-      <button type="button" class="ribbon-link" onClick={() => openPanel("assistant", formatMessage("panel.assistant", "Assistant"))}>
-        {formatMessage("editor.hints.assistant", "ask the assistant…")}
-      </button>{" "}
+      {panelLink("source", formatMessage("panel.source", "Source"), formatMessage("props.addSourceImage", "add a source image…"))}{" "}
+      {panelLink("assistant", formatMessage("panel.assistant", "Assistant"), formatMessage("editor.hints.assistant", "ask the assistant…"))}{" "}
       <button type="button" class="ribbon-link" onClick={() => (uiState.helpOpen.value = true)}>
         {formatMessage("editor.hints.shortcuts", "keyboard shortcuts (F1)")}
       </button>

@@ -3,7 +3,8 @@
 import { EditorArea, Ribbon } from "../editor";
 import type { HostAdapter } from "../host";
 import { AssistantOcrEngine, ocrManager } from "../import";
-import { panelLayout } from "../panels";
+import { useEffect, useState } from "preact/hooks";
+import { panelLayout, panelRegistry } from "../panels";
 
 export interface RegionProps {
   host: HostAdapter;
@@ -17,7 +18,10 @@ export function RibbonRegion(props: RegionProps) {
 
 /** The editor grid inside the main pane. */
 export function EditorRegion(props: RegionProps) {
-  return <EditorArea {...props} showPanel={(id) => panelLayout.open(id)} />;
+  // Panels registered later enable the editor's links to them.
+  const [, setPanelsVersion] = useState(0);
+  useEffect(() => panelRegistry.onChange(() => setPanelsVersion((v) => v + 1)), []);
+  return <EditorArea {...props} showPanel={(id) => panelLayout.open(id)} hasPanel={(id) => panelRegistry.has(id)} />;
 }
 
 /** The import dialog, while an import session is open. */
