@@ -26,19 +26,59 @@ const rows = Array.from({ length: ROWS }, (_, i) =>
     : { type: "text", data: Array.from({ length: 3 + (i % 4) }, (_, k) => words[(i + k * 5) % words.length]).join(" ") + "." },
 );
 
+/** Pastes rows after the first row of the document and waits until the grid holds `total` rows; the time it took. */
+async function pasteAfterFirstRow(app, pasted, total) {
+  const written = await app.invoke("plugin:clipboard-manager|write_text", { text: JSON.stringify(pasted) });
+  if (written.error) throw new Error(written.error);
+  await app.execute(`document.querySelector(".editor-area").scrollTop = 0;`);
+  await app.waitFor(`return document.querySelector(".row-list__block .editor-row")?.querySelector("textarea") != null`);
+  await app.execute(`document.querySelector(".editor-row:not(.editor-row--trailing) .editor-row__cell--handle").click();
+    document.querySelector(".editor-area").focus();`);
+  const start = Date.now();
+  await focusedKeys(app, `${CTRL}v${RELEASE}`);
+  await app.waitFor(`return document.querySelectorAll(".editor-row:not(.editor-row--trailing)").length === ${total}`, { timeout: 120000 });
+  return Date.now() - start;
+}
+
+// Scrolls the editor from top to bottom by SCROLL_STEP px a frame; the time between frames.
+const SCROLL_ROWS = 2000;
+const SCROLL_STEP = 400;
+const SCROLL = `
+  const done = arguments[0];
+  const area = document.querySelector(".editor-area");
+  area.scrollTop = 0;
+  setTimeout(() => requestAnimationFrame(() => requestAnimationFrame(() => {
+    const frames = [];
+    let last = performance.now();
+    const step = () => {
+      const now = performance.now();
+      frames.push(now - last);
+      last = now;
+      if (area.scrollTop + area.clientHeight >= area.scrollHeight - 1) done(frames);
+      else {
+        area.scrollTop += ${SCROLL_STEP};
+        requestAnimationFrame(step);
+      }
+    };
+    area.scrollTop += ${SCROLL_STEP};
+    requestAnimationFrame(step);
+  })), 1000);`;
+const percentile = (xs, p) => [...xs].sort((a, b) => a - b)[Math.min(xs.length - 1, Math.floor(p * xs.length))];
+
 const app = await startApp();
 try {
+  await app.command("POST", "/timeouts", { script: 600000 });
   await app.waitFor(`return document.activeElement?.tagName === "TEXTAREA"`);
   await focusedKeys(app, `start${ENTER}${ESCAPE}`);
   await app.waitFor(`return document.querySelectorAll(".editor-row:not(.editor-row--trailing)").length === 1`);
-  const written = await app.invoke("plugin:clipboard-manager|write_text", { text: JSON.stringify(rows) });
-  if (written.error) throw new Error(written.error);
-  await app.execute(`document.querySelector(".editor-row:not(.editor-row--trailing) .editor-row__cell--handle").click();
-    document.querySelector(".editor-area").focus();`);
-  const pasteStart = Date.now();
-  await focusedKeys(app, `${CTRL}v${RELEASE}`);
-  await app.waitFor(`return document.querySelectorAll(".editor-row:not(.editor-row--trailing)").length === ${ROWS + 1}`, { timeout: 120000 });
-  const pasteMs = Date.now() - pasteStart;
+
+  // Scrolling a book of SCROLL_ROWS rows, twice; the second run is reported.
+  await pasteAfterFirstRow(app, rows.slice(0, SCROLL_ROWS), SCROLL_ROWS + 1);
+  await sleep(1500);
+  await app.executeAsync(SCROLL);
+  const frames = await app.executeAsync(SCROLL);
+
+  const pasteMs = await pasteAfterFirstRow(app, rows.slice(SCROLL_ROWS), ROWS + 1);
 
   // Edit a row in the middle; time each key from its keydown to the frame after its braille changed.
   // Rows away from the view are shown in full only once their block comes near it.
@@ -91,7 +131,13 @@ try {
 
   const rowsPerKey = rowsRendered / KEYS;
   const braillePerKey = brailleCalls / KEYS;
-  console.log(`document: ${ROWS + 1} rows (paste of ${ROWS} rows took ${pasteMs} ms)`);
+  console.log(`scroll of ${SCROLL_ROWS + 1} rows at ${SCROLL_STEP} px a frame: ${frames.length} frames`);
+  console.log("measure                                   value      goal");
+  console.log(`frame time, median                       ${percentile(frames, 0.5).toFixed(1).padStart(6)} ms`);
+  console.log(`frame time, 95th percentile              ${percentile(frames, 0.95).toFixed(1).padStart(6)} ms   < 20 ms`);
+  console.log(`frame time, max                          ${Math.max(...frames).toFixed(1).padStart(6)} ms   < 50 ms`);
+  console.log(`frames over 50 ms                        ${String(frames.filter((f) => f > 50).length).padStart(6)}        0`);
+  console.log(`document: ${ROWS + 1} rows (paste of ${ROWS - SCROLL_ROWS} rows after ${SCROLL_ROWS} took ${pasteMs} ms)`);
   console.log("measure                                   value      goal");
   console.log(`keystroke to painted braille, median     ${median(lat).toFixed(1).padStart(6)} ms   < 16 ms`);
   console.log(`keystroke to painted braille, max        ${Math.max(...lat).toFixed(1).padStart(6)} ms`);

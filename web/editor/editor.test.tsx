@@ -239,12 +239,14 @@ describe("rows away from the view", () => {
   const boxes = function (this: Element) {
     const at = (top: number, height: number) => ({ top, bottom: top + height, left: 0, right: 0, width: 0, height, x: 0, y: top }) as DOMRect;
     if (this.classList.contains("editor-area")) return at(0, 800);
-    if (this.classList.contains("row-list__block")) return at(1000 * [...this.parentElement!.querySelectorAll(".row-list__block")].indexOf(this), 1000);
+    if (this.classList.contains("row-list__block")) return at(1000 * [...this.parentElement!.querySelectorAll(".row-list__block")].indexOf(this) - scrolled, 1000);
     return at(0, 0);
   };
   const full = (i: number) => area(id(i)) !== null;
+  let scrolled = 0;
 
   beforeEach(async () => {
+    scrolled = 0;
     vi.spyOn(Element.prototype, "getBoundingClientRect").mockImplementation(boxes);
     await load(Array.from({ length: COUNT }, (_, i) => ({ id: id(i), type: i % 10 === 0 ? "heading1" : "text", data: `line ${i}` })));
   });
@@ -259,6 +261,21 @@ describe("rows away from the view", () => {
     expect(root.querySelector(`[data-braille-cell="${id(far)}"]`)!.textContent).toMatch(/^[\u2800-\u28ff ]+$/);
     expect(root.querySelectorAll(".editor-row").length).toBe(COUNT + 1);
     expect(root.querySelectorAll(".row-list__block--far").length).toBe(2);
+  });
+
+  it("that come near while the view scrolls show light rows, in full once it rests, and at once under the pointer", async () => {
+    const later = 2 * ROWS_PER_BLOCK;
+    await act(() => {
+      scrolled = 2000;
+      document.dispatchEvent(new Event("scroll"));
+    });
+    await frame();
+    expect(root.querySelector(`[data-content-cell="${id(later)}"]`)!.closest(".row-list__block--far")).toBeNull();
+    expect([full(later), full(later + 1), root.querySelector(`[data-content-cell="${id(later)}"]`)!.textContent]).toEqual([false, false, `line ${later}`]);
+    await act(() => void root.querySelector(`[data-content-cell="${id(later + 1)}"]`)!.dispatchEvent(new Event("pointerover", { bubbles: true })));
+    expect([full(later), full(later + 1)]).toEqual([false, true]);
+    await act(() => new Promise((r) => setTimeout(r, 600)));
+    expect([full(later), full(COUNT - 1), full(0)]).toEqual([true, true, false]);
   });
 
   it.each([
