@@ -91,6 +91,10 @@ export function Ribbon({ host, announce }: TabProps) {
   };
 
   const Content = definitions.find((t) => t.id === shown)?.content;
+  const scrollLabel = {
+    before: formatMessage("ribbon.scrollBack", "Show the groups before"),
+    after: formatMessage("ribbon.scrollOn", "Show the groups after"),
+  };
   const collapseText = collapsed
     ? formatMessage("ribbon.expand", "Expand the ribbon")
     : formatMessage("ribbon.collapse", "Collapse the ribbon");
@@ -155,29 +159,21 @@ export function Ribbon({ host, announce }: TabProps) {
             {Content && <Content key={shown} host={host} announce={announce} />}
           </div>
           {/* The keyboard reaches every button by Tab, which scrolls it into view: the arrows are for the pointer. */}
-          {hidden.before && (
-            <button
-              type="button"
-              class="ribbon__scroll ribbon__scroll--before"
-              tabIndex={-1}
-              aria-label={formatMessage("ribbon.scrollBack", "Show the groups before")}
-              title={formatMessage("ribbon.scrollBack", "Show the groups before")}
-              onClick={() => scrollPanel(-1)}
-            >
-              ‹
-            </button>
-          )}
-          {hidden.after && (
-            <button
-              type="button"
-              class="ribbon__scroll ribbon__scroll--after"
-              tabIndex={-1}
-              aria-label={formatMessage("ribbon.scrollOn", "Show the groups after")}
-              title={formatMessage("ribbon.scrollOn", "Show the groups after")}
-              onClick={() => scrollPanel(1)}
-            >
-              ›
-            </button>
+          {(["before", "after"] as const).map(
+            (end) =>
+              hidden[end] && (
+                <button
+                  key={end}
+                  type="button"
+                  class={`ribbon__scroll ribbon__scroll--${end}`}
+                  tabIndex={-1}
+                  aria-label={scrollLabel[end]}
+                  title={scrollLabel[end]}
+                  onClick={() => scrollPanel(end === "before" ? -1 : 1)}
+                >
+                  {end === "before" ? "‹" : "›"}
+                </button>
+              ),
           )}
         </div>
       )}
