@@ -35,7 +35,11 @@ export function linesWithin(lines: ArrayLike<Element>, top: number, bottom: numb
   return [first, lo - 1];
 }
 
-/** Rows per block of the grid; a block away from the view is not laid out (see the stylesheet). */
+/**
+ * Rows per block of the grid; a block away from the view is not laid out (see
+ * the stylesheet). Small, so that scrolling lays out a little every frame
+ * rather than much every few frames.
+ */
 export const ROWS_PER_BLOCK = 10;
 
 /** Height a row of a block away from the view takes; fixed, so such a block keeps its height. */
