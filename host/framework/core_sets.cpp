@@ -33,10 +33,9 @@ CommandSet fs_commands() {
   set.commands.emplace_back("read_file", [](Json& a, Reply reply, Services& s) {
     std::string path;
     if (!take(args::text(a, "read_file", "path"), path, reply)) return;
-    auto checked = s.files.check(path);
-    if (!checked) return reply(Failure{checked.error()});
-    run_on_worker([p = checked.value(), reply] {
-      auto r = read_whole_file(p);
+    if (auto checked = s.files.check(path); !checked) return reply(Failure{checked.error()});
+    run_on_worker([scope = s.files, path, reply] {
+      auto r = read_file_in_scope(scope, path);
       if (!r) return reply(Failure{r.error()});
       reply(Json::binary(std::move(r).value()));
     });
@@ -44,23 +43,22 @@ CommandSet fs_commands() {
   set.commands.emplace_back("write_file", [](Json& a, Reply reply, Services& s) {
     std::string path;
     if (!take(args::text(a, "write_file", "path"), path, reply)) return;
-    auto checked = s.files.check(path);
-    if (!checked) return reply(Failure{checked.error()});
+    if (auto checked = s.files.check(path); !checked) return reply(Failure{checked.error()});
     // Bytes arrive as a binary value; take them without copying when they do.
     auto it = a.find("data");
     if (it != a.end() && it->is_binary()) {
       auto holder = std::make_shared<Json>(std::move(*it));
-      run_on_worker([p = checked.value(), holder, reply] {
+      run_on_worker([scope = s.files, path, holder, reply] {
         const auto& bin = holder->get_binary();
-        auto r = write_whole_file(p, bin.data(), bin.size());
+        auto r = write_file_in_scope(scope, path, bin.data(), bin.size());
         reply(r ? CommandResult(Json(nullptr)) : CommandResult(Failure{r.error()}));
       });
       return;
     }
     std::vector<std::uint8_t> data;
     if (!take(data_arg(a, "write_file"), data, reply)) return;
-    run_on_worker([p = checked.value(), d = std::move(data), reply] {
-      auto r = write_whole_file(p, d.data(), d.size());
+    run_on_worker([scope = s.files, path, d = std::move(data), reply] {
+      auto r = write_file_in_scope(scope, path, d.data(), d.size());
       reply(r ? CommandResult(Json(nullptr)) : CommandResult(Failure{r.error()}));
     });
   });

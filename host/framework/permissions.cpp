@@ -18,38 +18,6 @@ std::string not_allowed_text(std::string_view key) {
   return "Command " + std::string(key) + " not allowed by ACL";
 }
 
-std::filesystem::path lexically_normal(const std::string& path) {
-  std::filesystem::path p = std::filesystem::path(path).lexically_normal();
-  std::string s = p.string();
-  while (s.size() > 1 && s.back() == '/') s.pop_back();
-  return s;
-}
-
-FileScope::FileScope(std::filesystem::path temp) : temp_(lexically_normal(temp.string())) {}
-
-namespace {
-bool inside(const std::filesystem::path& p, const std::filesystem::path& root) {
-  auto [r, q] = std::mismatch(root.begin(), root.end(), p.begin(), p.end());
-  return r == root.end();
-}
-}  // namespace
-
-Result<std::filesystem::path> FileScope::check(const std::string& path) const {
-  Failure forbidden{"forbidden path: " + path};
-  if (path.empty() || path.find('\0') != std::string::npos || path.front() != '/') return forbidden;
-  std::filesystem::path p = lexically_normal(path);
-  if (!temp_.empty() && inside(p, temp_)) return p;
-  std::lock_guard lock(mu_);
-  if (granted_.count(p)) return p;
-  return forbidden;
-}
-
-void FileScope::grant(const std::string& path) {
-  if (path.empty() || path.front() != '/') return;
-  std::lock_guard lock(mu_);
-  granted_.insert(lexically_normal(path));
-}
-
 bool url_allowed(const std::string& url) {
   GUri* uri = g_uri_parse(url.c_str(), G_URI_FLAGS_NONE, nullptr);
   if (!uri) return false;

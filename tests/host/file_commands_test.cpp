@@ -108,3 +108,47 @@ TEST_F(FileHarness, SystemErrorsNameThePath) {
   EXPECT_EQ(failure_of(call("write_file", {{"path", (temp / "x").string()}})),
             "invalid args `data` for command `write_file`: command write_file missing required key data");
 }
+
+// Links are judged by where they lead: what is opened must lie in the scope.
+TEST_F(FileHarness, LinksOutOfTheScopeAreRefused) {
+  std::ofstream(outside / "secret.txt") << "secret";
+  fsys::create_symlink(outside / "secret.txt", temp / "link-file");
+  fsys::create_directory_symlink(outside, temp / "link-dir");
+  fsys::create_directories(temp / "inner");
+  std::ofstream(temp / "inner" / "note.txt") << "note";
+  fsys::create_symlink(temp / "inner" / "note.txt", temp / "inner-link");
+  fsys::create_directory_symlink(temp / "inner", temp / "inner-dir");
+
+  for (const fsys::path& path : {temp / "link-file", temp / "link-dir" / "secret.txt"})
+    EXPECT_EQ(failure_of(call("read_file", {{"path", path.string()}})), "forbidden path: " + path.string());
+  const fsys::path planted = temp / "link-dir" / "planted.txt";
+  EXPECT_EQ(failure_of(call("write_file", {{"path", planted.string()}, {"data", {1}}})),
+            "forbidden path: " + planted.string());
+  EXPECT_FALSE(fsys::exists(outside / "planted.txt"));
+  EXPECT_EQ(std::distance(fsys::directory_iterator(outside), fsys::directory_iterator()), 1);
+
+  // Links that stay inside are followed.
+  EXPECT_EQ(call("read_file", {{"path", (temp / "inner-link").string()}}).value().get_binary(),
+            (std::vector<std::uint8_t>{'n', 'o', 't', 'e'}));
+  ASSERT_TRUE(call("write_file", {{"path", (temp / "inner-dir" / "new.txt").string()}, {"data", {7}}}));
+  EXPECT_TRUE(fsys::exists(temp / "inner" / "new.txt"));
+}
+
+// A picked file is the file it was when picked: a folder on its way swapped for
+// a link afterwards does not carry the grant elsewhere.
+TEST_F(FileHarness, APickedPathIsJudgedByItsRealPlace) {
+  fsys::create_directories(root / "docs");
+  std::ofstream(root / "docs" / "book.qbk") << "mine";
+  std::ofstream(outside / "book.qbk") << "theirs";
+  scope->grant((root / "docs" / "book.qbk").string());
+  EXPECT_TRUE(call("read_file", {{"path", (root / "docs" / "book.qbk").string()}}));
+  fsys::rename(root / "docs", root / "docs-moved");
+  fsys::create_directory_symlink(outside, root / "docs");
+  const std::string path = (root / "docs" / "book.qbk").string();
+  EXPECT_EQ(failure_of(call("read_file", {{"path", path}})), "forbidden path: " + path);
+  EXPECT_EQ(failure_of(call("write_file", {{"path", path}, {"data", {1}}})), "forbidden path: " + path);
+  std::ifstream in(outside / "book.qbk");
+  std::string content;
+  in >> content;
+  EXPECT_EQ(content, "theirs");
+}
