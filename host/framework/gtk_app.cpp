@@ -196,12 +196,24 @@ gboolean Backend::on_message(WebKitUserContentManager*, JSCValue* value, WebKitS
 }
 
 // The page stays the app: no navigation away from its origin (a dropped file
-// would otherwise replace it), no new windows.
+// would otherwise replace it), no new windows, and the app only in the main
+// frame (a second copy in a frame would share its storage and reach its bridge).
 gboolean Backend::on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
                                    gpointer) {
   if (type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION) {
     webkit_policy_decision_ignore(decision);
     return TRUE;
+  }
+  if (type == WEBKIT_POLICY_DECISION_TYPE_RESPONSE) {
+    auto* response = WEBKIT_RESPONSE_POLICY_DECISION(decision);
+    WebKitURIRequest* request = webkit_response_policy_decision_get_request(response);
+    if (!webkit_response_policy_decision_is_main_frame_main_resource(response) &&
+        is_app_uri(webkit_uri_request_get_uri(request))) {
+      g_warning("frame refused: the app shows only in its main frame");
+      webkit_policy_decision_ignore(decision);
+      return TRUE;
+    }
+    return FALSE;
   }
   if (type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION) {
     WebKitNavigationAction* action =
