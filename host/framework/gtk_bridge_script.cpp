@@ -65,6 +65,7 @@ std::string bridge_script(const std::string& key, bool automation) {
     }
     return v;
   };
+  // Captured before any page script runs: later replacements are not used.
   const nativeFetch = window.fetch.bind(window);
   const isBytes = (v) => v instanceof ArrayBuffer || ArrayBuffer.isView(v);
   let sink = null;
@@ -79,16 +80,18 @@ std::string bridge_script(const std::string& key, bool automation) {
       for (const k of Object.keys(args)) {
         if (bodyArg === null && isBytes(args[k])) { body = args[k]; bodyArg = k; } else rest[k] = args[k];
       }
-      const headers = { ")JS" + std::string(kKeyHeader) + R"JS(": key,
+      // Whatever carries the key has no prototype: a getter the page puts on
+      // Object.prototype never runs with it as `this`.
+      const headers = { __proto__: null, ")JS" + std::string(kKeyHeader) + R"JS(": key,
                         ")JS" + std::string(kArgsHeader) + R"JS(": encodeURIComponent(JSON.stringify(encode(rest))) };
       if (bodyArg !== null) headers[")JS" + std::string(kBodyArgHeader) + R"JS("] = bodyArg;
       const res = await nativeFetch(")JS" + std::string(kStreamPath) + R"JS(" + encodeURIComponent(String(message.cmd)),
-                                    { method: "POST", headers, body });
+                                    { __proto__: null, method: "POST", headers, body });
       if (res.headers.get(")JS" + std::string(kAnswerHeader) + R"JS(") === "bytes") return { ok: new Uint8Array(await res.arrayBuffer()) };
       return decode(await res.json());
     },
     post(message) {
-      return post({ cmd: String(message.cmd), args: encode(message.args ?? {}), key, top: window.top === window })
+      return post({ __proto__: null, cmd: String(message.cmd), args: encode(message.args ?? {}), key, top: window.top === window })
         .then(decode);
     },
     setEventSink(fn) { sink = fn; },

@@ -71,4 +71,34 @@ describe("hardening", () => {
     assert.equal(outcome.booted, false);
     assert.match(outcome.errors.join("\n"), /top window/);
   });
+
+  test("page script cannot observe the invoke key", async () => {
+    const seen = await app.executeAsync(`const done = arguments[0];
+      // Every value reachable from an object, read without running its getters.
+      const texts = (value, depth = 0, out = []) => {
+        if (typeof value === "string") out.push(value);
+        if (value === null || typeof value !== "object" || depth > 3) return out;
+        for (const d of Object.values(Object.getOwnPropertyDescriptors(value))) if ("value" in d) texts(d.value, depth + 1, out);
+        return out;
+      };
+      const seen = [];
+      // Members fetch and the bridge may look up, and what a message or header
+      // object might be probed for.
+      const names = ["body", "cache", "credentials", "duplex", "headers", "integrity", "keepalive", "method", "mode",
+        "priority", "redirect", "referrer", "referrerPolicy", "signal", "window", "key", "cmd", "args", "top", "toJSON",
+        "Quillet-Invoke-Key", Symbol.iterator, Symbol.toPrimitive];
+      for (const name of names) {
+        Object.defineProperty(Object.prototype, name, { configurable: true,
+          get() { seen.push(...texts(this)); return undefined; },
+          set(v) { seen.push(...texts(this), ...texts(v)); } });
+      }
+      const ipc = window.__QUILLET_IPC__;
+      const message = { cmd: "plugin:path|resolve_directory", args: { directory: "temp" } };
+      const bytes = { cmd: "plugin:fs|write_file", args: { path: "${app.tempDir}/probe.bin", data: new Uint8Array([1, 2]) } };
+      Promise.allSettled([ipc.post(message), ipc.send(message), ipc.send(bytes)]).then((results) => {
+        for (const name of names) delete Object.prototype[name];
+        done({ keys: seen.filter((t) => /[0-9a-f]{64}/.test(t)).length, answers: results.map((r) => r.status) });
+      });`);
+    assert.deepEqual(seen, { keys: 0, answers: ["fulfilled", "fulfilled", "fulfilled"] });
+  });
 });
