@@ -43,12 +43,12 @@ bool is_header_value(const std::string& s) {
   return s.find_first_of(std::string("\r\n\0", 3)) == std::string::npos;
 }
 
-// Headers that carry a secret of the user's and must not reach another host.
-bool is_credential(const std::string& name) {
+// Headers known to carry nothing of the user's. Only these go on to another
+// origin on a redirect: any other header, whatever its name, may hold a key.
+bool carries_no_credential(const std::string& name) {
   const std::string n = lower(name);
-  if (n == "authorization" || n == "proxy-authorization" || n == "cookie") return true;
-  for (const char* part : {"api-key", "api_key", "apikey", "token", "secret"})
-    if (n.find(part) != std::string::npos) return true;
+  for (const char* harmless : {"accept", "accept-language", "content-language", "content-type", "user-agent"})
+    if (n == harmless) return true;
   return false;
 }
 
@@ -295,7 +295,7 @@ struct FetchService::Impl : std::enable_shared_from_this<FetchService::Impl> {
       std::erase_if(r->headers, [](const auto& h) { return is_body_header(h.first); });
     }
     if (!(origin_of(r->uri.get()) == origin_of(checked.get())))
-      std::erase_if(r->headers, [](const auto& h) { return is_credential(h.first); });
+      std::erase_if(r->headers, [](const auto& h) { return !carries_no_credential(h.first); });
     r->url = next_url;
     r->uri = std::move(checked);
     send_hop(r);
