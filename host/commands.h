@@ -3,6 +3,7 @@
 // order of extraction and answers a JSON value or a failure text. The dispatcher
 // (main.cpp) validates arguments and picks the thread; these only do the work.
 #include <cstdint>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
@@ -13,6 +14,9 @@ namespace quillet::commands {
 
 // Long commands: run on a worker.
 CommandResult print_lpt(std::vector<std::uint8_t> bytes, std::string port);
+// The same with the folders that hold the port devices (tests use their own).
+CommandResult print_lpt(std::vector<std::uint8_t> bytes, std::string port,
+                        const std::vector<std::filesystem::path>& folders);
 CommandResult scan_image();
 CommandResult print_ibprint(std::vector<std::uint8_t> bytes, std::string ibprintPath,
                             std::string embosserName, std::optional<std::uint32_t> copies);

@@ -63,7 +63,14 @@ CommandResult print_ibprint(std::vector<std::uint8_t> bytes, std::string ibprint
 }
 
 CommandResult print_lpt(std::vector<std::uint8_t> bytes, std::string port) {
-  const std::string device = platform::port_device_path(port);
+  return print_lpt(std::move(bytes), std::move(port), platform::port_folders());
+}
+
+CommandResult print_lpt(std::vector<std::uint8_t> bytes, std::string port,
+                        const std::vector<std::filesystem::path>& folders) {
+  const auto found = platform::port_device_path(port, folders);
+  if (!found) return Failure{platform::coded("port_open_failed", port, platform::os_error_text(ENODEV))};
+  const std::string& device = *found;
   // Only character devices are opened: a regular file or a pipe named as a
   // port is refused before it is touched.
   struct stat st{};
@@ -83,7 +90,7 @@ CommandResult print_lpt(std::vector<std::uint8_t> bytes, std::string port) {
 }
 
 CommandResult list_lpt_ports() {
-  return Json(platform::parallel_ports({"/dev", "/dev/usb"}));
+  return Json(platform::parallel_ports(platform::port_folders()));
 }
 
 }  // namespace quillet::commands

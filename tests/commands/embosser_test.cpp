@@ -183,28 +183,34 @@ TEST(PrintTool, RefusesAnIncompleteCommandLine) {
   }
 }
 
+// Ports in a scratch folder standing for /dev: links to real character devices.
 TEST(PrintLpt, WritesAllBytesOrReportsTheDevicesError) {
-  const std::string shm = "/dev/shm/quillet-test-" + std::to_string(::getpid());
-  write_file(shm, "keep");
-  const std::string fifo = shm + "-fifo";
-  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  const auto dev = scratch_folder();
+  const std::vector<fs::path> folders = {dev, dev / "usb"};
+  fs::create_directory(dev / "usb");
+  fs::create_symlink("/dev/null", dev / "lp0");
+  fs::create_symlink("/dev/full", dev / "lp1");
+  fs::create_symlink("/dev/null", dev / "usb" / "lp0");
+  write_file(dev / "lp5", "keep");
+  ASSERT_EQ(::mkfifo((dev / "lp6").c_str(), 0600), 0);
+  const std::string lp = (dev / "lp").string();
   const std::vector<std::uint8_t> big(200000, 'x');
   const struct {
     std::string port;
     std::vector<std::uint8_t> bytes;
     std::string failure;  // empty: success
   } cases[] = {
-      {"/dev/null", big, ""},
-      {"null", {'a'}, ""},
-      {"/dev/null", {}, ""},
-      {"/dev/full", {'a', 'b'}, "port_write_failed: /dev/full \u2014 No space left on device (os error 28)"},
-      {"/dev/no-such-port", {'a'}, "port_open_failed: /dev/no-such-port \u2014 No such file or directory (os error 2)"},
-      {"LPT9", {'a'}, "port_open_failed: /dev/lp8 \u2014 No such file or directory (os error 2)"},
-      {shm, {'a'}, "port_open_failed: " + shm + " \u2014 No such device (os error 19)"},
-      {fifo, {'a'}, "port_open_failed: " + fifo + " \u2014 No such device (os error 19)"},
+      {"LPT1", big, ""},
+      {lp + "0", {'a'}, ""},
+      {lp + "0", {}, ""},
+      {(dev / "usb" / "lp0").string(), {'a'}, ""},
+      {"LPT2", {'a', 'b'}, "port_write_failed: " + lp + "1 \u2014 No space left on device (os error 28)"},
+      {"LPT9", {'a'}, "port_open_failed: " + lp + "8 \u2014 No such file or directory (os error 2)"},
+      {lp + "5", {'a'}, "port_open_failed: " + lp + "5 \u2014 No such device (os error 19)"},
+      {lp + "6", {'a'}, "port_open_failed: " + lp + "6 \u2014 No such device (os error 19)"},
   };
   for (const auto& c : cases) {
-    auto answer = print_lpt(c.bytes, c.port);
+    auto answer = print_lpt(c.bytes, c.port, folders);
     if (c.failure.empty()) {
       ASSERT_TRUE(answer.ok()) << c.port << ": " << answer.error();
       EXPECT_TRUE(answer.value().is_null());
@@ -213,18 +219,26 @@ TEST(PrintLpt, WritesAllBytesOrReportsTheDevicesError) {
       EXPECT_EQ(answer.error(), c.failure);
     }
   }
-  EXPECT_EQ(read_file(shm), "keep");  // a regular file is never written or truncated
-  ::unlink(shm.c_str());
-  ::unlink(fifo.c_str());
+  EXPECT_EQ(read_file(dev / "lp5"), "keep");  // a regular file is never written or truncated
 }
 
-TEST(PrintLpt, MapsPortNamesToDevices) {
-  const std::pair<std::string, std::string> cases[] = {
-      {"LPT1", "/dev/lp0"},          {"LPT2", "/dev/lp1"},          {"LPT10", "/dev/lp9"},
-      {"LPT0", "/dev/LPT0"},         {"LPT", "/dev/LPT"},           {"lp0", "/dev/lp0"},
-      {"/dev/usb/lp0", "/dev/usb/lp0"}, {"/tmp/file", "/dev//tmp/file"}, {"", "/dev/"},
+// Only port names: LPTn and the device paths listed as parallel ports. Anything
+// else, however it would resolve, is refused before it is opened.
+TEST(PrintLpt, OnlyPortNamesReachADevice) {
+  const std::pair<std::string, std::string> mapped[] = {
+      {"LPT1", "/dev/lp0"},       {"LPT2", "/dev/lp1"},        {"LPT10", "/dev/lp9"},
+      {"/dev/lp0", "/dev/lp0"},   {"/dev/lp12", "/dev/lp12"}, {"/dev/usb/lp0", "/dev/usb/lp0"},
   };
-  for (const auto& [port, device] : cases) EXPECT_EQ(platform::port_device_path(port), device) << port;
+  for (const auto& [port, device] : mapped)
+    EXPECT_EQ(platform::port_device_path(port, {"/dev", "/dev/usb"}), device) << port;
+  for (const std::string port : {"../dev/null", "null", "/dev/null", "/dev/tty", "tty", "lp0", "LPT0", "LPT", "LPT1x",
+                                 "lpt1", "/dev/lp0/../null", "/dev/lp", "/dev/lpx", "/dev//lp0", "/dev/usb/../lp0",
+                                 "/dev/usb/lp0/..", "/tmp/lp0", ""}) {
+    EXPECT_EQ(platform::port_device_path(port, {"/dev", "/dev/usb"}), std::nullopt) << port;
+    auto answer = print_lpt({'x'}, port);
+    ASSERT_FALSE(answer.ok()) << port;
+    EXPECT_EQ(answer.error(), "port_open_failed: " + port + " \u2014 No such device (os error 19)");
+  }
 }
 
 TEST(ListLptPorts, ListsCharacterDevicesSortedElseTheTwoDefaults) {
