@@ -1,12 +1,17 @@
 #include "file_io.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstring>
+#include <memory>
 #include <optional>
 #include <utility>
 
@@ -47,19 +52,85 @@ std::optional<fs::path> real_path_of(int fd) {
   return real;
 }
 
-// A new private sibling "<name>.XXXXXX" in the folder, for the replacement.
-UniqueFd create_sibling(int folder, const std::string& name, std::string& sibling) {
+// A save writes into an unnamed file of the folder and links it into place when
+// it is complete. Where the file system has no unnamed files it writes a named
+// sibling "<name>.quillet-XXXXXX" instead; a save holds a lock on its file while
+// it runs, so a sibling nobody holds is debris of a save that was killed.
+constexpr std::string_view kSiblingMark = ".quillet-";
+constexpr std::size_t kSiblingRandom = 6;
+
+bool is_sibling_of(std::string_view entry, std::string_view name) {
+  if (entry.size() != name.size() + kSiblingMark.size() + kSiblingRandom || entry.substr(0, name.size()) != name ||
+      entry.substr(name.size(), kSiblingMark.size()) != kSiblingMark)
+    return false;
+  const auto random = entry.substr(name.size() + kSiblingMark.size());
+  return std::all_of(random.begin(), random.end(), [](unsigned char c) { return std::isalnum(c); });
+}
+
+std::string sibling_name(const std::string& name) {
   static const char kChars[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
-  for (int attempt = 0; attempt < 100; ++attempt) {
-    unsigned char random[6];
-    if (::getrandom(random, sizeof random, 0) != static_cast<ssize_t>(sizeof random)) return UniqueFd();
-    sibling = name + ".";
-    for (unsigned char r : random) sibling += kChars[r % (sizeof kChars - 1)];
-    UniqueFd fd(::openat(folder, sibling.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
-    if (fd || errno != EEXIST) return fd;
+  unsigned char random[kSiblingRandom] = {};
+  if (::getrandom(random, sizeof random, 0) != static_cast<ssize_t>(sizeof random)) return {};
+  std::string sibling = name + std::string(kSiblingMark);
+  for (unsigned char r : random) sibling += kChars[r % (sizeof kChars - 1)];
+  return sibling;
+}
+
+void remove_stale_siblings(int folder, const std::string& name) {
+  UniqueFd listing(::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (!listing) return;
+  std::unique_ptr<DIR, int (*)(DIR*)> dir(::fdopendir(listing.get()), ::closedir);
+  if (!dir) return;
+  listing.release();  // the DIR owns it now
+  std::vector<std::string> stale;
+  while (const dirent* entry = ::readdir(dir.get()))
+    if (is_sibling_of(entry->d_name, name)) stale.emplace_back(entry->d_name);
+  for (const auto& sibling : stale) {
+    UniqueFd fd(::openat(folder, sibling.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    struct stat st {};
+    if (fd && ::fstat(fd.get(), &st) == 0 && S_ISREG(st.st_mode) && ::flock(fd.get(), LOCK_EX | LOCK_NB) == 0)
+      ::unlinkat(folder, sibling.c_str(), 0);
   }
-  errno = EEXIST;
-  return UniqueFd();
+}
+
+// A new private file to write the save into: unnamed where the file system
+// allows it (`sibling` stays empty), else a named sibling.
+UniqueFd create_replacement(int folder, const std::string& name, std::string& sibling) {
+  sibling.clear();
+  UniqueFd fd(::openat(folder, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600));
+  if (!fd) {
+    for (int attempt = 0; attempt < 100 && !fd; ++attempt) {
+      sibling = sibling_name(name);
+      if (sibling.empty()) break;
+      fd.reset(::openat(folder, sibling.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+      if (!fd && errno != EEXIST) break;
+    }
+    if (!fd) sibling.clear();
+  }
+  if (fd) ::flock(fd.get(), LOCK_EX);
+  return fd;
+}
+
+// Puts the finished replacement in place of `name` in one step. An unnamed file
+// is linked under a sibling name first when a file is to be replaced.
+bool put_in_place(int folder, const std::string& name, int fd, std::string& sibling) {
+  if (sibling.empty()) {
+    if (::linkat(AT_FDCWD, fd_link(fd).c_str(), folder, name.c_str(), AT_SYMLINK_FOLLOW) == 0) return true;
+    if (errno != EEXIST) return false;
+    for (int attempt = 0; attempt < 100 && sibling.empty(); ++attempt) {
+      sibling = sibling_name(name);
+      if (sibling.empty()) return false;
+      if (::linkat(AT_FDCWD, fd_link(fd).c_str(), folder, sibling.c_str(), AT_SYMLINK_FOLLOW) != 0) {
+        if (errno != EEXIST) {
+          sibling.clear();
+          return false;
+        }
+        sibling.clear();
+      }
+    }
+    if (sibling.empty()) return false;
+  }
+  return ::renameat(folder, sibling.c_str(), folder, name.c_str()) == 0;
 }
 
 }  // namespace
@@ -118,20 +189,26 @@ Result<bool> write_file_in_scope(const FileScope& scope, const std::string& give
   if (name.empty() || !real_folder || !scope.holds(*real_folder / name)) return Failure{"forbidden path: " + given};
 
   struct stat st {};
-  bool exists = ::fstatat(folder.get(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;
+  const bool exists = ::fstatat(folder.get(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;
   if (exists && S_ISDIR(st.st_mode)) return os_failure("failed to write file", path, EISDIR);
 
-  if (exists && S_ISREG(st.st_mode)) {
+  if (!exists || S_ISREG(st.st_mode)) {
+    remove_stale_siblings(folder.get(), name);
     std::string sibling;
-    UniqueFd tmp = create_sibling(folder.get(), name, sibling);
+    UniqueFd tmp = create_replacement(folder.get(), name, sibling);
     if (tmp) {
       int err = 0;
-      (void)::fchmod(tmp.get(), st.st_mode & 07777);  // keep the replaced file's mode
-      bool ok = write_all(tmp.get(), data, size, err) && ::fsync(tmp.get()) == 0;
-      if (ok && !tmp.close()) { ok = false; err = errno; }
-      if (ok && ::renameat(folder.get(), sibling.c_str(), folder.get(), name.c_str()) == 0) return true;
-      if (!err) err = errno;
-      ::unlinkat(folder.get(), sibling.c_str(), 0);
+      if (exists) (void)::fchmod(tmp.get(), st.st_mode & 07777);  // keep the replaced file's mode
+      bool ok = write_all(tmp.get(), data, size, err) && ::fsync(tmp.get()) == 0 &&
+                put_in_place(folder.get(), name, tmp.get(), sibling);
+      if (!ok && !err) err = errno;
+      tmp.reset();  // after the fsync a close has nothing left to report
+      if (ok) {
+        // The new name itself is made durable too.
+        if (UniqueFd dir(::openat(folder.get(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC)); dir) ::fsync(dir.get());
+        return true;
+      }
+      if (!sibling.empty()) ::unlinkat(folder.get(), sibling.c_str(), 0);
       return os_failure("failed to write file", path, err);
     }
     // The folder takes no new files: write the file in place.

@@ -1,11 +1,19 @@
 // The file commands against a real temporary folder.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <csignal>
 
 #include <filesystem>
 #include <fstream>
 
 #include "framework/command_sets.h"
+#include "framework/file_io.h"
 #include "test_support.h"
 
 using namespace quillet;
@@ -151,4 +159,56 @@ TEST_F(FileHarness, APickedPathIsJudgedByItsRealPlace) {
   std::string content;
   in >> content;
   EXPECT_EQ(content, "theirs");
+}
+
+namespace {
+std::vector<std::string> names_in(const fsys::path& folder) {
+  std::vector<std::string> names;
+  for (auto& e : fsys::directory_iterator(folder)) names.push_back(e.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+}  // namespace
+
+// A save killed half-way (here by the file-size limit) leaves the book whole,
+// and nothing of it stays beside the book once the next save is done.
+TEST_F(FileHarness, AKilledSaveLeavesNoDebris) {
+  const fsys::path book = temp / "book.qbk";
+  std::ofstream(book) << "old";
+  const auto big = pattern(4 << 20);
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    const rlimit limit{1 << 20, 1 << 20};
+    setrlimit(RLIMIT_FSIZE, &limit);
+    write_file_in_scope(*scope, book.string(), big.data(), big.size());
+    _exit(0);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGXFSZ) << status;
+  EXPECT_EQ(call("read_file", {{"path", book.string()}}).value().get_binary(), (std::vector<std::uint8_t>{'o', 'l', 'd'}));
+
+  ASSERT_TRUE(call("write_file", {{"path", book.string()}, {"data", {1}}}));
+  EXPECT_EQ(names_in(temp), std::vector<std::string>{"book.qbk"});
+}
+
+// Where the file system cannot write an unnamed file, the save goes through a
+// named sibling; one that no save is writing any more is removed by the next
+// save of that file. Other files are left alone.
+TEST_F(FileHarness, StaleSiblingsGoAtTheNextSave) {
+  const fsys::path book = outside / "book.qbk";
+  std::ofstream(book) << "old";
+  scope->grant(book.string());
+  for (const char* name : {"book.qbk.quillet-a1B2c3", "book.qbk.quillet-live00", "book.qbk.backup", "book.qbk.EkfAFI",
+                           "other.qbk.quillet-a1B2c3", "book.qbk.quillet-toolong1"})
+    std::ofstream(outside / name) << "partial";
+  // A save still running (here: its lock held) keeps its sibling.
+  const int live = open((outside / "book.qbk.quillet-live00").c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_EQ(flock(live, LOCK_EX), 0);
+  ASSERT_TRUE(call("write_file", {{"path", book.string()}, {"data", {1}}}));
+  close(live);
+  EXPECT_EQ(names_in(outside), (std::vector<std::string>{"book.qbk", "book.qbk.EkfAFI", "book.qbk.backup",
+                                                         "book.qbk.quillet-live00", "book.qbk.quillet-toolong1",
+                                                         "other.qbk.quillet-a1B2c3"}));
 }
