@@ -20,12 +20,6 @@ constexpr const char* kScanner = "scanimage";
 // scanimage exits with the SANE status; SANE_STATUS_CANCELLED is 2.
 constexpr int kScanCancelled = 2;
 
-std::string failure_detail(const platform::Captured& run) {
-  std::string detail = platform::trim_white_space(platform::utf8_lossy(run.err));
-  if (detail.empty() && run.status.signaled) detail = platform::signal_text(run.status.code);
-  return detail;
-}
-
 std::string scan_mime_type(const std::string& path) {
   const auto slash = path.rfind('/');
   const auto dot = path.rfind('.');
@@ -59,7 +53,7 @@ CommandResult scan_image() {
     // A cancelled or failed scan leaves nothing behind.
     ::unlink(path.c_str());
     if (!run.status.signaled && run.status.code == kScanCancelled) return Json(nullptr);
-    return Failure{platform::coded("scan_failed", failure_detail(run))};
+    return Failure{platform::coded("scan_failed", platform::failure_detail(run))};
   }
   struct stat st{};
   if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_size == 0) {
@@ -88,7 +82,7 @@ CommandResult ocr_tesseract(std::string exePath, std::string imagePath, std::str
 
   if (rc != 0)
     return Failure{platform::coded("tesseract_start_failed", exePath, platform::start_error_text(exePath, rc))};
-  if (!run.status.success()) return Failure{platform::coded("tesseract_failed", failure_detail(run))};
+  if (!run.status.success()) return Failure{platform::coded("tesseract_failed", platform::failure_detail(run))};
   Json answer = Json::object();
   answer["text"] = platform::utf8_lossy(run.out);
   return answer;

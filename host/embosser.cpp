@@ -40,6 +40,12 @@ std::string write_error_text(int err) {
 
 CommandResult print_ibprint(std::vector<std::uint8_t> bytes, std::string ibprintPath, std::string embosserName,
                             std::optional<std::uint32_t> copies) {
+  return print_ibprint(std::move(bytes), std::move(ibprintPath), std::move(embosserName), copies,
+                       kPrintToolTimeLimit);
+}
+
+CommandResult print_ibprint(std::vector<std::uint8_t> bytes, std::string ibprintPath, std::string embosserName,
+                            std::optional<std::uint32_t> copies, std::chrono::seconds time_limit) {
   auto file = platform::create_temp_file("braille", "txt");
   if (!file) return Failure{platform::coded("temp_write_failed", file.error())};
   const auto& temp = file.value();
@@ -57,8 +63,23 @@ CommandResult print_ibprint(std::vector<std::uint8_t> bytes, std::string ibprint
     argv.push_back("/C");
     argv.push_back(std::to_string(*copies));
   }
-  if (const int rc = platform::spawn_detached(argv); rc != 0)
+  // The tool hands the file on before it ends (ours waits for CUPS to take it),
+  // so its outcome is the print's, and the file is no longer needed after it.
+  platform::Captured run;
+  platform::RunOptions options;
+  options.time_limit = time_limit;
+  const int rc = platform::run_captured(argv, run, options);
+  ::unlink(temp.path.c_str());
+  if (rc != 0)
     return Failure{platform::coded("ibprint_launch_failed", ibprintPath, platform::start_error_text(ibprintPath, rc))};
+  if (run.timed_out)
+    return Failure{platform::coded("ibprint_launch_failed", ibprintPath,
+                                   "did not finish within " + std::to_string(time_limit.count()) + " s")};
+  if (!run.status.success()) {
+    std::string detail = platform::failure_detail(run);
+    if (detail.empty()) detail = "exit status " + std::to_string(run.status.code);
+    return Failure{platform::coded("ibprint_launch_failed", ibprintPath, detail)};
+  }
   return Json(nullptr);
 }
 

@@ -8,9 +8,10 @@
 
 #include <cerrno>
 #include <csignal>
-#include <cstring>
-#include <system_error>
 #include <thread>
+#include <cstring>
+
+#include "text.h"
 
 extern char** environ;
 
@@ -42,6 +43,13 @@ class SpawnSetup {
 
   posix_spawn_file_actions_t* actions() { return &actions_; }
 
+  void own_process_group() {
+    short flags = 0;
+    ::posix_spawnattr_getflags(&attr_, &flags);
+    ::posix_spawnattr_setflags(&attr_, flags | POSIX_SPAWN_SETPGROUP);
+    ::posix_spawnattr_setpgroup(&attr_, 0);
+  }
+
   int spawn(const std::vector<std::string>& argv, pid_t& pid) {
     if (argv.empty()) return EINVAL;
     ::posix_spawn_file_actions_addclosefrom_np(&actions_, 3);
@@ -57,10 +65,7 @@ class SpawnSetup {
   posix_spawnattr_t attr_;
 };
 
-ExitStatus wait_for(pid_t pid) {
-  int status = 0;
-  while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-  }
+ExitStatus exit_status(int status) {
   ExitStatus result;
   if (WIFSIGNALED(status)) {
     result.signaled = true;
@@ -69,6 +74,13 @@ ExitStatus wait_for(pid_t pid) {
     result.code = WEXITSTATUS(status);
   }
   return result;
+}
+
+ExitStatus wait_for(pid_t pid) {
+  int status = 0;
+  while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  }
+  return exit_status(status);
 }
 
 void close_fd(int& fd) {
@@ -87,6 +99,7 @@ int run_captured(const std::vector<std::string>& argv, Captured& result, const R
     return e;
   }
   SpawnSetup setup;
+  if (options.time_limit) setup.own_process_group();
   ::posix_spawn_file_actions_addopen(setup.actions(), 0, "/dev/null", O_RDONLY, 0);
   ::posix_spawn_file_actions_adddup2(setup.actions(), capture_out ? out[1] : options.stdout_fd, 1);
   ::posix_spawn_file_actions_adddup2(setup.actions(), err[1], 2);
@@ -103,14 +116,29 @@ int run_captured(const std::vector<std::string>& argv, Captured& result, const R
   // Drain both pipes as data comes so that neither can fill up and stall the child.
   result.out.clear();
   result.err.clear();
+  result.timed_out = false;
   pollfd fds[2] = {{out[0], POLLIN, 0}, {err[0], POLLIN, 0}};
   std::string* sinks[2] = {&result.out, &result.err};
   char buf[65536];
+  const auto deadline = std::chrono::steady_clock::now() + options.time_limit.value_or(std::chrono::seconds(0));
   while (fds[0].fd >= 0 || fds[1].fd >= 0) {
-    if (::poll(fds, 2, -1) < 0) {
+    int wait_ms = -1;
+    if (options.time_limit) {
+      const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+      if (left.count() <= 0) {
+        // The whole group: a tool's own children go with it.
+        ::kill(-pid, SIGKILL);
+        result.timed_out = true;
+        break;
+      }
+      wait_ms = static_cast<int>(left.count());
+    }
+    const int ready = ::poll(fds, 2, wait_ms);
+    if (ready < 0) {
       if (errno == EINTR) continue;
       break;
     }
+    if (ready == 0) continue;
     for (int i = 0; i < 2; ++i) {
       if (fds[i].fd < 0 || fds[i].revents == 0) continue;
       const ssize_t n = ::read(fds[i].fd, buf, sizeof buf);
@@ -124,21 +152,32 @@ int run_captured(const std::vector<std::string>& argv, Captured& result, const R
   }
   for (auto& f : fds)
     if (f.fd >= 0) ::close(f.fd);
+  // Closed output does not mean the child is done: the limit holds until it ends.
+  if (options.time_limit && !result.timed_out) {
+    for (;;) {
+      int status = 0;
+      const pid_t done = ::waitpid(pid, &status, WNOHANG);
+      if (done == pid) {
+        result.status = exit_status(status);
+        return 0;
+      }
+      if (done < 0 && errno != EINTR) break;
+      if (std::chrono::steady_clock::now() >= deadline) {
+        ::kill(-pid, SIGKILL);
+        result.timed_out = true;
+        break;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+  }
   result.status = wait_for(pid);
   return 0;
 }
 
-int spawn_detached(const std::vector<std::string>& argv) {
-  SpawnSetup setup;
-  pid_t pid = 0;
-  const int rc = setup.spawn(argv, pid);
-  if (rc != 0) return rc;
-  try {
-    std::thread([pid] { wait_for(pid); }).detach();
-  } catch (const std::system_error&) {
-    wait_for(pid);  // no thread to spare: reap it here rather than leave a zombie
-  }
-  return 0;
+std::string failure_detail(const Captured& run) {
+  std::string detail = trim_white_space(utf8_lossy(run.err));
+  if (detail.empty() && run.status.signaled) detail = signal_text(run.status.code);
+  return detail;
 }
 
 std::string signal_text(int signal) {

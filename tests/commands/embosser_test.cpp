@@ -37,7 +37,8 @@ fs::path recording_tool(const fs::path& dir) {
   const auto tool = dir / "print tool";
   write_script(tool, "out=\"" + (dir / "record").string() +
                          "\"\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > \"$out.tmp\"\n"
-                         "cat \"$2\" > \"" + (dir / "file").string() + "\"\nmv \"$out.tmp\" \"$out\"");
+                         "cat \"$2\" > \"" + (dir / "file").string() + "\"\nstat -c %a \"$2\" > \"" +
+                         (dir / "mode").string() + "\"\nmv \"$out.tmp\" \"$out\"");
   return tool;
 }
 
@@ -59,7 +60,7 @@ TEST(PrintIbprint, WritesAPrivateTempFileAndStartsTheToolWithItsArguments) {
     auto answer = print_ibprint(bytes, tool.string(), "Index Everest D V5", c.copies);
     ASSERT_TRUE(answer.ok()) << answer.error();
     EXPECT_TRUE(answer.value().is_null());
-    ASSERT_TRUE(eventually([&] { return fs::exists(dir / "record"); }));
+    ASSERT_TRUE(fs::exists(dir / "record"));  // the answer waits for the tool
 
     const auto args = lines(read_file(dir / "record"));
     ASSERT_GE(args.size(), 5u);
@@ -71,10 +72,8 @@ TEST(PrintIbprint, WritesAPrivateTempFileAndStartsTheToolWithItsArguments) {
     EXPECT_EQ(file.parent_path(), temp_folder());
     EXPECT_TRUE(std::regex_match(file.filename().string(), std::regex(R"(braille_\d+\.txt)"))) << file;
     EXPECT_EQ(read_file(dir / "file"), std::string("A\0\xFF\n\x8A", 5));
-    EXPECT_EQ(read_file(file), std::string("A\0\xFF\n\x8A", 5));  // left for the tool, never deleted
-    struct stat st{};
-    ASSERT_EQ(::stat(file.c_str(), &st), 0);
-    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    EXPECT_EQ(read_file(dir / "mode"), "600\n");
+    EXPECT_FALSE(fs::exists(file));  // removed once the tool has finished
   }
 }
 
@@ -92,8 +91,44 @@ TEST(PrintIbprint, JobsInTheSameMillisecondGetTheirOwnFiles) {
 TEST(PrintIbprint, AnEmptyJobStillMakesAFileAndStartsTheTool) {
   const auto dir = scratch_folder();
   ASSERT_TRUE(print_ibprint({}, recording_tool(dir).string(), "E", std::nullopt).ok());
-  ASSERT_TRUE(eventually([&] { return fs::exists(dir / "record"); }));
+  EXPECT_TRUE(fs::exists(dir / "record"));
   EXPECT_EQ(read_file(dir / "file"), "");
+}
+
+namespace {
+bool temp_folder_is_empty() { return fs::is_empty(temp_folder()); }
+}  // namespace
+
+// The tool's failure is the print's failure, with the tool's own words.
+TEST(PrintIbprint, AToolThatFailsAnswersItsErrorText) {
+  const auto dir = scratch_folder();
+  const struct {
+    std::string body, detail;
+  } cases[] = {
+      {"echo 'request id is none' ; echo '  lp: The printer or class does not exist.  ' >&2; exit 1",
+       "lp: The printer or class does not exist."},
+      {"exit 3", "exit status 3"},
+      {"kill -TERM $$", "terminated by signal 15 (Terminated)"},
+  };
+  for (const auto& c : cases) {
+    write_script(dir / "tool", c.body);
+    auto answer = print_ibprint({'x'}, (dir / "tool").string(), "E", std::nullopt);
+    ASSERT_FALSE(answer.ok()) << c.body;
+    EXPECT_EQ(answer.error(), "ibprint_launch_failed: " + (dir / "tool").string() + " \u2014 " + c.detail);
+    EXPECT_TRUE(temp_folder_is_empty()) << c.body;
+  }
+}
+
+// A tool that hangs is stopped at the time limit, with whatever it started.
+TEST(PrintIbprint, AToolThatDoesNotFinishIsStoppedAtTheTimeLimit) {
+  const auto dir = scratch_folder();
+  write_script(dir / "tool", "sleep 60 &\necho $! > \"" + (dir / "pid").string() + "\"\nwait");
+  auto answer = print_ibprint({'x'}, (dir / "tool").string(), "E", std::nullopt, std::chrono::seconds(1));
+  ASSERT_FALSE(answer.ok());
+  EXPECT_EQ(answer.error(), "ibprint_launch_failed: " + (dir / "tool").string() + " \u2014 did not finish within 1 s");
+  EXPECT_TRUE(temp_folder_is_empty());
+  const pid_t sleeper = std::stoi(read_file(dir / "pid"));
+  EXPECT_TRUE(eventually([&] { return ::kill(sleeper, 0) != 0 && errno == ESRCH; }));
 }
 
 TEST(PrintIbprint, AToolThatCannotStartIsNamedInTheFailure) {
@@ -112,18 +147,16 @@ TEST(PrintIbprint, AToolThatCannotStartIsNamedInTheFailure) {
     auto answer = print_ibprint({'x'}, c.tool, "E", 2);
     ASSERT_FALSE(answer.ok());
     EXPECT_EQ(answer.error(), c.text);
+    EXPECT_TRUE(fs::is_empty(temp_folder()));  // no print file is left for a tool that never ran
   }
 }
 
 TEST(PrintIbprint, TheToolIsReapedOnceItEnds) {
   const auto dir = scratch_folder();
   ASSERT_TRUE(print_ibprint({'x'}, recording_tool(dir).string(), "E", std::nullopt).ok());
-  ASSERT_TRUE(eventually([&] { return fs::exists(dir / "record"); }));
-  // Once the host has reaped it there is no child left to wait for.
-  EXPECT_TRUE(eventually([] {
-    int status = 0;
-    return ::waitpid(-1, &status, WNOHANG) < 0 && errno == ECHILD;
-  }));
+  // Once the host has answered there is no child left to wait for.
+  int status = 0;
+  EXPECT_TRUE(::waitpid(-1, &status, WNOHANG) < 0 && errno == ECHILD);
 }
 
 TEST(PrintIbprint, ABareToolNameFindsTheToolBesideTheExecutableFirst) {
@@ -161,7 +194,7 @@ TEST(PrintTool, HandsTheFileToCupsAsARawJob) {
                                  "\"\nmv \"" + (bin / "args.tmp").string() + "\" \"" + (bin / "args").string() + "\"");
     ScopedEnv path("PATH", bin.string() + ":/usr/bin:/bin");
     ASSERT_TRUE(print_ibprint({'B', 'R', 'F'}, PRINT_TOOL, "Everest D", c.copies).ok());
-    ASSERT_TRUE(eventually([&] { return fs::exists(bin / "args"); }));
+    ASSERT_TRUE(fs::exists(bin / "args"));
     auto args = lines(read_file(bin / "args"));
     ASSERT_FALSE(args.empty());
     EXPECT_EQ(fs::path(args.back()).parent_path(), temp_folder());
@@ -169,6 +202,17 @@ TEST(PrintTool, HandsTheFileToCupsAsARawJob) {
     EXPECT_EQ(args, c.args);
     EXPECT_EQ(read_file(bin / "job"), "BRF");
   }
+}
+
+TEST(PrintTool, AQueueCupsDoesNotKnowFailsThePrint) {
+  const auto bin = scratch_folder();
+  write_script(bin / "lp", "echo 'lp: The printer or class does not exist.' >&2\nexit 1");
+  ScopedEnv path("PATH", bin.string() + ":/usr/bin:/bin");
+  auto answer = print_ibprint({'B'}, PRINT_TOOL, "No Such Queue", std::nullopt);
+  ASSERT_FALSE(answer.ok());
+  EXPECT_EQ(answer.error(), std::string("ibprint_launch_failed: ") + PRINT_TOOL +
+                                " \u2014 lp: The printer or class does not exist.");
+  EXPECT_TRUE(temp_folder_is_empty());
 }
 
 TEST(PrintTool, RefusesAnIncompleteCommandLine) {
