@@ -157,8 +157,13 @@ void show_message(Json& a, Reply reply) {
     buttons = "Ok";
     gtk_dialog_add_button(GTK_DIALOG(dialog), "_OK", GTK_RESPONSE_OK);
   }
-  gtk_dialog_set_default_response(GTK_DIALOG(dialog), buttons == "YesNo" || buttons == "YesNoCancel"
-                                                          ? GTK_RESPONSE_YES : GTK_RESPONSE_OK);
+  // Return answers the default. For a question about destroying something the
+  // page makes it the answer that keeps it.
+  auto c = a.find("cancelDefault");
+  const bool cancel_default = c != a.end() && c->is_boolean() && c->get<bool>();
+  GtkResponseType default_response = buttons == "YesNo" || buttons == "YesNoCancel" ? GTK_RESPONSE_YES : GTK_RESPONSE_OK;
+  if (cancel_default && buttons != "Ok") default_response = buttons == "YesNo" ? GTK_RESPONSE_NO : GTK_RESPONSE_CANCEL;
+  gtk_dialog_set_default_response(GTK_DIALOG(dialog), default_response);
   auto* call = new MessageCall{std::move(reply), buttons};
   g_signal_connect(dialog, "response", G_CALLBACK(on_message_response), call);
   gtk_widget_show_all(dialog);

@@ -128,7 +128,7 @@ export function DocumentTree({ host, announce }: DocumentTreeProps) {
             { name, count },
           )
         : formatMessage("book.deleteDocument", 'Delete "{name}"? This cannot be undone.', { name });
-    const yes = await host.dialogs.confirm(question, formatMessage("book.deleteDocumentTitle", "Delete Document"));
+    const yes = await host.dialogs.confirm(question, formatMessage("book.deleteDocumentTitle", "Delete Document"), { destructive: true });
     if (!yes) return;
     if (!store.deleteDocument(active.id)) return;
     announce(formatMessage("announce.documentDeleted", "Deleted: {name}", { name }));
