@@ -37,7 +37,7 @@ std::string scan_mime_type(const std::string& path) {
 
 CommandResult scan_image() {
   auto file = platform::create_temp_file("braille_scan", "img.png");
-  if (!file) return Failure{platform::coded("scan_failed", file.error())};
+  if (!file) return Failure{coded("scan_failed", file.error())};
   const auto path = file.value().path;
   platform::Captured run;
   platform::RunOptions options;
@@ -47,13 +47,13 @@ CommandResult scan_image() {
 
   if (rc != 0) {
     ::unlink(path.c_str());
-    return Failure{platform::coded("powershell_start_failed", kScanner, platform::start_error_text(kScanner, rc))};
+    return Failure{coded("powershell_start_failed", kScanner, platform::start_error_text(kScanner, rc))};
   }
   if (!run.status.success()) {
     // A cancelled or failed scan leaves nothing behind.
     ::unlink(path.c_str());
     if (!run.status.signaled && run.status.code == kScanCancelled) return Json(nullptr);
-    return Failure{platform::coded("scan_failed", platform::failure_detail(run))};
+    return Failure{coded("scan_failed", platform::failure_detail(run))};
   }
   struct stat st{};
   if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_size == 0) {
@@ -81,8 +81,8 @@ CommandResult ocr_tesseract(std::string exePath, std::string imagePath, std::str
   ::unlinkat(image.parent_fd(), image.name().c_str(), 0);
 
   if (rc != 0)
-    return Failure{platform::coded("tesseract_start_failed", exePath, platform::start_error_text(exePath, rc))};
-  if (!run.status.success()) return Failure{platform::coded("tesseract_failed", platform::failure_detail(run))};
+    return Failure{coded("tesseract_start_failed", exePath, platform::start_error_text(exePath, rc))};
+  if (!run.status.success()) return Failure{coded("tesseract_failed", platform::failure_detail(run))};
   Json answer = Json::object();
   answer["text"] = platform::utf8_lossy(run.out);
   return answer;
@@ -100,12 +100,12 @@ CommandResult remove_temp_file(std::string path) {
     case platform::TempLookup::Outside:
       return Failure{"Not a temp file"};
     case platform::TempLookup::Error:
-      return Failure{platform::os_error_text(err)};
+      return Failure{os_error_text(err)};
     case platform::TempLookup::Found:
       break;
   }
   // unlink never removes a folder: the temporary folder itself fails here.
-  if (::unlinkat(entry.parent_fd(), entry.name().c_str(), 0) != 0) return Failure{platform::os_error_text(errno)};
+  if (::unlinkat(entry.parent_fd(), entry.name().c_str(), 0) != 0) return Failure{os_error_text(errno)};
   return Json(nullptr);
 }
 

@@ -33,7 +33,7 @@ int write_all(int fd, const std::vector<std::uint8_t>& bytes) {
 }
 
 std::string write_error_text(int err) {
-  return err < 0 ? std::string("failed to write whole buffer") : platform::os_error_text(err);
+  return err < 0 ? std::string("failed to write whole buffer") : os_error_text(err);
 }
 
 }  // namespace
@@ -47,13 +47,13 @@ CommandResult print_ibprint(std::vector<std::uint8_t> bytes, std::string ibprint
 CommandResult print_ibprint(std::vector<std::uint8_t> bytes, std::string ibprintPath, std::string embosserName,
                             std::optional<std::uint32_t> copies, std::chrono::seconds time_limit) {
   auto file = platform::create_temp_file("braille", "txt");
-  if (!file) return Failure{platform::coded("temp_write_failed", file.error())};
+  if (!file) return Failure{coded("temp_write_failed", file.error())};
   const auto& temp = file.value();
   int err = write_all(temp.fd, bytes);
   if (::close(temp.fd) != 0 && err == 0) err = errno;
   if (err != 0) {
     ::unlink(temp.path.c_str());
-    return Failure{platform::coded("temp_write_failed", write_error_text(err))};
+    return Failure{coded("temp_write_failed", write_error_text(err))};
   }
 
   // The default tool ("quillet-print") is installed beside the executable.
@@ -71,14 +71,14 @@ CommandResult print_ibprint(std::vector<std::uint8_t> bytes, std::string ibprint
   const int rc = platform::run_captured(argv, run, options);
   ::unlink(temp.path.c_str());
   if (rc != 0)
-    return Failure{platform::coded("ibprint_launch_failed", ibprintPath, platform::start_error_text(ibprintPath, rc))};
+    return Failure{coded("ibprint_launch_failed", ibprintPath, platform::start_error_text(ibprintPath, rc))};
   if (run.timed_out)
-    return Failure{platform::coded("ibprint_launch_failed", ibprintPath,
+    return Failure{coded("ibprint_launch_failed", ibprintPath,
                                    "did not finish within " + std::to_string(time_limit.count()) + " s")};
   if (!run.status.success()) {
     std::string detail = platform::failure_detail(run);
     if (detail.empty()) detail = "exit status " + std::to_string(run.status.code);
-    return Failure{platform::coded("ibprint_launch_failed", ibprintPath, detail)};
+    return Failure{coded("ibprint_launch_failed", ibprintPath, detail)};
   }
   return Json(nullptr);
 }
@@ -90,23 +90,23 @@ CommandResult print_lpt(std::vector<std::uint8_t> bytes, std::string port) {
 CommandResult print_lpt(std::vector<std::uint8_t> bytes, std::string port,
                         const std::vector<std::filesystem::path>& folders) {
   const auto found = platform::port_device_path(port, folders);
-  if (!found) return Failure{platform::coded("port_open_failed", port, platform::os_error_text(ENODEV))};
+  if (!found) return Failure{coded("port_open_failed", port, os_error_text(ENODEV))};
   const std::string& device = *found;
   // Only character devices are opened: a regular file or a pipe named as a
   // port is refused before it is touched.
   struct stat st{};
   if (::stat(device.c_str(), &st) != 0)
-    return Failure{platform::coded("port_open_failed", device, platform::os_error_text(errno))};
-  if (!S_ISCHR(st.st_mode)) return Failure{platform::coded("port_open_failed", device, platform::os_error_text(ENODEV))};
+    return Failure{coded("port_open_failed", device, os_error_text(errno))};
+  if (!S_ISCHR(st.st_mode)) return Failure{coded("port_open_failed", device, os_error_text(ENODEV))};
   const int fd = ::open(device.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
-  if (fd < 0) return Failure{platform::coded("port_open_failed", device, platform::os_error_text(errno))};
+  if (fd < 0) return Failure{coded("port_open_failed", device, os_error_text(errno))};
   if (::fstat(fd, &st) != 0 || !S_ISCHR(st.st_mode)) {
     ::close(fd);
-    return Failure{platform::coded("port_open_failed", device, platform::os_error_text(ENODEV))};
+    return Failure{coded("port_open_failed", device, os_error_text(ENODEV))};
   }
   const int err = write_all(fd, bytes);
   ::close(fd);
-  if (err != 0) return Failure{platform::coded("port_write_failed", device, write_error_text(err))};
+  if (err != 0) return Failure{coded("port_write_failed", device, write_error_text(err))};
   return Json(nullptr);
 }
 

@@ -10,11 +10,11 @@
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
-#include <cstring>
 #include <memory>
 #include <optional>
 #include <utility>
 
+#include "../base/failure_text.h"
 #include "../base/unique_fd.h"
 
 namespace quillet::framework {
@@ -23,9 +23,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// Built on workers: the system's text through the thread-safe builder.
 Failure os_failure(const char* what, const fs::path& path, int err) {
-  return Failure{std::string(what) + ": " + path.string() + " \u2014 " + std::strerror(err) + " (os error " +
-                 std::to_string(err) + ")"};
+  return Failure{coded(what, path.string(), os_error_text(err))};
 }
 
 bool write_all(int fd, const std::uint8_t* data, std::size_t size, int& err) {

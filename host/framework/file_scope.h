@@ -12,7 +12,7 @@
 #include <set>
 #include <string>
 
-#include "../result.h"
+#include "../base/result.h"
 
 namespace quillet::framework {
 

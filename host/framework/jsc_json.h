@@ -3,7 +3,7 @@
 // arrays, never as arrays of numbers. Main thread only.
 #include <jsc/jsc.h>
 
-#include "../result.h"
+#include "../base/result.h"
 
 namespace quillet::framework {
 

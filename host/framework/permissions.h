@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "../result.h"
+#include "../base/result.h"
 #include "file_scope.h"
 
 namespace quillet::framework {

@@ -4,7 +4,7 @@
 #include <optional>
 #include <string>
 
-#include "../result.h"
+#include "../base/result.h"
 #include "key_store.h"
 
 namespace quillet::commands {

@@ -212,3 +212,21 @@ TEST_F(FileHarness, StaleSiblingsGoAtTheNextSave) {
                                                          "book.qbk.quillet-live00", "book.qbk.quillet-toolong1",
                                                          "other.qbk.quillet-a1B2c3"}));
 }
+
+// File commands fail on workers side by side; each failure names its own path
+// and its own system error.
+TEST_F(FileHarness, FailuresOnWorkersSideBySideKeepTheirOwnText) {
+  std::ofstream(temp / "plain") << "x";
+  std::vector<std::pair<std::string, std::string>> expected;
+  for (int i = 0; i < 24; ++i) {
+    const bool missing = i % 2 == 0;
+    const std::string path = missing ? (temp / ("missing-" + std::to_string(i))).string()
+                                     : (temp / "plain" / ("below-" + std::to_string(i))).string();
+    expected.emplace_back(path, missing ? "failed to open file: " + path + " \u2014 No such file or directory (os error 2)"
+                                        : "failed to open file: " + path + " \u2014 Not a directory (os error 20)");
+  }
+  std::vector<Answer> answers(expected.size());
+  for (std::size_t i = 0; i < expected.size(); ++i)
+    router.route("plugin:fs|read_file", {{"path", expected[i].first}}, "main", true, answers[i].reply(), *services);
+  for (std::size_t i = 0; i < expected.size(); ++i) EXPECT_EQ(failure_of(answers[i].wait()), expected[i].second);
+}
