@@ -6,7 +6,7 @@
 
 #include <regex>
 
-#include "commands.h"
+#include "commands/commands.h"
 #include "platform/ports.h"
 #include "platform/process.h"
 #include "platform/temp_dir.h"

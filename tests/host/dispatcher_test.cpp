@@ -7,12 +7,10 @@
 #include <functional>
 #include <thread>
 
+#include "commands/dispatcher.h"
 #include "framework/command_sets.h"
+#include "startup.h"
 #include "test_support.h"
-
-namespace quillet {
-bool dispatch_command(framework::Request& request);
-}
 
 using namespace quillet;
 using namespace quillet::framework;
@@ -29,7 +27,7 @@ struct Harness {
   Harness() {
     router.add(path_commands());
     router.add(event_commands());
-    router.set_handler(dispatch_command);
+    router.set_handler(commands::dispatch_command);
   }
   CommandResult call(const std::string& cmd, Json args = Json::object(), bool local = true) {
     Answer answer;
@@ -218,10 +216,6 @@ TEST(Dispatcher, LongCommandsRunSideBySide) {
   EXPECT_EQ(failure_of(second.wait()),
             "invalid args `imagePath` for command `ocr_tesseract`: invalid type: integer `1`, expected a string");
   EXPECT_NE(failure_of(*first.result), failure_of(*second.result));
-}
-
-namespace quillet {
-bool run_on_startup_thread(const std::function<void()>& body);
 }
 
 TEST(Startup, ContextIsBuiltOnAThreadWithAnEightMebibyteStack) {

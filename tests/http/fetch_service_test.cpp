@@ -1,4 +1,4 @@
-#include "fetch_service.h"
+#include "framework/http/fetch_service.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

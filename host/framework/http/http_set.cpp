@@ -1,13 +1,10 @@
-// The HTTP fetch command set, when the HTTP client is part of the build.
-#include "command_sets.h"
-
-#ifdef QUILLET_HAVE_HTTP
-#include "http/fetch_service.h"
-#endif
+// The HTTP fetch command set.
+#include "fetch_service.h"
+#include "framework/command_sets.h"
+#include "framework/permissions.h"
 
 namespace quillet::framework {
 
-#ifdef QUILLET_HAVE_HTTP
 CommandSet http_commands() {
   // One service for the app, created on first use on the main thread.
   auto service = std::make_shared<std::unique_ptr<http::FetchService>>();
@@ -35,8 +32,5 @@ CommandSet http_commands() {
   };
   return set;
 }
-#else
-CommandSet http_commands() { return {"http", {}}; }
-#endif
 
 }  // namespace quillet::framework
