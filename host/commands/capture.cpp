@@ -38,12 +38,13 @@ std::string scan_mime_type(const std::string& path) {
 CommandResult scan_image() {
   auto file = platform::create_temp_file("braille_scan", "img.png");
   if (!file) return Failure{coded("scan_failed", file.error())};
-  const auto path = file.value().path;
+  platform::TempFile image = std::move(file).value();
+  const auto& path = image.path;
   platform::Captured run;
   platform::RunOptions options;
-  options.stdout_fd = file.value().fd;
+  options.stdout_fd = image.fd.get();
   const int rc = platform::run_captured({kScanner, "--format=png"}, run, options);
-  ::close(file.value().fd);
+  image.fd.reset();
 
   if (rc != 0) {
     ::unlink(path.c_str());
@@ -71,14 +72,14 @@ CommandResult ocr_tesseract(std::string exePath, std::string imagePath, std::str
   int err = 0;
   struct stat st{};
   if (platform::locate_temp_entry(imagePath, image, err) != platform::TempLookup::Found ||
-      ::fstatat(image.parent_fd(), image.name().c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode))
+      ::fstatat(image.parent.get(), image.name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode))
     return Failure{"OCR input must be a temp file"};
 
   platform::Captured run;
   const int rc =
-      platform::run_captured({exePath, image.path().string(), "stdout", "-l", lang, "--psm", "3"}, run);
+      platform::run_captured({exePath, image.path.string(), "stdout", "-l", lang, "--psm", "3"}, run);
   // The image is ours from here on: it goes whatever happened.
-  ::unlinkat(image.parent_fd(), image.name().c_str(), 0);
+  ::unlinkat(image.parent.get(), image.name.c_str(), 0);
 
   if (rc != 0)
     return Failure{coded("tesseract_start_failed", exePath, platform::start_error_text(exePath, rc))};
@@ -105,7 +106,7 @@ CommandResult remove_temp_file(std::string path) {
       break;
   }
   // unlink never removes a folder: the temporary folder itself fails here.
-  if (::unlinkat(entry.parent_fd(), entry.name().c_str(), 0) != 0) return Failure{os_error_text(errno)};
+  if (::unlinkat(entry.parent.get(), entry.name.c_str(), 0) != 0) return Failure{os_error_text(errno)};
   return Json(nullptr);
 }
 

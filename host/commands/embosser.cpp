@@ -6,6 +6,8 @@
 
 #include <cerrno>
 
+#include "base/io.h"
+#include "base/unique_fd.h"
 #include "commands.h"
 #include "platform/ports.h"
 #include "platform/process.h"
@@ -14,30 +16,6 @@
 #include "platform/tool_paths.h"
 
 namespace quillet::commands {
-namespace {
-
-// Writes everything; 0, or the errno of the failed write (-1 for a write that
-// took nothing).
-int write_all(int fd, const std::vector<std::uint8_t>& bytes) {
-  std::size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return errno;
-    }
-    if (n == 0) return -1;
-    done += static_cast<std::size_t>(n);
-  }
-  return 0;
-}
-
-std::string write_error_text(int err) {
-  return err < 0 ? std::string("failed to write whole buffer") : os_error_text(err);
-}
-
-}  // namespace
-
 CommandResult print_ibprint(std::vector<std::uint8_t> bytes, std::string ibprintPath, std::string embosserName,
                             std::optional<std::uint32_t> copies) {
   return print_ibprint(std::move(bytes), std::move(ibprintPath), std::move(embosserName), copies,
@@ -48,9 +26,9 @@ CommandResult print_ibprint(std::vector<std::uint8_t> bytes, std::string ibprint
                             std::optional<std::uint32_t> copies, std::chrono::seconds time_limit) {
   auto file = platform::create_temp_file("braille", "txt");
   if (!file) return Failure{coded("temp_write_failed", file.error())};
-  const auto& temp = file.value();
-  int err = write_all(temp.fd, bytes);
-  if (::close(temp.fd) != 0 && err == 0) err = errno;
+  platform::TempFile temp = std::move(file).value();
+  int err = write_all(temp.fd.get(), bytes.data(), bytes.size());
+  if (!temp.fd.close() && err == 0) err = errno;
   if (err != 0) {
     ::unlink(temp.path.c_str());
     return Failure{coded("temp_write_failed", write_error_text(err))};
@@ -98,14 +76,12 @@ CommandResult print_lpt(std::vector<std::uint8_t> bytes, std::string port,
   if (::stat(device.c_str(), &st) != 0)
     return Failure{coded("port_open_failed", device, os_error_text(errno))};
   if (!S_ISCHR(st.st_mode)) return Failure{coded("port_open_failed", device, os_error_text(ENODEV))};
-  const int fd = ::open(device.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
-  if (fd < 0) return Failure{coded("port_open_failed", device, os_error_text(errno))};
-  if (::fstat(fd, &st) != 0 || !S_ISCHR(st.st_mode)) {
-    ::close(fd);
+  UniqueFd fd(::open(device.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC));
+  if (!fd) return Failure{coded("port_open_failed", device, os_error_text(errno))};
+  if (::fstat(fd.get(), &st) != 0 || !S_ISCHR(st.st_mode))
     return Failure{coded("port_open_failed", device, os_error_text(ENODEV))};
-  }
-  const int err = write_all(fd, bytes);
-  ::close(fd);
+  const int err = write_all(fd.get(), bytes.data(), bytes.size());
+  fd.reset();
   if (err != 0) return Failure{coded("port_write_failed", device, write_error_text(err))};
   return Json(nullptr);
 }

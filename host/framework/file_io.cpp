@@ -15,6 +15,7 @@
 #include <utility>
 
 #include "../base/failure_text.h"
+#include "../base/io.h"
 #include "../base/unique_fd.h"
 
 namespace quillet::framework {
@@ -28,18 +29,8 @@ Failure os_failure(const char* what, const fs::path& path, int err) {
   return Failure{coded(what, path.string(), os_error_text(err))};
 }
 
-bool write_all(int fd, const std::uint8_t* data, std::size_t size, int& err) {
-  while (size > 0) {
-    ssize_t n = ::write(fd, data, size);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      err = errno;
-      return false;
-    }
-    data += n;
-    size -= static_cast<std::size_t>(n);
-  }
-  return true;
+Failure write_failure(const fs::path& path, int err) {
+  return Failure{coded("failed to write file", path.string(), write_error_text(err))};
 }
 
 std::string fd_link(int fd) { return "/proc/self/fd/" + std::to_string(fd); }
@@ -197,11 +188,10 @@ Result<bool> write_file_in_scope(const FileScope& scope, const std::string& give
     std::string sibling;
     UniqueFd tmp = create_replacement(folder.get(), name, sibling);
     if (tmp) {
-      int err = 0;
       if (exists) (void)::fchmod(tmp.get(), st.st_mode & 07777);  // keep the replaced file's mode
-      bool ok = write_all(tmp.get(), data, size, err) && ::fsync(tmp.get()) == 0 &&
-                put_in_place(folder.get(), name, tmp.get(), sibling);
-      if (!ok && !err) err = errno;
+      int err = write_all(tmp.get(), data, size);
+      const bool ok = err == 0 && ::fsync(tmp.get()) == 0 && put_in_place(folder.get(), name, tmp.get(), sibling);
+      if (!ok && err == 0) err = errno;
       tmp.reset();  // after the fsync a close has nothing left to report
       if (ok) {
         // The new name itself is made durable too.
@@ -209,15 +199,14 @@ Result<bool> write_file_in_scope(const FileScope& scope, const std::string& give
         return true;
       }
       if (!sibling.empty()) ::unlinkat(folder.get(), sibling.c_str(), 0);
-      return os_failure("failed to write file", path, err);
+      return write_failure(path, err);
     }
     // The folder takes no new files: write the file in place.
   }
 
   UniqueFd fd(::openat(folder.get(), name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600));
   if (!fd) return os_failure("failed to open file", path, errno);
-  int err = 0;
-  if (!write_all(fd.get(), data, size, err)) return os_failure("failed to write file", path, err);
+  if (const int err = write_all(fd.get(), data, size); err != 0) return write_failure(path, err);
   if (!fd.close()) return os_failure("failed to write file", path, errno);
   return true;
 }

@@ -1,6 +1,6 @@
 #include "permissions.h"
 
-#include <glib.h>
+#include "../base/glib_owned.h"
 
 #include <algorithm>
 
@@ -19,17 +19,11 @@ std::string not_allowed_text(std::string_view key) {
 }
 
 bool url_allowed(const std::string& url) {
-  GUri* uri = g_uri_parse(url.c_str(), G_URI_FLAGS_NONE, nullptr);
+  GOwned<GUri> uri(g_uri_parse(url.c_str(), G_URI_FLAGS_NONE, nullptr));
   if (!uri) return false;
-  std::string scheme = g_uri_get_scheme(uri) ? g_uri_get_scheme(uri) : "";
-  const char* h = g_uri_get_host(uri);
-  std::string host;
-  if (h) {
-    char* lower = g_ascii_strdown(h, -1);
-    host = lower;
-    g_free(lower);
-  }
-  g_uri_unref(uri);
+  std::string scheme = g_uri_get_scheme(uri.get()) ? g_uri_get_scheme(uri.get()) : "";
+  const char* h = g_uri_get_host(uri.get());
+  const std::string host = h ? GOwned<char>(g_ascii_strdown(h, -1)).get() : "";
   for (auto& c : scheme) c = static_cast<char>(g_ascii_tolower(c));
   if (host.empty()) return false;
   if (scheme == "https") return true;

@@ -11,6 +11,7 @@
 #include <thread>
 #include <cstring>
 
+#include "../base/unique_fd.h"
 #include "text.h"
 
 extern char** environ;
@@ -83,45 +84,41 @@ ExitStatus wait_for(pid_t pid) {
   return exit_status(status);
 }
 
-void close_fd(int& fd) {
-  if (fd >= 0) ::close(fd);
-  fd = -1;
+bool make_pipe(UniqueFd& read_end, UniqueFd& write_end) {
+  int ends[2];
+  if (::pipe2(ends, O_CLOEXEC) != 0) return false;
+  read_end.reset(ends[0]);
+  write_end.reset(ends[1]);
+  return true;
 }
 
 }  // namespace
 
 int run_captured(const std::vector<std::string>& argv, Captured& result, const RunOptions& options) {
-  int out[2] = {-1, -1}, err[2] = {-1, -1};
+  // Read ends and write ends of the child's standard output and error.
+  UniqueFd out_read, out_write, err_read, err_write;
   const bool capture_out = options.stdout_fd < 0;
-  if ((capture_out && ::pipe2(out, O_CLOEXEC) != 0) || ::pipe2(err, O_CLOEXEC) != 0) {
-    const int e = errno;
-    close_fd(out[0]), close_fd(out[1]);
-    return e;
-  }
+  if ((capture_out && !make_pipe(out_read, out_write)) || !make_pipe(err_read, err_write)) return errno;
   SpawnSetup setup;
   if (options.time_limit) setup.own_process_group();
   ::posix_spawn_file_actions_addopen(setup.actions(), 0, "/dev/null", O_RDONLY, 0);
-  ::posix_spawn_file_actions_adddup2(setup.actions(), capture_out ? out[1] : options.stdout_fd, 1);
-  ::posix_spawn_file_actions_adddup2(setup.actions(), err[1], 2);
+  ::posix_spawn_file_actions_adddup2(setup.actions(), capture_out ? out_write.get() : options.stdout_fd, 1);
+  ::posix_spawn_file_actions_adddup2(setup.actions(), err_write.get(), 2);
   pid_t pid = 0;
   const int rc = setup.spawn(argv, pid);
-  close_fd(out[1]);
-  close_fd(err[1]);
-  if (rc != 0) {
-    close_fd(out[0]);
-    close_fd(err[0]);
-    return rc;
-  }
+  out_write.reset();
+  err_write.reset();
+  if (rc != 0) return rc;
 
   // Drain both pipes as data comes so that neither can fill up and stall the child.
   result.out.clear();
   result.err.clear();
   result.timed_out = false;
-  pollfd fds[2] = {{out[0], POLLIN, 0}, {err[0], POLLIN, 0}};
+  UniqueFd* pipes[2] = {&out_read, &err_read};
   std::string* sinks[2] = {&result.out, &result.err};
   char buf[65536];
   const auto deadline = std::chrono::steady_clock::now() + options.time_limit.value_or(std::chrono::seconds(0));
-  while (fds[0].fd >= 0 || fds[1].fd >= 0) {
+  while (out_read || err_read) {
     int wait_ms = -1;
     if (options.time_limit) {
       const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
@@ -133,6 +130,8 @@ int run_captured(const std::vector<std::string>& argv, Captured& result, const R
       }
       wait_ms = static_cast<int>(left.count());
     }
+    // poll ignores negative descriptors: a closed pipe drops out.
+    pollfd fds[2] = {{out_read.get(), POLLIN, 0}, {err_read.get(), POLLIN, 0}};
     const int ready = ::poll(fds, 2, wait_ms);
     if (ready < 0) {
       if (errno == EINTR) continue;
@@ -145,13 +144,12 @@ int run_captured(const std::vector<std::string>& argv, Captured& result, const R
       if (n > 0) {
         sinks[i]->append(buf, static_cast<std::size_t>(n));
       } else if (n == 0 || errno != EINTR) {
-        ::close(fds[i].fd);
-        fds[i].fd = -1;  // poll ignores negative descriptors
+        pipes[i]->reset();
       }
     }
   }
-  for (auto& f : fds)
-    if (f.fd >= 0) ::close(f.fd);
+  out_read.reset();
+  err_read.reset();
   // Closed output does not mean the child is done: the limit holds until it ends.
   if (options.time_limit && !result.timed_out) {
     for (;;) {

@@ -82,7 +82,6 @@ TEST(PrintIbprint, JobsInTheSameMillisecondGetTheirOwnFiles) {
   for (int i = 0; i < 50; ++i) {
     auto file = platform::create_temp_file("braille", "txt");
     ASSERT_TRUE(file.ok()) << file.error();
-    ::close(file.value().fd);
     paths.insert(file.value().path);
   }
   EXPECT_EQ(paths.size(), 50u);
