@@ -13,57 +13,57 @@ namespace quillet::commands {
 
 namespace {
 
-namespace a = framework::args;
+using framework::ArgReader;
 
-// Takes each argument in the table's order; the first bad one ends the call.
-#define TAKE(var, expr)          \
-  auto var##_r = (expr);         \
-  if (!var##_r) return Failure{var##_r.error()}; \
-  auto var = std::move(var##_r).value()
-
-CommandResult run_print_lpt(const Json& j) {
-  TAKE(bytes, a::bytes(j, "print_lpt", "bytes"));
-  TAKE(port, a::text(j, "print_lpt", "port"));
+CommandResult run_print_lpt(ArgReader& a) {
+  auto bytes = a.bytes("bytes");
+  auto port = a.text("port");
+  if (!a) return a.failure();
   return print_lpt(std::move(bytes), std::move(port));
 }
-CommandResult run_scan_image(const Json&) { return scan_image(); }
-CommandResult run_print_ibprint(const Json& j) {
-  TAKE(bytes, a::bytes(j, "print_ibprint", "bytes"));
-  TAKE(path, a::text(j, "print_ibprint", "ibprintPath"));
-  TAKE(embosser, a::text(j, "print_ibprint", "embosserName"));
-  TAKE(copies, a::optional_u32(j, "print_ibprint", "copies"));
+CommandResult run_scan_image(ArgReader&) { return scan_image(); }
+CommandResult run_print_ibprint(ArgReader& a) {
+  auto bytes = a.bytes("bytes");
+  auto path = a.text("ibprintPath");
+  auto embosser = a.text("embosserName");
+  auto copies = a.optional_u32("copies");
+  if (!a) return a.failure();
   return print_ibprint(std::move(bytes), std::move(path), std::move(embosser), copies);
 }
-CommandResult run_ocr_tesseract(const Json& j) {
-  TAKE(exe, a::text(j, "ocr_tesseract", "exePath"));
-  TAKE(image, a::text(j, "ocr_tesseract", "imagePath"));
-  TAKE(lang, a::text(j, "ocr_tesseract", "lang"));
+CommandResult run_ocr_tesseract(ArgReader& a) {
+  auto exe = a.text("exePath");
+  auto image = a.text("imagePath");
+  auto lang = a.text("lang");
+  if (!a) return a.failure();
   return ocr_tesseract(std::move(exe), std::move(image), std::move(lang));
 }
-CommandResult run_list_lpt_ports(const Json&) { return list_lpt_ports(); }
-CommandResult run_remove_temp_file(const Json& j) {
-  TAKE(path, a::text(j, "remove_temp_file", "path"));
+CommandResult run_list_lpt_ports(ArgReader&) { return list_lpt_ports(); }
+CommandResult run_remove_temp_file(ArgReader& a) {
+  auto path = a.text("path");
+  if (!a) return a.failure();
   return remove_temp_file(std::move(path));
 }
-CommandResult run_assistant_get_key(const Json& j) {
-  TAKE(id, a::text(j, "assistant_get_key", "providerId"));
+CommandResult run_assistant_get_key(ArgReader& a) {
+  auto id = a.text("providerId");
+  if (!a) return a.failure();
   return assistant_get_key(std::move(id));
 }
-CommandResult run_assistant_set_key(const Json& j) {
-  TAKE(id, a::text(j, "assistant_set_key", "providerId"));
-  TAKE(key, a::optional_text(j, "assistant_set_key", "key"));
+CommandResult run_assistant_set_key(ArgReader& a) {
+  auto id = a.text("providerId");
+  auto key = a.optional_text("key");
+  if (!a) return a.failure();
   return assistant_set_key(std::move(id), std::move(key));
 }
-CommandResult run_tesseract_available(const Json& j) {
-  TAKE(exe, a::text(j, "tesseract_available", "exePath"));
+CommandResult run_tesseract_available(ArgReader& a) {
+  auto exe = a.text("exePath");
+  if (!a) return a.failure();
   return tesseract_available(std::move(exe));
 }
-#undef TAKE
 
 enum class Kind { quick, long_running };
 struct Command {
   Kind kind;
-  CommandResult (*run)(const Json&);
+  CommandResult (*run)(ArgReader&);
 };
 
 const std::map<std::string, Command, std::less<>>& command_table() {
@@ -82,9 +82,10 @@ const std::map<std::string, Command, std::less<>>& command_table() {
 }
 
 // No exception crosses the bridge: one that escapes a body becomes its failure.
-CommandResult run_guarded(const Command& command, const Json& args) {
+CommandResult run_guarded(const std::string& name, const Command& command, Json& args) {
   try {
-    return command.run(args);
+    ArgReader reader(args, name);
+    return command.run(reader);
   } catch (const std::exception& e) {
     return Failure{e.what()};
   } catch (...) {
@@ -99,11 +100,11 @@ bool dispatch_command(framework::Request& request) {
   if (it == command_table().end()) return false;
   const Command& command = it->second;
   if (command.kind == Kind::quick) {
-    request.reply(run_guarded(command, request.args));
+    request.reply(run_guarded(it->first, command, request.args));
     return true;
   }
-  framework::run_on_worker([&command, args = request.args, reply = request.reply] {
-    reply(run_guarded(command, args));
+  framework::run_on_worker([&name = it->first, &command, args = std::move(request.args), reply = request.reply]() mutable {
+    reply(run_guarded(name, command, args));
   });
   return true;
 }

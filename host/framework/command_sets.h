@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "args.h"
 #include "permissions.h"
 #include "request.h"
 
@@ -45,7 +46,9 @@ struct Services {
   WindowControl* window = nullptr;
 };
 
-using SetCommand = std::function<void(Json& args, Reply reply, Services& services)>;
+// A command of a set: its arguments (read with the command's own name in the
+// error texts), the reply, and what commands may use.
+using SetCommand = std::function<void(ArgReader& args, Reply reply, Services& services)>;
 
 struct CommandSet {
   std::string name;  // "fs", "dialog", ...

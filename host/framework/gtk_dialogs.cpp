@@ -33,18 +33,14 @@ std::string any_case_pattern(const std::string& ext) {
   return p;
 }
 
-std::string text_or(const Json& a, const char* key, const std::string& fallback) {
-  auto it = a.find(key);
-  return it != a.end() && it->is_string() ? it->get<std::string>() : fallback;
-}
-
-void add_filters(GtkFileChooser* chooser, const Json& a) {
-  auto it = a.find("filters");
-  if (it == a.end() || !it->is_array()) return;
-  for (const Json& f : *it) {
+void add_filters(GtkFileChooser* chooser, const ArgReader& a) {
+  const Json* filters = a.setting("filters");
+  if (!filters || !filters->is_array()) return;
+  for (const Json& f : *filters) {
     if (!f.is_object()) continue;
     GtkFileFilter* filter = gtk_file_filter_new();
-    std::string name = text_or(f, "name", "");
+    auto n = f.find("name");
+    std::string name = n != f.end() && n->is_string() ? n->get<std::string>() : "";
     gtk_file_filter_set_name(filter, name.c_str());
     auto ext = f.find("extensions");
     if (ext != f.end() && ext->is_array()) {
@@ -88,10 +84,9 @@ void on_chooser_response(GtkNativeDialog* dialog, gint response, gpointer data) 
   g_object_unref(call->dialog);
 }
 
-void show_chooser(Json& a, Reply reply, Services& s, bool save) {
-  auto m = a.find("multiple");
-  bool multiple = !save && m != a.end() && m->is_boolean() && m->get<bool>();
-  std::string title = text_or(a, "title", save ? "Save" : "Open");
+void show_chooser(ArgReader& a, Reply reply, Services& s, bool save) {
+  bool multiple = !save && a.flag_setting("multiple");
+  std::string title = a.text_setting("title", save ? "Save" : "Open");
   GtkFileChooserNative* dialog = gtk_file_chooser_native_new(
       title.c_str(), gtk::main_window(), save ? GTK_FILE_CHOOSER_ACTION_SAVE : GTK_FILE_CHOOSER_ACTION_OPEN,
       save ? "_Save" : "_Open", "_Cancel");
@@ -100,7 +95,7 @@ void show_chooser(Json& a, Reply reply, Services& s, bool save) {
   gtk_file_chooser_set_local_only(chooser, TRUE);
   if (save) gtk_file_chooser_set_do_overwrite_confirmation(chooser, TRUE);
   add_filters(chooser, a);
-  std::string default_path = text_or(a, "defaultPath", "");
+  std::string default_path = a.text_setting("defaultPath", "");
   if (!default_path.empty()) {
     char* base = g_path_get_basename(default_path.c_str());
     char* dir = g_path_get_dirname(default_path.c_str());
@@ -135,13 +130,12 @@ void on_message_response(GtkDialog* dialog, gint response, gpointer data) {
   call->reply(Json(answer));
 }
 
-void show_message(Json& a, Reply reply) {
-  std::string message;
-  if (auto r = args::text(a, "message", "message"); r) message = r.value();
-  else return reply(Failure{r.error()});
-  std::string title = text_or(a, "title", "");
-  std::string kind = text_or(a, "kind", "info");
-  std::string buttons = text_or(a, "buttons", "Ok");
+void show_message(ArgReader& a, Reply reply) {
+  std::string message = a.text("message");
+  if (!a) return reply(a.failure());
+  std::string title = a.text_setting("title", "");
+  std::string kind = a.text_setting("kind", "info");
+  std::string buttons = a.text_setting("buttons", "Ok");
   GtkMessageType type = kind == "warning" ? GTK_MESSAGE_WARNING : kind == "error" ? GTK_MESSAGE_ERROR : GTK_MESSAGE_INFO;
   GtkWidget* dialog = gtk_message_dialog_new(gtk::main_window(), static_cast<GtkDialogFlags>(GTK_DIALOG_MODAL | GTK_DIALOG_DESTROY_WITH_PARENT),
                                              type, GTK_BUTTONS_NONE, "%s", message.c_str());
@@ -159,8 +153,7 @@ void show_message(Json& a, Reply reply) {
   }
   // Return answers the default. For a question about destroying something the
   // page makes it the answer that keeps it.
-  auto c = a.find("cancelDefault");
-  const bool cancel_default = c != a.end() && c->is_boolean() && c->get<bool>();
+  const bool cancel_default = a.flag_setting("cancelDefault");
   GtkResponseType default_response = buttons == "YesNo" || buttons == "YesNoCancel" ? GTK_RESPONSE_YES : GTK_RESPONSE_OK;
   if (cancel_default && buttons != "Ok") default_response = buttons == "YesNo" ? GTK_RESPONSE_NO : GTK_RESPONSE_CANCEL;
   gtk_dialog_set_default_response(GTK_DIALOG(dialog), default_response);
@@ -173,22 +166,21 @@ void show_message(Json& a, Reply reply) {
 
 CommandSet dialog_commands() {
   CommandSet set{"dialog", {}};
-  set.commands.emplace_back("open", [](Json& a, Reply r, Services& s) { show_chooser(a, std::move(r), s, false); });
-  set.commands.emplace_back("save", [](Json& a, Reply r, Services& s) { show_chooser(a, std::move(r), s, true); });
-  set.commands.emplace_back("message", [](Json& a, Reply r, Services&) { show_message(a, std::move(r)); });
+  set.commands.emplace_back("open", [](ArgReader& a, Reply r, Services& s) { show_chooser(a, std::move(r), s, false); });
+  set.commands.emplace_back("save", [](ArgReader& a, Reply r, Services& s) { show_chooser(a, std::move(r), s, true); });
+  set.commands.emplace_back("message", [](ArgReader& a, Reply r, Services&) { show_message(a, std::move(r)); });
   return set;
 }
 
 CommandSet clipboard_commands() {
   CommandSet set{"clipboard-manager", {}};
-  set.commands.emplace_back("write_text", [](Json& a, Reply reply, Services&) {
-    auto text = args::text(a, "write_text", "text");
-    if (!text) return reply(Failure{text.error()});
-    gtk_clipboard_set_text(gtk_clipboard_get(GDK_SELECTION_CLIPBOARD), text.value().c_str(),
-                           static_cast<gint>(text.value().size()));
+  set.commands.emplace_back("write_text", [](ArgReader& a, Reply reply, Services&) {
+    auto text = a.text("text");
+    if (!a) return reply(a.failure());
+    gtk_clipboard_set_text(gtk_clipboard_get(GDK_SELECTION_CLIPBOARD), text.c_str(), static_cast<gint>(text.size()));
     reply(Json(nullptr));
   });
-  set.commands.emplace_back("read_text", [](Json&, Reply reply, Services&) {
+  set.commands.emplace_back("read_text", [](ArgReader&, Reply reply, Services&) {
     gtk_clipboard_request_text(
         gtk_clipboard_get(GDK_SELECTION_CLIPBOARD),
         [](GtkClipboard*, const gchar* text, gpointer data) {

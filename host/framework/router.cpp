@@ -32,10 +32,11 @@ void Router::route(const std::string& cmd, Json args, const std::string& window,
     auto it = commands_.find(cmd);
     if (it == commands_.end()) return reply(Failure{"Command " + cmd + " not found"});
     if (!args.is_object()) args = Json::object();
-    // No exception crosses the bridge: a command that throws (a mistyped
-    // option read by the JSON reader) answers with its text instead.
+    ArgReader reader(args, cmd.substr(cmd.find('|') + 1));
+    // No exception crosses the bridge: a command that throws answers with its
+    // text instead.
     try {
-      return it->second(args, reply, services);
+      return it->second(reader, reply, services);
     } catch (const std::exception& e) {
       return reply(Failure{e.what()});
     } catch (...) {

@@ -60,8 +60,10 @@ TEST(Routing, ASetCommandThatThrowsAnswersWithTheText) {
   Harness h;
   CommandSet set{"dialog", {}};
   // As a command reading an option of the wrong type through the JSON reader.
-  set.commands.emplace_back("open", [](Json& a, Reply reply, Services&) { reply(Json(a.value("multiple", false))); });
-  set.commands.emplace_back("save", [](Json&, Reply, Services&) { throw 1; });
+  set.commands.emplace_back("open", [](ArgReader& a, Reply reply, Services&) {
+    reply(Json(a.setting("multiple")->get<bool>()));
+  });
+  set.commands.emplace_back("save", [](ArgReader&, Reply, Services&) { throw 1; });
   h.router.add(set);
   EXPECT_EQ(h.call("plugin:dialog|open", {{"multiple", true}}).value(), true);
   EXPECT_EQ(failure_of(h.call("plugin:dialog|open", {{"multiple", "yes"}})),

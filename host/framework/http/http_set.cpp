@@ -22,8 +22,8 @@ CommandSet http_commands() {
       {"fetch_cancel_body", &http::FetchService::fetch_cancel_body},
   };
   for (auto [name, method] : methods) {
-    set.commands.emplace_back(name, [get, method](Json& a, Reply reply, Services&) {
-      (get().*method)(a, [reply](CommandResult r) { reply(std::move(r)); });
+    set.commands.emplace_back(name, [get, method](ArgReader& a, Reply reply, Services&) {
+      (get().*method)(a.all(), [reply](CommandResult r) { reply(std::move(r)); });
     });
   }
   // Requests of a page that is gone would hold their connections forever.
