@@ -7,6 +7,8 @@
 #include <cstring>
 #include <string>
 
+#include "../config/app_config.h"
+#include "../config/grants.h"
 #include "commands/dispatcher.h"
 #include "framework/app.h"
 #include "platform/temp_dir.h"
@@ -22,6 +24,7 @@ struct Context {
 
 Context generated_context() {
   Context c;
+  c.app.settings = app_settings();
   c.app.assets = framework::embedded_assets();
   auto temp = platform::private_temp_dir();
   if (!temp) c.error = temp.error();
@@ -40,6 +43,22 @@ void* context_thread_main(void* body) {
 }
 
 }  // namespace
+
+framework::AppSettings app_settings() {
+  framework::AppSettings s;
+  s.product_name = config::kProductName;
+  s.version = config::kVersion;
+  s.scheme = config::kScheme;
+  s.host = config::kHost;
+  s.data_folder = config::kDataFolder;
+  const auto& w = config::kMainWindow;
+  s.window = {std::string(w.label), std::string(w.url), std::string(w.title), w.width, w.height};
+  s.content_security_policy = config::kContentSecurityPolicy;
+  s.grants.window = config::kGrantedWindow;
+  s.grants.commands.assign(config::kGrantedCommands.begin(), config::kGrantedCommands.end());
+  s.grants.http_loopback_hosts.assign(config::kHttpLoopbackHosts.begin(), config::kHttpLoopbackHosts.end());
+  return s;
+}
 
 bool run_on_startup_thread(const std::function<void()>& body) {
   pthread_attr_t attr;

@@ -19,9 +19,11 @@ std::string coded(std::string_view code, std::string_view detail) {
 }
 
 std::string coded(std::string_view code, std::string_view subject, std::string_view detail) {
-  std::string text(code);
-  text += ": ";
-  text += subject;
+  return coded(code, about(subject, detail));
+}
+
+std::string about(std::string_view subject, std::string_view detail) {
+  std::string text(subject);
   text += " \u2014 ";
   text += detail;
   return text;

@@ -16,4 +16,7 @@ std::string coded(std::string_view code, std::string_view detail);
 // "code: subject — detail".
 std::string coded(std::string_view code, std::string_view subject, std::string_view detail);
 
+// "subject — detail", for a caller that puts its own code in front.
+std::string about(std::string_view subject, std::string_view detail);
+
 }  // namespace quillet

@@ -13,6 +13,7 @@
 #include <glib.h>
 
 #include <memory>
+#include <utility>
 
 namespace quillet {
 
@@ -73,6 +74,15 @@ class OutParam {
 template <typename T>
 OutParam<T> out(GOwned<T>& owner) {
   return OutParam<T>(owner);
+}
+
+// GBytes that take over a container's storage (a string, a byte vector)
+// without copying it; the container goes when the bytes do.
+template <typename Container>
+GOwned<GBytes> bytes_owning(Container&& data) {
+  auto* held = new Container(std::move(data));
+  return GOwned<GBytes>(g_bytes_new_with_free_func(
+      held->data(), held->size(), [](gpointer p) { delete static_cast<Container*>(p); }, held));
 }
 
 }  // namespace quillet

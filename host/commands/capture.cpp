@@ -59,7 +59,7 @@ CommandResult scan_image() {
   struct stat st{};
   if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_size == 0) {
     ::unlink(path.c_str());
-    return Failure{"scan_no_file: "};
+    return Failure{coded("scan_no_file", "")};
   }
   Json answer = Json::object();
   answer["path"] = path.string();

@@ -1,8 +1,10 @@
 // The file, path, event and window command sets.
 #include <glib.h>
 
+#include "../base/failure_text.h"
 #include "args.h"
 #include "command_sets.h"
+#include "engine.h"
 #include "file_io.h"
 #include "main_loop.h"
 
@@ -43,7 +45,7 @@ CommandSet path_commands() {
     if (dir == "data") return reply(Json(std::string(g_get_user_data_dir())));
     if (dir == "config") return reply(Json(std::string(g_get_user_config_dir())));
     if (dir == "cache") return reply(Json(std::string(g_get_user_cache_dir())));
-    reply(Failure{"unknown directory: " + dir});
+    reply(Failure{coded("unknown directory", dir)});
   });
   set.commands.emplace_back("join", [](ArgReader& a, Reply reply, Services&) {
     auto parts = a.texts("paths");
@@ -79,15 +81,15 @@ CommandSet window_commands() {
   set.commands.emplace_back("set_title", [](ArgReader& a, Reply reply, Services& s) {
     auto title = a.text("title");
     if (!a) return reply(a.failure());
-    if (s.window) s.window->set_title(title);
+    if (s.engine) s.engine->set_title(title);
     reply(Json(nullptr));
   });
   set.commands.emplace_back("title", [](ArgReader&, Reply reply, Services& s) {
-    reply(Json(s.window ? s.window->title() : std::string()));
+    reply(Json(s.engine ? s.engine->title() : std::string()));
   });
   set.commands.emplace_back("destroy", [](ArgReader&, Reply reply, Services& s) {
     reply(Json(nullptr));  // answered first: the page goes with the window
-    if (s.window) s.window->destroy();
+    if (s.engine) s.engine->destroy_window();
   });
   return set;
 }

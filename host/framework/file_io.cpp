@@ -135,7 +135,7 @@ Result<std::vector<std::uint8_t>> read_file_in_scope(const FileScope& scope, con
   UniqueFd found(::open(path.c_str(), O_PATH | O_CLOEXEC));
   if (!found) return os_failure("failed to open file", path, errno);
   const auto real = real_path_of(found.get());
-  if (!real || !scope.holds(*real)) return Failure{"forbidden path: " + given};
+  if (!real || !scope.holds(*real)) return Failure{forbidden_path_text(given)};
   UniqueFd fd(::open(fd_link(found.get()).c_str(), O_RDONLY | O_NOCTTY | O_CLOEXEC));
   if (!fd) return os_failure("failed to open file", path, errno);
 
@@ -177,7 +177,7 @@ Result<bool> write_file_in_scope(const FileScope& scope, const std::string& give
   UniqueFd folder(::open(path.parent_path().c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
   if (!folder) return os_failure("failed to open file", path, errno);
   const auto real_folder = real_path_of(folder.get());
-  if (name.empty() || !real_folder || !scope.holds(*real_folder / name)) return Failure{"forbidden path: " + given};
+  if (name.empty() || !real_folder || !scope.holds(*real_folder / name)) return Failure{forbidden_path_text(given)};
 
   struct stat st {};
   const bool exists = ::fstatat(folder.get(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "../base/failure_text.h"
+
 namespace quillet::framework {
 
 namespace fs = std::filesystem;
@@ -24,6 +26,8 @@ fs::path real_place(const fs::path& p) {
 
 }  // namespace
 
+std::string forbidden_path_text(const std::string& path) { return coded("forbidden path", path); }
+
 fs::path lexically_normal(const std::string& path) {
   fs::path p = fs::path(path).lexically_normal();
   std::string s = p.string();
@@ -39,7 +43,7 @@ FileScope::FileScope(fs::path temp) : state_(std::make_shared<State>()) {
 }
 
 Result<fs::path> FileScope::check(const std::string& path) const {
-  Failure forbidden{"forbidden path: " + path};
+  Failure forbidden{forbidden_path_text(path)};
   if (path.empty() || path.find('\0') != std::string::npos || path.front() != '/') return forbidden;
   fs::path p = lexically_normal(path);
   if (!state_->temp.empty() && inside(p, state_->temp)) return p;

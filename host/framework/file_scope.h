@@ -16,6 +16,9 @@
 
 namespace quillet::framework {
 
+// "forbidden path: <path>", the path as the page gave it.
+std::string forbidden_path_text(const std::string& path);
+
 // Drops "." and resolves ".." without touching the disk; a trailing "/" goes.
 std::filesystem::path lexically_normal(const std::string& path);
 

@@ -28,7 +28,7 @@ void Router::page_gone() const {
 void Router::route(const std::string& cmd, Json args, const std::string& window, bool local, Reply reply,
                    Services& services) const {
   if (cmd.rfind("plugin:", 0) == 0) {
-    if (!command_granted(cmd, window, local)) return reply(Failure{not_allowed_text(cmd)});
+    if (!services.permissions.command_granted(cmd, window, local)) return reply(Failure{not_allowed_text(cmd)});
     auto it = commands_.find(cmd);
     if (it == commands_.end()) return reply(Failure{"Command " + cmd + " not found"});
     if (!args.is_object()) args = Json::object();

@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "../base/failure_text.h"
 #include "../base/glib_owned.h"
 
 namespace quillet {
@@ -81,10 +82,8 @@ bool unreachable(const GError* error) {
 
 Failure failure_of(GError* error) {
   if (g_dbus_error_is_remote_error(error)) g_dbus_error_strip_remote_error(error);
-  std::string text = unreachable(error) ? "Couldn't access platform secure storage: "
-                                        : "Platform secure storage failure: ";
-  text += error->message ? error->message : "unknown error";
-  return Failure{std::move(text)};
+  return Failure{coded(unreachable(error) ? "Couldn't access platform secure storage" : "Platform secure storage failure",
+                       error->message ? error->message : "unknown error")};
 }
 
 class SecretServiceStore : public KeyStore {

@@ -56,17 +56,25 @@ bool starts_with(const std::vector<std::string>& parts, const std::vector<std::s
   return true;
 }
 
-}  // namespace
-
-Result<std::filesystem::path> private_temp_dir() {
+// The folder, made ready; a failure is the bare detail ("<folder> — <error>"),
+// for the caller to name.
+Result<std::filesystem::path> ready_temp_dir() {
   const auto dir = candidate();
-  const auto failed = [&dir](int err) { return Failure{coded("temp_dir_failed", dir.string(), os_error_text(err))}; };
+  const auto failed = [&dir](int err) { return Failure{about(dir.string(), os_error_text(err))}; };
   if (::mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST) return failed(errno);
   struct stat st{};
   if (::lstat(dir.c_str(), &st) != 0) return failed(errno);
   if (S_ISLNK(st.st_mode) || !S_ISDIR(st.st_mode) || st.st_uid != ::getuid())
-    return Failure{coded("temp_dir_failed", dir.string() + " is not a private folder of this user")};
+    return Failure{dir.string() + " is not a private folder of this user"};
   if ((st.st_mode & 0077) != 0 && ::chmod(dir.c_str(), 0700) != 0) return failed(errno);
+  return dir;
+}
+
+}  // namespace
+
+Result<std::filesystem::path> private_temp_dir() {
+  auto dir = ready_temp_dir();
+  if (!dir) return Failure{coded("temp_dir_failed", dir.error())};
   return dir;
 }
 
@@ -77,13 +85,8 @@ long long epoch_millis() {
 }
 
 Result<TempFile> create_temp_file(const std::string& prefix, const std::string& extension) {
-  auto dir = private_temp_dir();
-  if (!dir) {
-    // Drop the folder's own code: the caller names the failure.
-    const std::string& text = dir.error();
-    const auto colon = text.find(": ");
-    return Failure{colon == std::string::npos ? text : text.substr(colon + 2)};
-  }
+  auto dir = ready_temp_dir();  // the caller names a failure
+  if (!dir) return Failure{dir.error()};
   long long ms = epoch_millis();
   for (int attempt = 0; attempt < 10000; ++attempt, ++ms) {
     auto path = dir.value() / (prefix + "_" + std::to_string(ms) + "." + extension);

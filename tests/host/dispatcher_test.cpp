@@ -22,7 +22,8 @@ namespace {
 struct Harness {
   FileScope scope{"/tmp/quillet-test-none"};
   EventHub events;
-  Services services{scope, events, nullptr};
+  Permissions permissions{app_settings().grants};
+  Services services{scope, events, permissions, nullptr};
   Router router;
   Harness() {
     router.add(path_commands());

@@ -14,6 +14,7 @@
 
 #include "framework/command_sets.h"
 #include "framework/file_io.h"
+#include "startup.h"
 #include "test_support.h"
 
 using namespace quillet;
@@ -30,6 +31,7 @@ struct FileHarness : ::testing::Test {
   fsys::path outside;
   FileScope* scope = nullptr;
   EventHub events;
+  Permissions permissions{app_settings().grants};
   Router router;
   std::unique_ptr<FileScope> scope_owner;
   std::unique_ptr<Services> services;
@@ -43,7 +45,7 @@ struct FileHarness : ::testing::Test {
     fsys::create_directories(outside);
     scope_owner = std::make_unique<FileScope>(temp);
     scope = scope_owner.get();
-    services = std::make_unique<Services>(Services{*scope, events, nullptr});
+    services = std::make_unique<Services>(Services{*scope, events, permissions, nullptr});
     router.add(fs_commands());
   }
   void TearDown() override { fsys::remove_all(root); }

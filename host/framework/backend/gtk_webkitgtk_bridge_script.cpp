@@ -1,31 +1,15 @@
 // The page side of the bridge, injected into the app's main frame only.
-#include "../../config/app_config.h"
-#include "gtk_backend.h"
-#include "wire.h"
+#include "framework/wire.h"
+#include "gtk_webkitgtk.h"
 
 namespace quillet::framework::gtk {
 
-namespace {
-const std::string kOrigin(config::kOrigin);
-}  // namespace
-
-bool same_secret(const std::string& a, const std::string& b) {
-  if (a.size() != b.size()) return false;
-  unsigned char diff = 0;
-  for (std::size_t i = 0; i < a.size(); ++i) diff |= static_cast<unsigned char>(a[i] ^ b[i]);
-  return diff == 0;
-}
-
-bool is_app_uri(const char* uri) {
-  if (!uri) return false;
-  std::string u = uri;
-  return u == kOrigin || u.rfind(kOrigin + "/", 0) == 0;
-}
-
-
-std::string bridge_script(const std::string& key, bool automation) {
+std::string bridge_script(const Application& app) {
+  const std::string origin = app.settings().origin();
+  const std::string& key = app.invoke_key();
+  const bool automation = app.automation();
   return R"JS((() => {
-  if (window.top !== window || location.origin !== ")JS" + kOrigin + R"JS(") return;
+  if (window.top !== window || location.origin !== ")JS" + origin + R"JS(") return;
   const handler = window.webkit && window.webkit.messageHandlers && window.webkit.messageHandlers.)JS" +
          std::string(kMessageHandler) + R"JS(;
   if (!handler) return;
