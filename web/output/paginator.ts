@@ -48,7 +48,8 @@ function sameChars(a: readonly string[], b: readonly string[]): boolean {
   return true;
 }
 
-function samePage(a: BraillePage, b: BraillePage): boolean {
+/** Equal pages by the reuse rule: same footer, same blocks, the very same line objects. */
+export function samePage(a: BraillePage, b: BraillePage): boolean {
   if (a.footer !== b.footer || a.blocks.length !== b.blocks.length) return false;
   for (let i = 0; i < a.blocks.length; i++) {
     const x = a.blocks[i];
