@@ -209,6 +209,8 @@ describe("warm builds match cold builds", () => {
     for (let i = 0; i < 90; i++) {
       const id = `s${i}`;
       if (i % 17 === 16) rows.push(row("page-break", "", id));
+      // A page that ends with a short heading right before a break: the heading moves past the break.
+      else if (i === 49) rows.push(row("heading3", "ab", id));
       else if (i % 13 === 5) rows.push(row(i % 2 ? "heading1" : "heading2", text(i, 1 + (i % 5)), id));
       else if (i % 23 === 11) rows.push(row("source-note", `note ${i}`, id));
       else if (i % 29 === 7) rows.push(row("text", "", id));
@@ -257,6 +259,7 @@ describe("warm builds match cold builds", () => {
     ["delete many rows", (rows) => void rows.splice(10, 30)],
     ["change type to heading", change(24, (r) => ({ ...r, type: "heading1" }))],
     ["change a heading to text", change("s18", (r) => ({ ...r, type: "text" }))],
+    ["a heading no longer follows the heading before a page break", change("s51", (r) => ({ ...r, type: "heading1" }))],
     ["change type in place", (rows) => void (rows[ix(rows, 60)].type = "heading3")],
     ["add a page break", (rows) => void rows.splice(30, 0, row("page-break", "", "new-break"))],
     ["remove a page break", (rows) => void rows.splice(ix(rows, "s50"), 1)],
@@ -274,6 +277,8 @@ describe("warm builds match cold builds", () => {
     const warm = p.build(view(items, { layout: l }), tr);
     const cold = paginate(view(items, { layout: l }), tr, modules);
     expect(content(warm)).toEqual(content(cold));
+    const laidOut = items.filter((r) => r.type !== "page-break" && r.type !== "source-note").map((r) => r.id);
+    expect(new Set(p.cache.keys())).toEqual(new Set(laidOut));
     // A page is reused exactly when it equals the previous page at its index.
     warm.pages.forEach((page, k) => expect(page === prev[k]).toBe(prev[k] !== undefined && samePage(prev[k], page)));
     return warm;
@@ -301,6 +306,33 @@ describe("warm builds match cold builds", () => {
     // A fresh array of the same rows, as every composition makes, with new separator ids.
     const fresh = rows.map((r) => (r.type === "page-break" ? row("page-break", "") : r));
     check(p, fresh);
+  });
+
+  it("after a build that failed in a module, builds right again", () => {
+    const failing: ModuleSource = {
+      has: modules.has,
+      get: (t) => ({
+        getBraille: (data, tr, n) => {
+          if (data === "boom") throw new Error("module failed");
+          return modules.get(t).getBraille(data, tr, n);
+        },
+      }),
+    };
+    const rows = sample();
+    const p = new Paginator(failing);
+    check(p, rows);
+    rows.splice(30, 0, row("text", "boom", "bad"));
+    expect(() => p.build(view(rows, { layout: small }), toyTranslator)).toThrow("module failed");
+    rows[30] = row("text", text(5, 9), "bad");
+    check(p, rows);
+  });
+
+  it("compares with previous pages put in from outside", () => {
+    const p = new Paginator(modules);
+    check(p, sample());
+    const other = sample().map((r) => (r.type === "text" ? { ...r, data: [...r.data].reverse().join("") } : r));
+    p.prevPages = new Paginator(modules).build(view(other, { layout: small }), toyTranslator).pages;
+    check(p, sample());
   });
 
   it("follows changes of the line length, the lines per page and the translator", () => {

@@ -1,0 +1,205 @@
+// Placement of rows on pages, resumable: a build after an edit starts again at
+// the page where the first changed row lies and stops as soon as a page starts
+// at the same place in the rows as it did before, taking the old pages from
+// there on. Placement from a page's start depends only on where in the rows
+// the page starts, so the old pages from that point are what a full pass
+// would make again.
+import { dataToTokens, tokensToText, type Row } from "../book";
+import type { BrailleLine, BraillePage, PageBlock } from "./layout";
+
+/** A page as placement leaves it, before headings move to the next page. */
+export interface FlowPage {
+  blocks: PageBlock[];
+  footer?: string;
+  /** The row whose placement started the page (-1 for the first page)... */
+  row: number;
+  /** ...and the first of its lines that goes on the page. */
+  line: number;
+}
+
+/** What placement needs of a row's cache entry. */
+export interface RowLines {
+  lines: BrailleLine[];
+  /** The row's block when it lies whole on one page, kept to spare allocations. */
+  block?: PageBlock;
+}
+
+/** Where an earlier pass left off: rows from `from` on are unchanged, at old index row − `shift`. */
+export interface Resync {
+  from: number;
+  shift: number;
+  pages: FlowPage[];
+}
+
+const HEADING_LEVELS: Record<string, 1 | 2 | 3> = { heading1: 1, heading2: 2, heading3: 3 };
+
+/**
+ * Places rows on pages. `kept` pages come before `restart`, the page placement
+ * starts again from (none: from the first row); with `resync` it stops at the
+ * first new page that starts where an old one did and takes the old pages.
+ */
+export function flowPages(
+  items: readonly Row[],
+  bodyLines: number,
+  linesOf: (row: Row) => RowLines,
+  kept: FlowPage[],
+  restart: FlowPage | undefined,
+  resync: Resync | undefined,
+): FlowPage[] {
+  const pages = kept;
+  let current: FlowPage = { blocks: [], row: -1, line: 0 };
+  let used = 0;
+  let adopt = -1;
+
+  /** Starts a page, unless an old page started at the same place: then true. */
+  const newPage = (row: number, line: number): boolean => {
+    if (resync && row >= resync.from) {
+      const q = findPage(resync.pages, row - resync.shift, line);
+      if (q >= 0) {
+        adopt = q;
+        return true;
+      }
+    }
+    current = { blocks: [], row, line };
+    pages.push(current);
+    used = 0;
+    return false;
+  };
+
+  /** Places row i; `resume` ≥ 0 continues it from that line on a page just started for it. */
+  const place = (i: number, resume: number): boolean => {
+    const row = items[i];
+    if (row.type === "page-break") return resume < 0 && newPage(i, 0);
+    if (row.type === "source-note") {
+      current.footer = tokensToText(dataToTokens(row.data));
+      return false;
+    }
+    const entry = linesOf(row);
+    const lines = entry.lines;
+    if (lines.length === 0) return false;
+    const headingLevel = HEADING_LEVELS[row.type];
+    if (headingLevel !== undefined) {
+      // Headings are never split.
+      if (resume < 0 && used > 0 && used + lines.length > bodyLines && newPage(i, 0)) return true;
+      current.blocks.push((entry.block ??= { itemType: row.type, itemId: row.id, headingLevel, lines }));
+      used += lines.length;
+      return false;
+    }
+    if (resume < 0 && used + lines.length <= bodyLines) {
+      current.blocks.push((entry.block ??= { itemType: row.type, itemId: row.id, lines }));
+      used += lines.length;
+      return false;
+    }
+    // Whole rows keep the cached list itself; split rows get slices.
+    let from = resume < 0 ? 0 : resume;
+    let fresh = resume >= 0;
+    for (let k = from; k < lines.length; k++) {
+      if (!fresh && used >= bodyLines) {
+        if (k > from) current.blocks.push({ itemType: row.type, itemId: row.id, lines: lines.slice(from, k) });
+        from = k;
+        if (newPage(i, k)) return true;
+      }
+      fresh = false;
+      used++;
+    }
+    current.blocks.push({ itemType: row.type, itemId: row.id, lines: from === 0 ? lines : lines.slice(from) });
+    return false;
+  };
+
+  let i = 0;
+  if (restart && restart.row >= 0) {
+    newPage(restart.row, restart.line);
+    place(restart.row, restart.line);
+    i = restart.row + 1;
+  } else {
+    newPage(-1, 0);
+  }
+  for (; i < items.length; i++) if (place(i, -1)) break;
+
+  if (resync && adopt >= 0) {
+    for (let q = adopt; q < resync.pages.length; q++) {
+      const page = resync.pages[q];
+      page.row += resync.shift;
+      pages.push(page);
+    }
+  }
+  return pages;
+}
+
+/** The index of the page that starts at this row and line, or −1. */
+function findPage(pages: readonly FlowPage[], row: number, line: number): number {
+  let lo = 0;
+  let hi = pages.length;
+  while (lo < hi) {
+    const mid = (lo + hi) >>> 1;
+    const p = pages[mid];
+    if (p.row < row || (p.row === row && p.line < line)) lo = mid + 1;
+    else hi = mid;
+  }
+  return lo < pages.length && pages[lo].row === row && pages[lo].line === line ? lo : -1;
+}
+
+/** The last page that started before row `row`: placement from it on is unaffected by rows before `row`. */
+export function lastPageBefore(pages: readonly FlowPage[], row: number): number {
+  let lo = 0;
+  let hi = pages.length;
+  while (lo < hi) {
+    const mid = (lo + hi) >>> 1;
+    if (pages[mid].row < row) lo = mid + 1;
+    else hi = mid;
+  }
+  return Math.max(0, lo - 1);
+}
+
+/** Equal pages by the reuse rule: same footer, same blocks, the very same line objects. */
+export function samePage(a: BraillePage, b: BraillePage): boolean {
+  if (a.footer !== b.footer || a.blocks.length !== b.blocks.length) return false;
+  for (let i = 0; i < a.blocks.length; i++) {
+    const x = a.blocks[i];
+    const y = b.blocks[i];
+    if (x.itemId !== y.itemId || x.itemType !== y.itemType || x.headingLevel !== y.headingLevel) return false;
+    if (x.lines.length !== y.lines.length) return false;
+    for (let j = 0; j < x.lines.length; j++) if (x.lines[j] !== y.lines[j]) return false;
+  }
+  return true;
+}
+
+/** A heading that ends a page with more blocks goes to the next page when text starts there. */
+function headingMoves(pages: readonly FlowPage[], k: number): boolean {
+  const page = pages[k];
+  const next = pages[k + 1];
+  if (!page || !next || page.blocks.length < 2) return false;
+  const first = next.blocks[0];
+  return page.blocks[page.blocks.length - 1].headingLevel !== undefined && first !== undefined && first.headingLevel === undefined;
+}
+
+/**
+ * The result's pages: trailing empty pages dropped, headings kept with what
+ * follows, and the previous build's page object wherever the page is equal.
+ * `oldFlow` and `prev` are the previous build's placement and result (or
+ * empty); a page whose own and neighbouring placed pages are the same objects
+ * as then is the previous page without comparing.
+ */
+export function finishPages(flow: readonly FlowPage[], oldFlow: readonly FlowPage[], prev: readonly BraillePage[]): BraillePage[] {
+  let count = flow.length;
+  while (count > 1 && flow[count - 1].blocks.length === 0) count--;
+  const out: BraillePage[] = new Array(count);
+  for (let k = 0; k < count; k++) {
+    const before = prev[k];
+    if (before && flow[k] === oldFlow[k] && flow[k + 1] === oldFlow[k + 1] && (k === 0 || flow[k - 1] === oldFlow[k - 1])) {
+      out[k] = before;
+      continue;
+    }
+    const placed = flow[k];
+    const moveIn = k > 0 && headingMoves(flow, k - 1);
+    const moveOut = headingMoves(flow, k);
+    let blocks = placed.blocks;
+    if (moveIn || moveOut) {
+      blocks = moveOut ? blocks.slice(0, -1) : blocks.slice();
+      if (moveIn) blocks.unshift(flow[k - 1].blocks[flow[k - 1].blocks.length - 1]);
+    }
+    const page: BraillePage = placed.footer === undefined ? { blocks } : { blocks, footer: placed.footer };
+    out[k] = before && samePage(before, page) ? before : page;
+  }
+  return out;
+}
