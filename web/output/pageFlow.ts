@@ -34,9 +34,11 @@ export interface Resync {
 const HEADING_LEVELS: Record<string, 1 | 2 | 3> = { heading1: 1, heading2: 2, heading3: 3 };
 
 /**
- * Places rows on pages. `kept` pages come before `restart`, the page placement
- * starts again from (none: from the first row); with `resync` it stops at the
- * first new page that starts where an old one did and takes the old pages.
+ * Places rows on pages and returns `kept` with the pages appended. `kept` are
+ * the pages before `restart`, the old page placement starts again from (none:
+ * from the first row). With `resync`, placement stops at the first new page
+ * that starts where an old one did and takes the old pages from there on,
+ * renumbering their rows.
  */
 export function flowPages(
   items: readonly Row[],

@@ -81,12 +81,9 @@ function sameChars(a: readonly string[], b: readonly string[]): boolean {
   return true;
 }
 
-function countNotes(types: readonly { type: string }[] | readonly string[], from: number, to: number): number {
+function countNotes(types: readonly string[], from = 0, to = types.length): number {
   let n = 0;
-  for (let i = from; i < to; i++) {
-    const t = types[i];
-    if ((typeof t === "string" ? t : t.type) === "source-note") n++;
-  }
+  for (let i = from; i < to; i++) if (types[i] === "source-note") n++;
   return n;
 }
 
@@ -133,7 +130,9 @@ export class Paginator {
       while (p < both && same(items[p], p)) p++;
       while (s < both - p && same(items[n - 1 - s], m - 1 - s)) s++;
     }
-    const notes = memo ? memo.notes - countNotes(memo.types, p, m - s) + countNotes(items, p, n - s) : countNotes(items, 0, n);
+    const window = items.slice(p, n - s);
+    const windowTypes = window.map((r) => r.type);
+    const notes = (memo ? memo.notes - countNotes(memo.types, p, m - s) : 0) + countNotes(windowTypes);
     const hasNotes = notes > 0;
     const { charsPerLine, bodyLines } = layoutGrid(doc.layout, hasNotes);
 
@@ -192,13 +191,12 @@ export class Paginator {
     const pages = finishPages(flow, known ? memo.flow : [], this.prevPages);
     this.prevPages = pages;
 
-    const window = items.slice(p, n - s);
     this.memo = {
       translatorId: translator.id,
       charsPerLine,
       bodyLines,
       ids: spliceIn(memo?.ids ?? [], p, m - s - p, window.map((r) => r.id)),
-      types: spliceIn(memo?.types ?? [], p, m - s - p, window.map((r) => r.type)),
+      types: spliceIn(memo?.types ?? [], p, m - s - p, windowTypes),
       datas: spliceIn(memo?.datas ?? [], p, m - s - p, window.map((r) => r.data)),
       notes,
       flow,
