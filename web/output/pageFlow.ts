@@ -48,75 +48,71 @@ export function flowPages(
   restart: FlowPage | undefined,
   resync: Resync | undefined,
 ): FlowPage[] {
+  // One loop with plain locals: this runs for every row of a full pass.
   const pages = kept;
-  let current: FlowPage = { blocks: [], row: -1, line: 0 };
+  const from = restart && restart.row >= 0 ? restart : undefined;
+  let current: FlowPage = { blocks: [], row: from ? from.row : -1, line: from ? from.line : 0 };
+  pages.push(current);
   let used = 0;
+  // ≥ 0: row i goes on from this line, on the page just started for it.
+  let resume = from ? from.line : -1;
+  const syncFrom = resync ? resync.from : items.length;
+  /** The old page that starts at this place, or −1. */
+  const oldPageAt = (i: number, line: number) => (resync && i >= syncFrom ? findPage(resync.pages, i - resync.shift, line) : -1);
   let adopt = -1;
 
-  /** Starts a page, unless an old page started at the same place: then true. */
-  const newPage = (row: number, line: number): boolean => {
-    if (resync && row >= resync.from) {
-      const q = findPage(resync.pages, row - resync.shift, line);
-      if (q >= 0) {
-        adopt = q;
-        return true;
-      }
-    }
-    current = { blocks: [], row, line };
-    pages.push(current);
-    used = 0;
-    return false;
-  };
-
-  /** Places row i; `resume` ≥ 0 continues it from that line on a page just started for it. */
-  const place = (i: number, resume: number): boolean => {
+  rows: for (let i = from ? from.row : 0; i < items.length; i++, resume = -1) {
     const row = items[i];
-    if (row.type === "page-break") return resume < 0 && newPage(i, 0);
-    if (row.type === "source-note") {
+    const type = row.type;
+    if (type === "page-break") {
+      if (resume >= 0) continue;
+      if ((adopt = oldPageAt(i, 0)) >= 0) break;
+      current = { blocks: [], row: i, line: 0 };
+      pages.push(current);
+      used = 0;
+      continue;
+    }
+    if (type === "source-note") {
       current.footer = tokensToText(dataToTokens(row.data));
-      return false;
+      continue;
     }
     const entry = linesOf(row);
     const lines = entry.lines;
-    if (lines.length === 0) return false;
-    const headingLevel = HEADING_LEVELS[row.type];
+    const count = lines.length;
+    if (count === 0) continue;
+    const headingLevel = HEADING_LEVELS[type];
     if (headingLevel !== undefined) {
       // Headings are never split.
-      if (resume < 0 && used > 0 && used + lines.length > bodyLines && newPage(i, 0)) return true;
-      current.blocks.push((entry.block ??= { itemType: row.type, itemId: row.id, headingLevel, lines }));
-      used += lines.length;
-      return false;
+      if (used > 0 && used + count > bodyLines) {
+        if ((adopt = oldPageAt(i, 0)) >= 0) break;
+        current = { blocks: [], row: i, line: 0 };
+        pages.push(current);
+        used = 0;
+      }
+      current.blocks.push((entry.block ??= { itemType: type, itemId: row.id, headingLevel, lines }));
+      used += count;
+      continue;
     }
-    if (resume < 0 && used + lines.length <= bodyLines) {
-      current.blocks.push((entry.block ??= { itemType: row.type, itemId: row.id, lines }));
-      used += lines.length;
-      return false;
+    if (resume < 0 && used + count <= bodyLines) {
+      current.blocks.push((entry.block ??= { itemType: type, itemId: row.id, lines }));
+      used += count;
+      continue;
     }
     // Whole rows keep the cached list itself; split rows get slices.
-    let from = resume < 0 ? 0 : resume;
-    let fresh = resume >= 0;
-    for (let k = from; k < lines.length; k++) {
-      if (!fresh && used >= bodyLines) {
-        if (k > from) current.blocks.push({ itemType: row.type, itemId: row.id, lines: lines.slice(from, k) });
-        from = k;
-        if (newPage(i, k)) return true;
+    let start = resume < 0 ? 0 : resume;
+    for (let k = start; k < count; k++) {
+      if (used >= bodyLines && k !== resume) {
+        if (k > start) current.blocks.push({ itemType: type, itemId: row.id, lines: lines.slice(start, k) });
+        start = k;
+        if ((adopt = oldPageAt(i, k)) >= 0) break rows;
+        current = { blocks: [], row: i, line: k };
+        pages.push(current);
+        used = 0;
       }
-      fresh = false;
       used++;
     }
-    current.blocks.push({ itemType: row.type, itemId: row.id, lines: from === 0 ? lines : lines.slice(from) });
-    return false;
-  };
-
-  let i = 0;
-  if (restart && restart.row >= 0) {
-    newPage(restart.row, restart.line);
-    place(restart.row, restart.line);
-    i = restart.row + 1;
-  } else {
-    newPage(-1, 0);
+    current.blocks.push({ itemType: type, itemId: row.id, lines: start === 0 ? lines : lines.slice(start) });
   }
-  for (; i < items.length; i++) if (place(i, -1)) break;
 
   if (resync && adopt >= 0) {
     for (let q = adopt; q < resync.pages.length; q++) {
