@@ -31,7 +31,10 @@ export interface Resync {
   pages: FlowPage[];
 }
 
-const HEADING_LEVELS: Record<string, 1 | 2 | 3> = { heading1: 1, heading2: 2, heading3: 3 };
+// A test, not a table lookup: a type read from a book file may be any name, "constructor" too.
+function headingLevelOf(type: string): 1 | 2 | 3 | undefined {
+  return type === "heading1" ? 1 : type === "heading2" ? 2 : type === "heading3" ? 3 : undefined;
+}
 
 /**
  * Places rows on pages and returns `kept` with the pages appended. `kept` are
@@ -80,7 +83,7 @@ export function flowPages(
     const lines = entry.lines;
     const count = lines.length;
     if (count === 0) continue;
-    const headingLevel = HEADING_LEVELS[type];
+    const headingLevel = headingLevelOf(type);
     if (headingLevel !== undefined) {
       // Headings are never split.
       if (used > 0 && used + count > bodyLines) {

@@ -51,8 +51,8 @@ describe("pagination", () => {
   });
 
   it("lays out the data of rows whose type has no module, and drops empty braille", () => {
-    const r = lay([row("mystery", "⠁⠃", "m"), row("raw", "", "e"), row("raw", "⠀⠀", "blank")]);
-    expect(shape(r)).toEqual(["m:1 blank:1"]);
+    const r = lay([row("mystery", "⠁⠃", "m"), row("raw", "", "e"), row("raw", "⠀⠀", "blank"), row("constructor", "⠁", "c")]);
+    expect(shape(r)).toEqual(["m:1 blank:1 c:1"]);
     expect(r.pages[0].blocks[0].lines[0].chars).toEqual(["⠁", "⠃"]);
   });
 
