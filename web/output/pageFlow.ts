@@ -38,10 +38,10 @@ function headingLevelOf(type: string): 1 | 2 | 3 | undefined {
 
 /**
  * Places rows on pages and returns `kept` with the pages appended. `kept` are
- * the pages before `restart`, the old page placement starts again from (none:
- * from the first row). With `resync`, placement stops at the first new page
- * that starts where an old one did and takes the old pages from there on,
- * renumbering their rows.
+ * the pages before `restart`, an old page whose start placement runs again
+ * from (none: from the first row). With `resync`, placement stops at the first
+ * new page that starts where an old one did and takes the old pages from
+ * there on, renumbering their rows.
  */
 export function flowPages(
   items: readonly Row[],

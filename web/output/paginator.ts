@@ -1,6 +1,7 @@
 // Turns a document view into braille pages. The long-lived Paginator keeps a
 // row cache and hands back unchanged line and page objects, so views can skip
-// redrawing by identity.
+// redrawing by identity. It also keeps the rows and the placement of its last
+// build, so that after an edit it places again only the rows the edit moves.
 import type { DocumentView, Row } from "../book";
 import { BLANK_CELL, type Translator } from "../braille";
 import { layoutGrid, type BrailleLine, type BraillePage, type PageBlock, type PaginationResult } from "./layout";
