@@ -36,23 +36,24 @@ interface Memo {
 // are cells, and a fresh string per cell was most of a cold build's garbage.
 const CELLS = Array.from({ length: 256 }, (_, i) => String.fromCharCode(0x2800 + i));
 
-/** The code points of a piece of braille, cells taken from the shared strings. */
-function cellsOf(piece: string): string[] {
-  const out: string[] = new Array(piece.length);
+// Scratch for the cells of one piece: wrapping copies what it keeps.
+const scratch: string[] = [];
+
+/** Puts the code points of a piece of braille into `scratch`, cells as the shared strings; returns their count. */
+function cellsOf(piece: string): number {
   let n = 0;
   for (let i = 0; i < piece.length; i++) {
     const c = piece.charCodeAt(i);
-    if (c >= 0x2800 && c <= 0x28ff) out[n++] = CELLS[c - 0x2800];
+    if (c >= 0x2800 && c <= 0x28ff) scratch[n++] = CELLS[c - 0x2800];
     else if (c >= 0xd800 && c <= 0xdbff && i + 1 < piece.length) {
       const d = piece.charCodeAt(i + 1);
       if (d >= 0xdc00 && d <= 0xdfff) {
-        out[n++] = piece.slice(i, i + 2);
+        scratch[n++] = piece.slice(i, i + 2);
         i++;
-      } else out[n++] = piece[i];
-    } else out[n++] = piece[i];
+      } else scratch[n++] = piece[i];
+    } else scratch[n++] = piece[i];
   }
-  out.length = n;
-  return out;
+  return n;
 }
 
 /** The lines of one row, reusing equal line objects of its previous lines. */
@@ -68,7 +69,7 @@ export function rowLines(
   if (braille === "") return [];
   const lines: BrailleLine[] = [];
   for (const piece of braille.split("\n")) {
-    for (const chars of wrapCells(cellsOf(piece), charsPerLine)) {
+    for (const chars of wrapCells(scratch, charsPerLine, cellsOf(piece))) {
       const prev = previous?.[lines.length];
       lines.push(prev && sameChars(prev.chars, chars) ? prev : { chars });
     }

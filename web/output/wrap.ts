@@ -3,9 +3,10 @@ import { BLANK_CELL } from "../braille";
 /**
  * Breaks a piece of braille into lines of at most `width` characters, only at
  * blank cells. Runs of blanks collapse and leading/trailing blanks vanish;
- * a word longer than a line is cut.
+ * a word longer than a line is cut. Only the first `count` cells are read, so
+ * a caller may pass a scratch array it fills again for every piece.
  */
-export function wrapCells(cells: readonly string[], width: number): string[][] {
+export function wrapCells(cells: readonly string[], width: number, count = cells.length): string[][] {
   // The current line is a stretch of `cells` from `start` (−1: no line yet) to
   // `end`, `length` cells long once blank runs collapse. Lines are copied out
   // once, at their exact length: a book's lines are kept for long and
@@ -25,13 +26,13 @@ export function wrapCells(cells: readonly string[], width: number): string[][] {
     start = -1;
   };
   let i = 0;
-  while (i < cells.length) {
+  while (i < count) {
     if (cells[i] === BLANK_CELL) {
       i++;
       continue;
     }
     let j = i + 1;
-    while (j < cells.length && cells[j] !== BLANK_CELL) j++;
+    while (j < count && cells[j] !== BLANK_CELL) j++;
     const word = j - i;
     if (word > width) {
       if (start >= 0) emit();
