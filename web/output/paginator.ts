@@ -150,12 +150,15 @@ export class Paginator {
         entry.translatorId !== translator.id ||
         entry.charsPerLine !== charsPerLine
       ) {
+        // Every field from the start: one object shape for all entries.
         entry = {
           type: row.type,
           data: row.data,
           translatorId: translator.id,
           charsPerLine,
           lines: rowLines(row.type, row.data, translator, charsPerLine, entry?.lines, modules),
+          block: undefined,
+          seen: undefined,
         };
         cache.set(row.id, entry);
       }
