@@ -1,5 +1,9 @@
 import { BLANK_CELL } from "../braille";
 
+// Read once into a local: under the test runner every use of an import is a
+// property read, and the loops below compare each cell with it.
+const BLANK = BLANK_CELL;
+
 /**
  * Breaks a piece of braille into lines of at most `width` characters, only at
  * blank cells. Runs of blanks collapse and leading/trailing blanks vanish;
@@ -20,19 +24,19 @@ export function wrapCells(cells: readonly string[], width: number, count = cells
     let n = 0;
     for (let i = start; i < end; i++) {
       const c = cells[i];
-      if (c !== BLANK_CELL || cells[i - 1] !== BLANK_CELL) line[n++] = c;
+      if (c !== BLANK || cells[i - 1] !== BLANK) line[n++] = c;
     }
     out.push(line);
     start = -1;
   };
   let i = 0;
   while (i < count) {
-    if (cells[i] === BLANK_CELL) {
+    if (cells[i] === BLANK) {
       i++;
       continue;
     }
     let j = i + 1;
-    while (j < count && cells[j] !== BLANK_CELL) j++;
+    while (j < count && cells[j] !== BLANK) j++;
     const word = j - i;
     if (word > width) {
       if (start >= 0) emit();
