@@ -37,10 +37,10 @@ export function linesWithin(lines: ArrayLike<Element>, top: number, bottom: numb
 
 /**
  * Rows per block of the grid; a block away from the view is not laid out (see
- * the stylesheet). Small, so that scrolling lays out a little every frame
- * rather than much every few frames.
+ * the stylesheet). Light rows make a block cheap to lay out as it comes near;
+ * smaller blocks would cost every keystroke more blocks to compare.
  */
-export const ROWS_PER_BLOCK = 10;
+export const ROWS_PER_BLOCK = 50;
 
 /** Height a row of a block away from the view takes; fixed, so such a block keeps its height. */
 export const FAR_ROW_HEIGHT = 37;
