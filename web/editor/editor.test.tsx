@@ -252,7 +252,13 @@ describe("rows away from the view", () => {
   });
   afterEach(() => vi.restoreAllMocks());
 
-  it("show their text, type and braille in light cells, and keep their place in the row order", () => {
+  /** Waits, a frame at a time, until the rows near the view have come up in full. */
+  const settled = async () => {
+    for (let i = 0; i < 100 && !full(2 * ROWS_PER_BLOCK - 1); i++) await frame();
+  };
+
+  it("show their text, type and braille in light cells, and keep their place in the row order", async () => {
+    await settled();
     expect([full(0), full(2 * ROWS_PER_BLOCK - 1), full(2 * ROWS_PER_BLOCK), full(COUNT - 1)]).toEqual([true, true, false, false]);
     expect(visibleRowIds()).toEqual([...Array.from({ length: COUNT }, (_, i) => id(i)), trailingId()]);
     const far = 2 * ROWS_PER_BLOCK + 10;
@@ -264,6 +270,7 @@ describe("rows away from the view", () => {
   });
 
   it("that come near while the view scrolls show light rows, in full once it rests, and at once under the pointer", async () => {
+    await settled();
     const later = 2 * ROWS_PER_BLOCK;
     await act(() => {
       scrolled = 2000;
@@ -274,7 +281,7 @@ describe("rows away from the view", () => {
     expect([full(later), full(later + 1), root.querySelector(`[data-content-cell="${id(later)}"]`)!.textContent]).toEqual([false, false, `line ${later}`]);
     await act(() => void root.querySelector(`[data-content-cell="${id(later + 1)}"]`)!.dispatchEvent(new Event("pointerover", { bubbles: true })));
     expect([full(later), full(later + 1)]).toEqual([false, true]);
-    await act(() => new Promise((r) => setTimeout(r, 600)));
+    for (let i = 0; i < 100 && !(full(later) && full(COUNT - 1) && !full(0)); i++) await frame();
     expect([full(later), full(COUNT - 1), full(0)]).toEqual([true, true, false]);
   });
 

@@ -163,5 +163,12 @@ function promoteNearRows(resting = false): void {
   toDrop.slice(0, limit).forEach((id) => next.delete(id));
   toAdd.slice(0, limit).forEach((id) => next.add(id));
   fullRowIds.value = next;
-  if (toAdd.length + toDrop.length > limit) promoteWhenResting();
+  if (toAdd.length + toDrop.length <= limit) return;
+  // While the view stays still, the next rows come up in the next frame.
+  const seen = scrolls;
+  promotion.frame = requestAnimationFrame(() => {
+    promotion.frame = 0;
+    if (scrolls === seen) promoteNearRows(true);
+    else promoteWhenResting();
+  });
 }
