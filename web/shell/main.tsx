@@ -4,8 +4,8 @@
 import { render } from "preact";
 import { startBookStore } from "../book";
 import { registerModules, registerTranslators } from "../braille";
-import { archetypeDisplayName, registerArchetypes } from "../import";
-import { documentsPanel, panelRegistry, structurePanel } from "../panels";
+import { archetypeDisplayName, archetypeRegistry, archetypeRunLabel, findArchetype, normaliseSourceImage, registerArchetypes } from "../import";
+import { documentsPanel, pagesPanel, panelRegistry, propertiesPanel, sourcePanel, structurePanel } from "../panels";
 import { BOOK_SHOWN_MARK } from "./App";
 import { documentStoreOf } from "./bookBinding";
 import { DesktopRoot } from "./DesktopRoot";
@@ -20,6 +20,16 @@ registerTranslators();
 const documents = { store: documentStoreOf(bookStore), archetypeName: archetypeDisplayName };
 panelRegistry.register(documentsPanel(documents));
 panelRegistry.register(structurePanel(documents));
+panelRegistry.register(sourcePanel({ store: bookStore, normalise: normaliseSourceImage }));
+// The assistant panel registers here, between Source and Pages.
+panelRegistry.register(pagesPanel({ store: bookStore }));
+panelRegistry.register(
+  propertiesPanel({
+    store: bookStore,
+    archetypes: archetypeRegistry,
+    runLabel: (id) => archetypeRunLabel(findArchetype(id)),
+  }),
+);
 
 const mount = document.getElementById("app");
 if (mount) render(<DesktopRoot />, mount);

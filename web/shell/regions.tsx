@@ -3,7 +3,7 @@
 import { EditorArea, Ribbon } from "../editor";
 import type { HostAdapter } from "../host";
 import { AssistantOcrEngine, ocrManager } from "../import";
-import { panelLayout } from "../panels";
+import { panelLayout, SettingsDialog } from "../panels";
 
 export interface RegionProps {
   host: HostAdapter;
@@ -26,8 +26,8 @@ export function ImportDialogRegion(_props: RegionProps) {
 }
 
 /** The Settings dialog, while `settingsOpen` of the UI state is true. */
-export function SettingsDialogRegion(_props: RegionProps & { onClose: () => void }) {
-  return null;
+export function SettingsDialogRegion(props: RegionProps & { onClose: () => void }) {
+  return <SettingsDialog {...props} ocr={ocrManager} />;
 }
 
 /** Hands the host's assistant to the assistant session and its engines to the OCR manager. */

@@ -1,0 +1,286 @@
+// The Source panel: the active document's source image, turned and zoomed, and
+// adding, replacing or removing it by the file dialog, paste or drop.
+import { useRef, useState } from "preact/hooks";
+import { imageMimeFromFileName } from "../book";
+import type { HostAdapter } from "../host";
+import { formatMessage } from "../i18n";
+import { activeNodeOf, type SourcePanelSource } from "./bookPort";
+import { fileNameOf, stageLayout, zoomIn, zoomOut, type SourceZoom } from "./sourceGeometry";
+import { useElementSize } from "./useElementSize";
+
+export interface SourceViewProps extends SourcePanelSource {
+  host: HostAdapter;
+  announce: (message: string) => void;
+}
+
+export const SOURCE_IMAGE_EXTENSIONS = ["png", "jpg", "jpeg", "webp"];
+
+interface PickedImage {
+  bytes: Uint8Array;
+  mime: string | null;
+  name: string;
+}
+
+const messageOf = (error: unknown) => (error instanceof Error ? error.message : String(error));
+
+async function pickedFile(file: File): Promise<PickedImage> {
+  return { bytes: new Uint8Array(await file.arrayBuffer()), mime: file.type || null, name: file.name };
+}
+
+/** The first file of a paste or drop whose type is an image, else null. */
+function firstImage(items: DataTransferItemList | undefined): File | null {
+  for (const item of items ?? []) {
+    if (item.kind === "file" && item.type.startsWith("image/")) return item.getAsFile();
+  }
+  return null;
+}
+
+export function SourceView({ host, announce, store, normalise }: SourceViewProps) {
+  // The URL of an image comes from the asset map; read it so a newly stored image shows.
+  void store.assets.value;
+  const node = activeNodeOf(store);
+  const source = node?.source ?? null;
+  const url = node ? store.sourceImageUrl(node) : null;
+  const viewport = useRef<HTMLDivElement>(null);
+  const viewportSize = useElementSize(viewport);
+  const [busyCount, setBusyCount] = useState(0);
+  const [dragOver, setDragOver] = useState(false);
+  // Another document or another image starts again at "fit".
+  const imageKey = `${node?.id ?? ""}\n${source?.assetId ?? ""}`;
+  const zoomOf = useRef<{ key: string; zoom: SourceZoom }>({ key: imageKey, zoom: "fit" });
+  if (zoomOf.current.key !== imageKey) zoomOf.current = { key: imageKey, zoom: "fit" };
+  const zoom = zoomOf.current.zoom;
+  const [, redraw] = useState(0);
+  const setZoom = (next: SourceZoom) => {
+    zoomOf.current = { key: imageKey, zoom: next };
+    redraw((n) => n + 1);
+  };
+  const busy = busyCount > 0;
+  const title = formatMessage("source.title", "Source image");
+
+  const take = async (load: () => Promise<PickedImage | null>) => {
+    if (!node) return;
+    const docId = node.id;
+    const replacing = source !== null;
+    setBusyCount((n) => n + 1);
+    try {
+      const picked = await load();
+      if (!picked) return;
+      const image = await normalise(picked.bytes, picked.mime);
+      const stored = await store.setSourceImage(docId, image.bytes, {
+        mime: image.mime,
+        width: image.width,
+        height: image.height,
+        name: picked.name,
+      });
+      // The document was deleted meanwhile: nothing was stored.
+      if (!stored) return;
+      announce(
+        replacing
+          ? formatMessage("source.replaced", "Source image replaced: {name}", { name: picked.name })
+          : formatMessage("source.added", "Source image added: {name}", { name: picked.name }),
+      );
+    } catch (error) {
+      const message = formatMessage("source.unusable", "Could not use this image: {error}", { error: messageOf(error) });
+      await host.dialogs.alert(message, title).catch((failure) => console.error(message, failure));
+    } finally {
+      setBusyCount((n) => n - 1);
+    }
+  };
+
+  const addOrReplace = () => {
+    if (busy) return;
+    void take(async () => {
+      const filter = { name: formatMessage("file.filter.images", "Images"), extensions: SOURCE_IMAGE_EXTENSIONS };
+      const chosen = await host.fileSystem.openFile([filter]);
+      if (!chosen) return null;
+      const name = fileNameOf(chosen.path);
+      return { bytes: chosen.data, mime: imageMimeFromFileName(name), name };
+    });
+  };
+
+  const remove = async () => {
+    if (busy || !node?.source) return;
+    const question = formatMessage("source.removeQuestion", 'Remove the source image of "{name}"?', { name: node.name });
+    if (!(await host.dialogs.confirm(question, formatMessage("source.removeTitle", "Remove source image")))) return;
+    store.removeSourceImage(node.id);
+    announce(formatMessage("source.removed", "Source image removed"));
+  };
+
+  const layout = source ? stageLayout(source, source.rotation, viewportSize, zoom) : null;
+  const stepIn = () => {
+    const next = layout && zoomIn(layout.factor);
+    if (next !== null && next !== undefined) setZoom(next);
+  };
+  const stepOut = () => {
+    const next = layout && zoomOut(layout.factor);
+    if (next !== null && next !== undefined) setZoom(next);
+  };
+
+  const onKeyDown = (event: KeyboardEvent) => {
+    if (!event.ctrlKey || event.altKey || event.metaKey || !layout) return;
+    if (event.key === "+" || event.key === "=") stepIn();
+    else if (event.key === "-") stepOut();
+    else if (event.key === "0") setZoom("fit");
+    else return;
+    event.preventDefault();
+  };
+
+  const onWheel = (event: WheelEvent) => {
+    if (!event.ctrlKey || !layout) return;
+    event.preventDefault();
+    if (event.deltaY < 0) stepIn();
+    else if (event.deltaY > 0) stepOut();
+  };
+
+  const onPaste = (event: ClipboardEvent) => {
+    const file = firstImage(event.clipboardData?.items);
+    if (!file) return;
+    event.preventDefault();
+    void take(() => pickedFile(file));
+  };
+
+  const onDrop = (event: DragEvent) => {
+    event.preventDefault();
+    setDragOver(false);
+    const file = event.dataTransfer?.files[0];
+    if (file && file.type.startsWith("image/")) void take(() => pickedFile(file));
+  };
+
+  const onDragLeave = (event: DragEvent) => {
+    // Moving between the panel's own elements is not leaving it.
+    const to = event.relatedTarget;
+    if (to instanceof Node && (event.currentTarget as Node).contains(to)) return;
+    setDragOver(false);
+  };
+
+  const percent = layout ? `${Math.round(layout.factor * 100)}%` : "";
+  const noImage = !source;
+  const status = source
+    ? `${source.name ? `${source.name} · ` : ""}${source.width}×${source.height}${source.rotation ? ` · ${source.rotation}°` : ""}`
+    : "";
+
+  return (
+    <div
+      class={`source-panel${dragOver ? " source--drag-over" : ""}`}
+      onKeyDown={onKeyDown}
+      onPaste={onPaste}
+      onDragOver={(event) => {
+        event.preventDefault();
+        setDragOver(true);
+      }}
+      onDragLeave={onDragLeave}
+      onDrop={onDrop}
+    >
+      <div class="source-panel__toolbar" role="toolbar" aria-label={formatMessage("source.actions", "Source image actions")}>
+        {source ? (
+          <button type="button" disabled={busy} title={formatMessage("source.replaceTitle", "Replace image…")} onClick={addOrReplace}>
+            {"⇄ " + formatMessage("source.replace", "Replace…")}
+          </button>
+        ) : (
+          <button type="button" disabled={busy} title={formatMessage("source.addTitle", "Add image…")} onClick={addOrReplace}>
+            {"＋ " + formatMessage("source.add", "Add…")}
+          </button>
+        )}
+        <button
+          type="button"
+          disabled={busy || noImage}
+          title={formatMessage("source.remove", "Remove image")}
+          aria-label={formatMessage("source.remove", "Remove image")}
+          onClick={() => void remove()}
+        >
+          🗑
+        </button>
+        <span class="source-panel__spacer" />
+        <button
+          type="button"
+          disabled={noImage}
+          title={formatMessage("common.rotateLeft", "Rotate left")}
+          aria-label={formatMessage("common.rotateLeft", "Rotate left")}
+          onClick={() => node && store.rotateSourceImage(node.id, -90)}
+        >
+          ↶
+        </button>
+        <button
+          type="button"
+          disabled={noImage}
+          title={formatMessage("common.rotateRight", "Rotate right")}
+          aria-label={formatMessage("common.rotateRight", "Rotate right")}
+          onClick={() => node && store.rotateSourceImage(node.id, 90)}
+        >
+          ↷
+        </button>
+        <span class="source-panel__spacer" />
+        <button
+          type="button"
+          disabled={noImage}
+          title={formatMessage("common.zoomOut", "Zoom out") + " (Ctrl+-)"}
+          aria-label={formatMessage("common.zoomOut", "Zoom out")}
+          onClick={stepOut}
+        >
+          −
+        </button>
+        {zoom === "fit" ? (
+          <button
+            type="button"
+            class="source-panel__zoom"
+            disabled={noImage}
+            aria-pressed={!noImage}
+            title={formatMessage("source.actualSize", "Actual size (100%)")}
+            onClick={() => setZoom(1)}
+          >
+            {`${formatMessage("common.fit", "Fit")} ${percent}`.trimEnd()}
+          </button>
+        ) : (
+          <button
+            type="button"
+            class="source-panel__zoom"
+            disabled={noImage}
+            title={formatMessage("source.fitToPanel", "Fit to panel (Ctrl+0)")}
+            onClick={() => setZoom("fit")}
+          >
+            {percent}
+          </button>
+        )}
+        <button
+          type="button"
+          disabled={noImage}
+          title={formatMessage("common.zoomIn", "Zoom in") + " (Ctrl++)"}
+          aria-label={formatMessage("common.zoomIn", "Zoom in")}
+          onClick={stepIn}
+        >
+          ＋
+        </button>
+      </div>
+      <div ref={viewport} class="source-panel__viewport" tabIndex={0} role="group" aria-label={title} onWheel={onWheel}>
+        {source && layout ? (
+          <div class="source-panel__stage" style={{ width: `${layout.stage.width}px`, height: `${layout.stage.height}px` }}>
+            {url && (
+              <img
+                class="source-panel__image"
+                src={url}
+                alt={
+                  source.name
+                    ? formatMessage("source.altNamed", "Source image: {name}", { name: source.name })
+                    : formatMessage("source.alt", "Source image of the exercise")
+                }
+                draggable={false}
+                style={{
+                  width: `${layout.image.width}px`,
+                  height: `${layout.image.height}px`,
+                  transform: `translate(-50%, -50%) rotate(${source.rotation}deg)`,
+                }}
+              />
+            )}
+          </div>
+        ) : (
+          <div class="source-panel__empty">
+            <p>{formatMessage("source.emptyFor", "No source image for {name}.", { name: node?.name ?? "" })}</p>
+            <p>{formatMessage("source.emptyHint", "Use Add…, paste an image (Ctrl+V) or drop a file here.")}</p>
+          </div>
+        )}
+      </div>
+      {source && <div class="source-panel__status">{status}</div>}
+    </div>
+  );
+}
