@@ -35,6 +35,23 @@ function firstImage(items: DataTransferItemList | undefined): File | null {
   return null;
 }
 
+/** The first image on the system clipboard, named as a pasted image file is. */
+async function clipboardImage(): Promise<PickedImage | null> {
+  if (typeof navigator === "undefined" || typeof navigator.clipboard?.read !== "function") return null;
+  try {
+    for (const item of await navigator.clipboard.read()) {
+      const type = item.types.find((t) => t.startsWith("image/"));
+      if (!type) continue;
+      const blob = await item.getType(type);
+      return { bytes: new Uint8Array(await blob.arrayBuffer()), mime: type, name: `image.${type === "image/jpeg" ? "jpg" : type.slice("image/".length)}` };
+    }
+  } catch (error) {
+    // Refused or unreadable: the paste had no image.
+    console.warn("The clipboard could not be read", error);
+  }
+  return null;
+}
+
 export function SourceView({ host, announce, store, normalise }: SourceViewProps) {
   // The URL of an image comes from the asset map; read it so a newly stored image shows.
   void store.assets.value;
@@ -135,9 +152,14 @@ export function SourceView({ host, announce, store, normalise }: SourceViewProps
 
   const onPaste = (event: ClipboardEvent) => {
     const file = firstImage(event.clipboardData?.items);
-    if (!file) return;
-    event.preventDefault();
-    void take(() => pickedFile(file));
+    if (file) {
+      event.preventDefault();
+      void take(() => pickedFile(file));
+      return;
+    }
+    // This web view leaves an image copied elsewhere out of the paste event;
+    // the clipboard API, asked during the paste, hands it over.
+    void clipboardImage().then((picked) => picked && take(async () => picked));
   };
 
   const onDrop = (event: DragEvent) => {
