@@ -25,8 +25,8 @@ export interface PropertiesPanelSource {
   archetypes: { list(): readonly ArchetypeInfo[]; get(id: string): ArchetypeInfo | undefined };
   /** The run button's label for an archetype id, or for none. */
   runLabel(archetypeId: string | undefined): string;
-  /** Runs the document's archetype on its source image; absent until the import subsystem offers runs. */
-  runArchetype?(host: HostAdapter, announce: (message: string) => void, documentId: string): Promise<void> | void;
+  /** Runs the document's archetype on its source image. */
+  runArchetype(host: HostAdapter, announce: (message: string) => void, documentId: string): Promise<void> | void;
 }
 
 export interface PropertiesViewProps extends PropertiesPanelSource {
@@ -113,7 +113,7 @@ export function PropertiesView({ host, announce, store, archetypes, runLabel, ru
       : formatMessage("ribbon.book.runTitle", "{description} — the result is a proposal in the Assistant panel", {
           description: formatDescriptor(archetype.description),
         });
-  const canRun = Boolean(node && hasSource && archetype && archetype.run !== "none" && runArchetype);
+  const canRun = Boolean(node && hasSource && archetype && archetype.run !== "none");
 
   return (
     <div class="props-panel" role="region" aria-label={formatMessage("panel.properties", "Properties")}>
@@ -155,7 +155,7 @@ export function PropertiesView({ host, announce, store, archetypes, runLabel, ru
             disabled={!canRun}
             title={runTitle}
             onClick={() => {
-              if (canRun) void runArchetype!(host, announce, node.id);
+              if (canRun) void runArchetype(host, announce, node.id);
             }}
           >
             {"▶ " + runLabel(archetype?.id)}

@@ -4,12 +4,23 @@
 import { render } from "preact";
 import { startBookStore } from "../book";
 import { registerModules, registerTranslators } from "../braille";
-import { archetypeDisplayName, archetypeRegistry, archetypeRunLabel, findArchetype, normaliseSourceImage, registerArchetypes } from "../import";
+import { currentExportRequest } from "../editor";
+import {
+  archetypeDisplayName,
+  archetypeRegistry,
+  archetypeRunLabel,
+  findArchetype,
+  normaliseSourceImage,
+  registerArchetypes,
+  runArchetype,
+} from "../import";
+import { brfExportSpec, runExport } from "../output";
 import { documentsPanel, pagesPanel, panelRegistry, propertiesPanel, sourcePanel, structurePanel } from "../panels";
+import { announce } from "./announce";
 import { BOOK_SHOWN_MARK } from "./App";
 import { documentStoreOf } from "./bookBinding";
 import { DesktopRoot } from "./DesktopRoot";
-import "./desktopHost";
+import { desktopHost } from "./desktopHost";
 
 const bookStore = startBookStore();
 
@@ -28,6 +39,7 @@ panelRegistry.register(
     store: bookStore,
     archetypes: archetypeRegistry,
     runLabel: (id) => archetypeRunLabel(findArchetype(id)),
+    runArchetype,
   }),
 );
 
@@ -36,3 +48,9 @@ if (mount) render(<DesktopRoot />, mount);
 
 // The restored book is on screen one frame after the restore has settled.
 void bookStore.ready.then(() => requestAnimationFrame(() => performance.mark(BOOK_SHOWN_MARK)));
+
+// Under WebDriver the end-to-end tests start a BRF export of the scope through this hook.
+if (window.__QUILLET_IPC__?.automation) {
+  (window as unknown as { __quilletExportBrf?: () => Promise<void> }).__quilletExportBrf = () =>
+    runExport(desktopHost, announce, brfExportSpec(), currentExportRequest());
+}
