@@ -123,11 +123,22 @@ describe("panels", () => {
     await app.waitFor(`return !!document.querySelector(".pages-panel")`);
     // Back on the typed row, its page becomes the current one.
     await app.execute(`document.querySelector(".editor-row:not(.editor-row--trailing) [data-content-cell] textarea").focus()`);
+    // Dark pixels where the first braille line lies (A4 landscape, margins of 20 mm), none a few lines below.
     const page = await app.waitFor(`
       const slot = document.querySelector(".pages-panel__slot--current");
-      const text = slot?.querySelector("svg text")?.textContent;
-      return text === "AHOJ" && [slot.id, slot.getAttribute("aria-label"), slot.querySelectorAll("svg path").length, document.querySelector(".pages-panel__count").textContent];`);
-    assert.deepEqual(page, ["pages-page-0", "Page 1 (current)", 1, "1 page · whole book"]);
+      const canvas = slot?.querySelector("canvas");
+      if (!canvas) return false;
+      const scale = Math.min(canvas.width / 297, canvas.height / 210);
+      const top = (canvas.height - 210 * scale) / 2;
+      const dark = (x, y, w, h) => {
+        const data = canvas.getContext("2d").getImageData(x * scale, top + y * scale, w * scale, h * scale).data;
+        let n = 0;
+        for (let i = 0; i < data.length; i += 4) if (data[i] < 160) n++;
+        return n;
+      };
+      return dark(19, 19, 4 * 6, 7) > 0 && dark(19, 49, 4 * 6, 7) === 0 &&
+        [slot.id, slot.getAttribute("aria-label"), document.querySelector(".pages-panel__count").textContent];`);
+    assert.deepEqual(page, ["pages-page-0", "Page 1 (current)", "1 page · whole book"]);
   });
 
   test("the ASCII braille table chosen in Properties is the one a BRF export writes", async () => {

@@ -7,7 +7,7 @@ import type { Row } from "../book";
 import { registerTranslators, resolveTranslator, translatorRegistry } from "../braille";
 import { uiState, type PreviewMode, type PreviewResult } from "../editor";
 import type { BraillePage, PageDrawContext } from "../output";
-import { PageSvg } from "./PageSvg";
+import { PagePicture, paintPage, pictureBox, type PaintTarget } from "./PagePicture";
 import { PagesView, type PagesPreview } from "./PagesView";
 import { doc, fakeHost, memoryStore, nextFrame } from "./testing";
 
@@ -209,35 +209,74 @@ describe("pages panel", () => {
 
 describe("page drawing", () => {
   const page: BraillePage = { blocks: [{ itemType: "text", itemId: "x", lines: [{ chars: [A, BLANK, B] }] }] };
-  const draw = (mode: PreviewMode) => {
-    const host = document.createElement("div");
-    render(<PageSvg page={page} index={0} ctx={ctx} mode={mode} />, host);
-    return host.querySelector("svg")!;
-  };
 
-  it("draws the page box, the margin frame and one path of dots per line", () => {
-    const svg = draw("both");
-    expect(svg.getAttribute("viewBox")).toBe("0 0 297 210");
-    const frame = svg.querySelector(".pages-panel__margins")!;
-    expect(["x", "y", "width", "height", "stroke-dasharray"].map((a) => frame.getAttribute(a))).toEqual(["20", "20", "257", "170", "1.5 1.5"]);
-    const paths = svg.querySelectorAll("path");
-    expect(paths).toHaveLength(1);
-    // Dot 1 of the first cell at (20, 20), dots 1 and 2 of the third at x = 32.
-    expect(paths[0].getAttribute("d")).toBe("M20 20m-0.5 0a0.5 0.5 0 1 0 1 0a0.5 0.5 0 1 0 -1 0M32 20m-0.5 0a0.5 0.5 0 1 0 1 0a0.5 0.5 0 1 0 -1 0M32 22.5m-0.5 0a0.5 0.5 0 1 0 1 0a0.5 0.5 0 1 0 -1 0");
-    // The blank cell has no letter; the two letters sit under the middle of their cells.
-    const text = svg.querySelector("text")!;
-    expect(text.textContent).toBe("AB");
-    expect(text.getAttribute("x")).toBe("21.25 33.25");
-    expect([text.getAttribute("y"), text.getAttribute("font-size"), text.getAttribute("dominant-baseline")]).toEqual(["26", "2.5", "hanging"]);
+  /** Records what is painted, in the order it is painted. */
+  function recorder() {
+    const calls: unknown[][] = [];
+    const state: Record<string, unknown> = {};
+    const target = new Proxy(state, {
+      get: (_, key: string) => (key in state ? state[key] : (...args: unknown[]) => void calls.push([key, ...args])),
+      set: (_, key: string, value) => {
+        state[key] = value;
+        calls.push([key, value]);
+        return true;
+      },
+    }) as unknown as PaintTarget;
+    return { target, calls, of: (name: string) => calls.filter((c) => c[0] === name).map((c) => c.slice(1)) };
+  }
+
+  it("fits the page into its picture and draws the margin frame and the dots of each line", () => {
+    const r = recorder();
+    // 297 × 210 mm into 594 × 500 px: 2 px a millimetre, 40 px above and below.
+    paintPage(r.target, page, 0, ctx, "both", 594, 500);
+    expect(pictureBox(ctx, 594, 500)).toEqual({ scale: 2, x: 0, y: 40 });
+    expect(r.of("setTransform")[0]).toEqual([2, 0, 0, 2, 0, 40]);
+    expect(r.of("fillRect")[0]).toEqual([0, 0, 297, 210]);
+    const frame = r.calls.findIndex((c) => c[0] === "strokeRect");
+    expect(r.calls.slice(frame - 3, frame + 1)).toEqual([
+      ["strokeStyle", "#d9d9d9"],
+      ["lineWidth", 0.3],
+      ["setLineDash", [1.5, 1.5]],
+      ["strokeRect", 20, 20, 257, 170],
+    ]);
+    // Dot 1 of the first cell at (20, 20), dots 1 and 2 of the third at x = 32; the blank draws none.
+    expect(r.of("arc").map(([x, y, radius]) => [x, y, radius])).toEqual([
+      [20, 20, 0.5],
+      [32, 20, 0.5],
+      [32, 22.5, 0.5],
+    ]);
+    expect(r.of("fill")).toHaveLength(1);
+    // The letters sit under the middle of their cells, hanging from the hint box, 2.5 mm high.
+    expect(r.of("fillText")).toEqual([
+      ["A", 21.25 * 2, 40 + 26 * 2],
+      ["B", 33.25 * 2, 40 + 26 * 2],
+    ]);
+    expect([r.of("font")[0][0], r.of("textBaseline")[0][0]]).toEqual(["5px system-ui, sans-serif", "hanging"]);
   });
 
   it("leaves out the letters or the dots by mode", () => {
-    const dots = draw("dots");
-    expect(dots.querySelectorAll("path")).toHaveLength(1);
-    expect(dots.querySelector("text")).toBeNull();
-    const letters = draw("text");
-    expect(letters.querySelector("path")).toBeNull();
-    const text = letters.querySelector("text")!;
-    expect([text.getAttribute("y"), text.getAttribute("font-size"), text.getAttribute("dominant-baseline")]).toEqual(["22.5", "5.7", "central"]);
+    const dots = recorder();
+    paintPage(dots.target, page, 0, ctx, "dots", 297, 210);
+    expect(dots.of("arc")).toHaveLength(3);
+    expect(dots.of("fillText")).toHaveLength(0);
+    const letters = recorder();
+    paintPage(letters.target, page, 0, ctx, "text", 297, 210);
+    expect(letters.of("arc")).toHaveLength(0);
+    // In place of the dots: halfway between dots 1 and 3, 5.7 mm high.
+    expect(letters.of("fillText")[0]).toEqual(["A", 21.25, 22.5]);
+    expect([letters.of("font")[0][0], letters.of("textBaseline")[0][0]]).toEqual(["5.7px system-ui, sans-serif", "middle"]);
+  });
+
+  it("paints again only when what it shows changes", () => {
+    const host = document.createElement("div");
+    const painted = vi.spyOn(HTMLCanvasElement.prototype, "getContext").mockReturnValue(null);
+    render(<PagePicture page={page} index={0} ctx={ctx} mode="both" width={270} height={191} />, host);
+    expect(host.querySelector("canvas")!.style.width).toBe("270px");
+    // A new build brings a new context with the same values: nothing is painted again.
+    render(<PagePicture page={page} index={0} ctx={{ ...ctx, marginsMm: [...ctx.marginsMm] }} mode="both" width={270} height={191} />, host);
+    expect(painted).toHaveBeenCalledTimes(1);
+    render(<PagePicture page={page} index={0} ctx={ctx} mode="dots" width={270} height={191} />, host);
+    render(<PagePicture page={page} index={0} ctx={ctx} mode="dots" width={300} height={212} />, host);
+    expect(painted).toHaveBeenCalledTimes(3);
   });
 });

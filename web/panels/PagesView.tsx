@@ -7,7 +7,7 @@ import { uiState, type ExportScope, type PreviewMode, type PreviewResult } from 
 import type { HostAdapter } from "../host";
 import { formatMessage } from "../i18n";
 import { jumpToRow, useCurrentRow } from "./gridFocus";
-import { PageSvg } from "./PageSvg";
+import { PagePicture } from "./PagePicture";
 import {
   PAGES_FOLLOW_DELAY,
   PAGES_PADDING,
@@ -261,7 +261,7 @@ export function PagesView({ host, announce, store, preview, exportPdf }: PagesVi
             {i + 1}
           </span>
           <div class="pages-panel__page" style={{ width: `${geometry.pageWidth}px`, height: `${geometry.pageHeight}px` }}>
-            <PageSvg page={pages[i]} index={i} ctx={result.ctx} mode={mode} />
+            <PagePicture page={pages[i]} index={i} ctx={result.ctx} mode={mode} width={geometry.pageWidth} height={geometry.pageHeight} />
           </div>
         </div>,
       );
