@@ -52,6 +52,21 @@ async function clipboardImage(): Promise<PickedImage | null> {
   return null;
 }
 
+/** A toolbar button showing a glyph, named by its label; the tooltip adds the shortcut. */
+function IconButton(props: { glyph: string; label: string; shortcut?: string; disabled: boolean; onClick(): void }) {
+  return (
+    <button
+      type="button"
+      disabled={props.disabled}
+      title={props.shortcut ? `${props.label} (${props.shortcut})` : props.label}
+      aria-label={props.label}
+      onClick={props.onClick}
+    >
+      {props.glyph}
+    </button>
+  );
+}
+
 export function SourceView({ host, announce, store, normalise }: SourceViewProps) {
   // The URL of an image comes from the asset map; read it so a newly stored image shows.
   void store.assets.value;
@@ -204,75 +219,37 @@ export function SourceView({ host, announce, store, normalise }: SourceViewProps
             {"＋ " + formatMessage("source.add", "Add…")}
           </button>
         )}
-        <button
-          type="button"
-          disabled={busy || noImage}
-          title={formatMessage("source.remove", "Remove image")}
-          aria-label={formatMessage("source.remove", "Remove image")}
-          onClick={() => void remove()}
-        >
-          🗑
-        </button>
+        <IconButton glyph="🗑" label={formatMessage("source.remove", "Remove image")} disabled={busy || noImage} onClick={() => void remove()} />
         <span class="source-panel__spacer" />
-        <button
-          type="button"
+        <IconButton
+          glyph="↶"
+          label={formatMessage("common.rotateLeft", "Rotate left")}
           disabled={noImage}
-          title={formatMessage("common.rotateLeft", "Rotate left")}
-          aria-label={formatMessage("common.rotateLeft", "Rotate left")}
           onClick={() => node && store.rotateSourceImage(node.id, -90)}
-        >
-          ↶
-        </button>
-        <button
-          type="button"
+        />
+        <IconButton
+          glyph="↷"
+          label={formatMessage("common.rotateRight", "Rotate right")}
           disabled={noImage}
-          title={formatMessage("common.rotateRight", "Rotate right")}
-          aria-label={formatMessage("common.rotateRight", "Rotate right")}
           onClick={() => node && store.rotateSourceImage(node.id, 90)}
-        >
-          ↷
-        </button>
+        />
         <span class="source-panel__spacer" />
+        <IconButton glyph="−" label={formatMessage("common.zoomOut", "Zoom out")} shortcut="Ctrl+-" disabled={noImage} onClick={stepOut} />
         <button
           type="button"
+          class="source-panel__zoom"
           disabled={noImage}
-          title={formatMessage("common.zoomOut", "Zoom out") + " (Ctrl+-)"}
-          aria-label={formatMessage("common.zoomOut", "Zoom out")}
-          onClick={stepOut}
+          aria-pressed={zoom === "fit" && !noImage}
+          title={
+            zoom === "fit"
+              ? formatMessage("source.actualSize", "Actual size (100%)")
+              : formatMessage("source.fitToPanel", "Fit to panel (Ctrl+0)")
+          }
+          onClick={() => setZoom(zoom === "fit" ? 1 : "fit")}
         >
-          −
+          {zoom === "fit" ? `${formatMessage("common.fit", "Fit")} ${percent}`.trimEnd() : percent}
         </button>
-        {zoom === "fit" ? (
-          <button
-            type="button"
-            class="source-panel__zoom"
-            disabled={noImage}
-            aria-pressed={!noImage}
-            title={formatMessage("source.actualSize", "Actual size (100%)")}
-            onClick={() => setZoom(1)}
-          >
-            {`${formatMessage("common.fit", "Fit")} ${percent}`.trimEnd()}
-          </button>
-        ) : (
-          <button
-            type="button"
-            class="source-panel__zoom"
-            disabled={noImage}
-            title={formatMessage("source.fitToPanel", "Fit to panel (Ctrl+0)")}
-            onClick={() => setZoom("fit")}
-          >
-            {percent}
-          </button>
-        )}
-        <button
-          type="button"
-          disabled={noImage}
-          title={formatMessage("common.zoomIn", "Zoom in") + " (Ctrl++)"}
-          aria-label={formatMessage("common.zoomIn", "Zoom in")}
-          onClick={stepIn}
-        >
-          ＋
-        </button>
+        <IconButton glyph="＋" label={formatMessage("common.zoomIn", "Zoom in")} shortcut="Ctrl++" disabled={noImage} onClick={stepIn} />
       </div>
       <div ref={viewport} class="source-panel__viewport" tabIndex={0} role="group" aria-label={title} onWheel={onWheel}>
         {source && layout ? (
