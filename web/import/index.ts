@@ -14,6 +14,7 @@ export { AssistantOcrEngine, OCR_INSTRUCTION, NO_VISION_PROVIDER } from "./assis
 export { HostScanner } from "./scanner";
 export * from "./archetypes";
 export * from "./fileNames";
+export { PDF_WORKER_URL } from "./pdfWorkerUrl";
 export { PDF_RESOLUTIONS, PDF_THUMB_DPI, loadPdfJs, openPdfDocument, renderPdfPage, importPdfPages, type OpenedPdf } from "./pdf";
 export { addImageFiles, importDroppedFiles, importDrop, openImportFile, waitingPdf } from "./importFiles";
 export { planImport, createImportDocuments, CreateDocumentsError } from "./createDocuments";
