@@ -3,7 +3,8 @@
 import { bookStore } from "../book";
 import type { Announce } from "../host";
 import { formatMessage } from "../i18n";
-import { cropImage, encodeWholeImage, type EncodedImage } from "./images";
+import { encodeCrop, encodeWhole } from "./encodePool";
+import type { EncodedImage } from "./images";
 import { importSession, type ImportPage } from "./session";
 
 export interface ImportPlan {
@@ -41,6 +42,9 @@ export class CreateDocumentsError extends Error {
   }
 }
 
+/** Items whose images are encoded while earlier ones become documents. */
+const ENCODE_AHEAD = 4;
+
 interface Item {
   name: string;
   encode(): Promise<EncodedImage>;
@@ -50,10 +54,10 @@ interface Item {
 }
 
 function itemsOf(page: ImportPage): Item[] {
-  if (page.tasks.length === 0) return [{ name: page.name, encode: () => encodeWholeImage(page.image) }];
+  if (page.tasks.length === 0) return [{ name: page.name, encode: () => encodeWhole(page.image) }];
   return page.tasks.map((task) => ({
     name: task.name,
-    encode: () => cropImage(page.image, task.rect),
+    encode: () => encodeCrop(page.image, task.rect),
     archetypeId: task.archetypeId,
     taskId: task.id,
   }));
@@ -64,29 +68,41 @@ export async function createImportDocuments(announce: Announce): Promise<Created
   const pages = importSession.pages.peek();
   const created: CreatedDocuments = { pages: pages.length, documents: 0, firstDocId: null };
   importSession.setBusy(formatMessage("import.creating", "Creating documents…"));
+  // Images are encoded a few items ahead, side by side; documents are made in order.
+  const items = pages.flatMap((page) => itemsOf(page).map((item, i, all) => ({ page, item, last: i === all.length - 1 })));
+  const encodings = new Map<number, Promise<EncodedImage>>();
+  const encoding = (i: number): Promise<EncodedImage> => {
+    let promise = encodings.get(i);
+    if (!promise) {
+      promise = items[i].item.encode();
+      promise.catch(() => {}); // awaited in its turn; one past a failure never is
+      encodings.set(i, promise);
+    }
+    return promise;
+  };
   try {
-    for (const page of pages) {
-      for (const item of itemsOf(page)) {
-        try {
-          // Encoded before the document exists, so a failure leaves no empty document.
-          const image = await item.encode();
-          const docId = bookStore.addDocument(item.name);
-          await bookStore.setSourceImage(docId, image.bytes, {
-            mime: image.mime,
-            width: image.width,
-            height: image.height,
-            name: item.name,
-          });
-          if (item.archetypeId) bookStore.setArchetype(docId, item.archetypeId);
-          created.documents++;
-          created.firstDocId ??= docId;
-        } catch (failure) {
-          console.error(`import: creating ${item.name}`, failure);
-          throw new CreateDocumentsError({ ...created }, item.name, failure);
-        }
-        if (item.taskId) importSession.removeTask(page.id, item.taskId);
+    for (const [i, { page, item, last }] of items.entries()) {
+      for (let ahead = i + 1; ahead < Math.min(items.length, i + 1 + ENCODE_AHEAD); ahead++) void encoding(ahead);
+      try {
+        // Encoded before the document exists, so a failure leaves no empty document.
+        const image = await encoding(i);
+        encodings.delete(i);
+        const docId = bookStore.addDocument(item.name);
+        await bookStore.setSourceImage(docId, image.bytes, {
+          mime: image.mime,
+          width: image.width,
+          height: image.height,
+          name: item.name,
+        });
+        if (item.archetypeId) bookStore.setArchetype(docId, item.archetypeId);
+        created.documents++;
+        created.firstDocId ??= docId;
+      } catch (failure) {
+        console.error(`import: creating ${item.name}`, failure);
+        throw new CreateDocumentsError({ ...created }, item.name, failure);
       }
-      importSession.removePage(page.id);
+      if (item.taskId) importSession.removeTask(page.id, item.taskId);
+      if (last) importSession.removePage(page.id);
     }
   } finally {
     importSession.setBusy(null);
