@@ -258,9 +258,12 @@ describe("import dialog", () => {
     assert.deepEqual(await texts(app, ".import-pages__name"), ["photo"]);
     assert.equal(await app.execute("return document.querySelector('.import-canvas__overlay').getAttribute('viewBox')"), "0 0 640 480");
 
-    // Escape asks before discarding the page.
+    // Escape asks before discarding the page; Return keeps it, the OK button discards it.
     await app.sendKeys(await app.findElement(".import-pages"), "\uE00C");
     await answerMessageBox(app, "Import pages");
+    assert.deepEqual(await texts(app, ".import-pages__name"), ["photo"]);
+    await app.sendKeys(await app.findElement(".import-pages"), "\uE00C");
+    await answerMessageBox(app, "Import pages", "alt+o");
     await app.waitFor("return !document.querySelector('dialog.import-dialog')");
   });
 });

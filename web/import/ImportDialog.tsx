@@ -112,7 +112,7 @@ export function ImportDialog({ host, announce }: ImportDialogProps) {
         "Discard {count, plural, one {# unprocessed page} other {# unprocessed pages}}?",
         { count },
       );
-      if (!(await host.dialogs.confirm(question, dialogTitle()))) return;
+      if (!(await host.dialogs.confirm(question, dialogTitle(), { destructive: true }))) return;
     }
     importSession.close();
   };

@@ -13,6 +13,7 @@ export { TesseractEngine, TESSERACT_SETTINGS_KEY, ocrImageName } from "./tessera
 export { AssistantOcrEngine, OCR_INSTRUCTION, NO_VISION_PROVIDER } from "./assistantOcr";
 export { HostScanner } from "./scanner";
 export * from "./archetypes";
+export { runArchetype, uprightImage } from "./archetypeRun";
 export * from "./fileNames";
 export { PDF_WORKER_URL } from "./pdfWorkerUrl";
 export { PDF_RESOLUTIONS, PDF_THUMB_DPI, loadPdfJs, openPdfDocument, renderPdfPage, importPdfPages, type OpenedPdf } from "./pdf";
