@@ -1,43 +1,26 @@
 // The tasks of the selected page: their order, names and archetypes.
 import { useEffect, useRef, useState } from "preact/hooks";
 import { formatDescriptor, formatMessage, formatNumber } from "../i18n";
+import { RenameField } from "../panels";
 import { archetypeRegistry } from "./archetypes";
 import { importSession, type ImportPage, type ImportTask } from "./session";
 
-function RenameField({ task, onDone }: { task: ImportTask; onDone(name: string | null): void }) {
-  const input = useRef<HTMLInputElement>(null);
-  const finished = useRef(false);
-  const finish = (name: string | null) => {
-    if (finished.current) return;
-    finished.current = true;
-    onDone(name);
-  };
-  useEffect(() => {
-    input.current?.focus();
-    input.current?.select();
-  }, []);
+/** A task's own button; its click does not also select the task. */
+function TaskButton(props: { label: string; title: string; name?: string; disabled?: boolean; onClick(): void }) {
   return (
-    <input
-      ref={input}
-      class="import-tasks__rename"
-      type="text"
-      defaultValue={task.name}
-      aria-label={formatMessage("import.tasks.rename", "Task name")}
-      onClick={(e) => e.stopPropagation()}
-      onDblClick={(e) => e.stopPropagation()}
-      onKeyDown={(e) => {
-        // The field's keys are its own, not the list's or the dialog's.
+    <button
+      type="button"
+      class="import-tasks__btn"
+      title={props.title}
+      aria-label={props.name ?? props.title}
+      disabled={props.disabled}
+      onClick={(e) => {
         e.stopPropagation();
-        if (e.key === "Enter") {
-          e.preventDefault();
-          finish(e.currentTarget.value);
-        } else if (e.key === "Escape") {
-          e.preventDefault();
-          finish(null);
-        }
+        props.onClick();
       }}
-      onBlur={(e) => finish(e.currentTarget.value)}
-    />
+    >
+      {props.label}
+    </button>
   );
 }
 
@@ -79,8 +62,6 @@ export function ImportTaskList({ page }: { page: ImportPage }) {
     }
   };
 
-  const stop = (e: Event) => e.stopPropagation();
-
   return (
     <div class="import-tasks">
       <div class="import-tasks__header">
@@ -113,7 +94,12 @@ export function ImportTaskList({ page }: { page: ImportPage }) {
             >
               <span class="import-tasks__pos">{formatNumber(index + 1)}</span>
               {renaming === task.id ? (
-                <RenameField task={task} onDone={(name) => endRename(task, name)} />
+                <RenameField
+                  name={task.name}
+                  label={formatMessage("import.tasks.rename", "Task name")}
+                  class="import-tasks__rename"
+                  onFinish={(name) => endRename(task, name)}
+                />
               ) : (
                 <span class="import-tasks__name" title={formatMessage("import.tasks.renameHint", "Double-click or F2 to rename")}>
                   {task.name}
@@ -123,7 +109,8 @@ export function ImportTaskList({ page }: { page: ImportPage }) {
                 class="import-tasks__archetype"
                 aria-label={formatMessage("ribbon.book.archetype", "Archetype")}
                 value={task.archetypeId ?? ""}
-                onClick={stop}
+                // Choosing an archetype does not also select the task.
+                onClick={(e) => e.stopPropagation()}
                 onChange={(e) => importSession.updateTask(page.id, task.id, { archetypeId: e.currentTarget.value })}
               >
                 <option value="">{formatMessage("import.tasks.noArchetype", "(no archetype)")}</option>
@@ -133,44 +120,24 @@ export function ImportTaskList({ page }: { page: ImportPage }) {
                   </option>
                 ))}
               </select>
-              <button
-                type="button"
-                class="import-tasks__btn"
+              <TaskButton
+                label="▲"
                 title={formatMessage("common.moveUp", "Move up")}
-                aria-label={formatMessage("common.moveUp", "Move up")}
                 disabled={index === 0}
-                onClick={(e) => {
-                  stop(e);
-                  importSession.moveTask(page.id, task.id, -1);
-                }}
-              >
-                ▲
-              </button>
-              <button
-                type="button"
-                class="import-tasks__btn"
+                onClick={() => importSession.moveTask(page.id, task.id, -1)}
+              />
+              <TaskButton
+                label="▼"
                 title={formatMessage("common.moveDown", "Move down")}
-                aria-label={formatMessage("common.moveDown", "Move down")}
                 disabled={index === tasks.length - 1}
-                onClick={(e) => {
-                  stop(e);
-                  importSession.moveTask(page.id, task.id, 1);
-                }}
-              >
-                ▼
-              </button>
-              <button
-                type="button"
-                class="import-tasks__btn"
+                onClick={() => importSession.moveTask(page.id, task.id, 1)}
+              />
+              <TaskButton
+                label="✕"
                 title={formatMessage("common.remove", "Remove")}
-                aria-label={formatMessage("import.tasks.remove", "Remove task")}
-                onClick={(e) => {
-                  stop(e);
-                  importSession.removeTask(page.id, task.id);
-                }}
-              >
-                ✕
-              </button>
+                name={formatMessage("import.tasks.remove", "Remove task")}
+                onClick={() => importSession.removeTask(page.id, task.id)}
+              />
             </li>
           ))}
         </ul>
