@@ -140,6 +140,7 @@ export async function scanPage(host: HostAdapter, announce: Announce): Promise<v
     await importSession.addPage(formatMessage("import.scanName", "Scan {n}", { n }), image);
     announce(formatMessage("import.pageScanned", "Page scanned"));
   } catch (failure) {
+    // The dialog is usable again while the alert is up.
     importSession.setBusy(null);
     await host.dialogs.alert(messageOf(failure), formatMessage("import.scanner", "Scanner"));
   } finally {
