@@ -87,7 +87,7 @@ export function ImportPageList() {
             }}
             onDragEnd={endDrag}
           >
-            <img class="import-pages__thumb" src={page.thumbUrl} alt="" draggable={false} />
+            <img class="import-pages__thumb" src={page.thumbUrl} alt="" decoding="async" draggable={false} />
             <span class="import-pages__pos">{formatNumber(index + 1)}</span>
             <span class="import-pages__name" title={page.name}>
               {page.name}

@@ -23,7 +23,7 @@ const Tile = memo(function Tile(props: { page: number; thumb: Thumb | undefined;
     <label class={selected ? "pdf-dialog__tile pdf-dialog__tile--selected" : "pdf-dialog__tile"}>
       <input type="checkbox" checked={selected} onChange={() => props.toggle(page)} />
       {thumb ? (
-        <img class="pdf-dialog__thumb" src={thumb} alt="" />
+        <img class="pdf-dialog__thumb" src={thumb} alt="" decoding="async" />
       ) : (
         <span
           class="pdf-dialog__thumb pdf-dialog__thumb--placeholder"
