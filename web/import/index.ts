@@ -19,8 +19,6 @@ export { PDF_WORKER_URL } from "./pdfWorkerUrl";
 export { PDF_RESOLUTIONS, PDF_THUMB_DPI, loadPdfJs, openPdfDocument, renderPdfPage, importPdfPages, type OpenedPdf } from "./pdf";
 export { addImageFiles, importDroppedFiles, importDrop, openImportFile, waitingPdf } from "./importFiles";
 export { planImport, createImportDocuments, CreateDocumentsError } from "./createDocuments";
-export { encodeCrop, encodeWhole } from "./encodePool";
-export { ZOOM_STEPS } from "./pageView";
 export { ImportDialog, type ImportDialogProps } from "./ImportDialog";
 
 // Under WebDriver the end-to-end tests reach this module through this loader;
