@@ -3,8 +3,7 @@
 export { panelRegistry, panelTitle, type DockSide, type PanelDefinition, type PanelRenderProps } from "./registry";
 export { panelLayout, LAYOUT_PRESETS, type LayoutPreset } from "./layout";
 export { DockPanel } from "./DockPanel";
+export { RenameField } from "./DocumentTree";
 export { documentsPanel, structurePanel, sourcePanel, pagesPanel, propertiesPanel } from "./definitions";
-export type { DocumentPanelsSource, DocumentStore, PreparedImage, SourceImageStore, SourcePanelSource } from "./bookPort";
-export type { PagesPanelSource, PagesPreview } from "./PagesView";
-export type { ArchetypeInfo, PropertiesPanelSource } from "./PropertiesView";
-export { SettingsDialog, type AssistantSettingsProps, type OcrChoice, type SettingsDialogProps, type SettingsSource } from "./SettingsDialog";
+export type { DocumentPanelsSource, DocumentStore } from "./bookPort";
+export { SettingsDialog, type AssistantSettingsProps } from "./SettingsDialog";

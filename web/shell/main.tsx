@@ -1,15 +1,18 @@
 // The page's main module: the book store starts restoring, the registries are
 // filled in their fixed order, the desktop host is built, and the user
 // interface is mounted.
+import "./topWindowOnly";
 import { render } from "preact";
 import { startBookStore } from "../book";
 import { registerModules, registerTranslators } from "../braille";
-import { currentExportRequest } from "../editor";
+import { currentExportRequest, droppedFilesHandlers, importOpeners } from "../editor";
 import {
   archetypeDisplayName,
   archetypeRegistry,
   archetypeRunLabel,
   findArchetype,
+  importDrop,
+  importSession,
   normaliseSourceImage,
   registerArchetypes,
   runArchetype,
@@ -42,6 +45,16 @@ panelRegistry.register(
     runArchetype,
   }),
 );
+
+// The Import buttons and files dropped onto the editor open the import dialog.
+importOpeners.register({ id: "import-dialog", open: () => importSession.show() });
+droppedFilesHandlers.register({
+  id: "import-dialog",
+  take: (images, pdf) => {
+    importSession.show();
+    importDrop(pdf ? [...images, pdf] : images, desktopHost).catch((failure) => console.error("import: dropped files", failure));
+  },
+});
 
 const mount = document.getElementById("app");
 if (mount) render(<DesktopRoot />, mount);
