@@ -9,6 +9,7 @@ import { documentsPanel, panelRegistry, structurePanel } from "../panels";
 import { BOOK_SHOWN_MARK } from "./App";
 import { documentStoreOf } from "./bookBinding";
 import { DesktopRoot } from "./DesktopRoot";
+import { registerBookAndViewTabs } from "./tabs/register";
 import "./desktopHost";
 
 const bookStore = startBookStore();
@@ -20,6 +21,7 @@ registerTranslators();
 const documents = { store: documentStoreOf(bookStore), archetypeName: archetypeDisplayName };
 panelRegistry.register(documentsPanel(documents));
 panelRegistry.register(structurePanel(documents));
+registerBookAndViewTabs();
 
 const mount = document.getElementById("app");
 if (mount) render(<DesktopRoot />, mount);
