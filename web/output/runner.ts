@@ -10,7 +10,7 @@ import { resolveExportScope, type ExportSource } from "./compose";
 import type { ExportContext } from "./context";
 import { EmbossBundleExporter } from "./gcode";
 import { HtmlExporter } from "./html";
-import { PdfExporter } from "./pdfExport";
+import { braillePdf } from "./pdfInWorker";
 import { PefExporter } from "./pef";
 import type { ModuleSource } from "./registries";
 
@@ -45,7 +45,7 @@ export function pdfExportSpec(host: Pick<ExportHost, "loadFont">): ExportSpec {
     label: "PDF",
     ext: "_braille.pdf",
     filter: { name: formatMessage("export.filter.pdf", "PDF Document"), extensions: ["pdf"] },
-    produce: (doc, ctx) => PdfExporter.export(doc, ctx, (path) => host.loadFont(path)),
+    produce: (doc, ctx) => braillePdf(doc, ctx, (path) => host.loadFont(path)),
   };
 }
 
