@@ -39,6 +39,8 @@ function inWorker(view: DocumentView, ctx: ExportContext, loadFont: FontLoader):
     }
     let started = false;
     const post = (message: PdfWorkerRequest) => worker.postMessage(message);
+    // Messages wait for the worker's script, so the request goes at once.
+    post({ kind: "export", view, translatorId: ctx.translator.id, time: ctx.clock().getTime() });
     const end = (outcome: () => void) => {
       worker.terminate();
       outcome();
@@ -48,7 +50,6 @@ function inWorker(view: DocumentView, ctx: ExportContext, loadFont: FontLoader):
       switch (reply.kind) {
         case "ready":
           started = true;
-          post({ kind: "export", view, translatorId: ctx.translator.id, time: ctx.clock().getTime() });
           break;
         case "font":
           loadFont(reply.path).then(
