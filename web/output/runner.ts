@@ -142,7 +142,10 @@ export async function runExport(host: ExportHost, announce: Announce, format: Ex
   const ctx: ExportContext = { translator: request.translator, modules: request.modules, clock: request.clock };
   try {
     const bytes = await format.produce(doc, ctx);
+    // Marks for the export benchmark, which leaves out the time spent in the save dialog.
+    performance.mark("quillet:export-produced");
     const path = await host.fileSystem.saveFile(bytes, baseName + format.ext, [format.filter]);
+    performance.mark("quillet:export-saved");
     if (path !== null && path !== undefined) {
       announce(formatMessage("export.done", "{label} exported successfully", { label: format.label }));
     }
