@@ -5,7 +5,7 @@
 #include <regex>
 #include <thread>
 
-#include "commands.h"
+#include "commands/commands.h"
 #include "platform/temp_dir.h"
 #include "support.h"
 

@@ -30,6 +30,7 @@ export async function confirmDiscardChanges(host: HostAdapter): Promise<boolean>
   return host.dialogs.confirm(
     formatMessage("file.discardQuestion", "The book has unsaved changes. Discard them?"),
     formatMessage("file.discardTitle", "Unsaved changes"),
+    { destructive: true },
   );
 }
 

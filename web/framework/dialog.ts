@@ -29,6 +29,8 @@ export interface MessageOptions {
   title?: string;
   kind?: MessageKind;
   buttons?: MessageButtons;
+  /** Return answers "Cancel" ("No" for YesNo): for questions that destroy something. */
+  cancelDefault?: boolean;
 }
 
 /** The chosen path (a list with `multiple`), or null when cancelled. */

@@ -13,6 +13,7 @@ export { TesseractEngine, TESSERACT_SETTINGS_KEY, ocrImageName } from "./tessera
 export { AssistantOcrEngine, OCR_INSTRUCTION, NO_VISION_PROVIDER } from "./assistantOcr";
 export { HostScanner } from "./scanner";
 export * from "./archetypes";
+export { runArchetype, uprightImage } from "./archetypeRun";
 
 // Under WebDriver the end-to-end tests reach this module through this loader;
 // it exists only when the host says it is being automated.

@@ -129,7 +129,7 @@ export function DocumentTree({ host, announce, store, archetypeName = (id) => id
             { name, count },
           )
         : formatMessage("book.deleteDocument", 'Delete "{name}"? This cannot be undone.', { name });
-    const yes = await host.dialogs.confirm(question, formatMessage("book.deleteDocumentTitle", "Delete Document"));
+    const yes = await host.dialogs.confirm(question, formatMessage("book.deleteDocumentTitle", "Delete Document"), { destructive: true });
     if (!yes) return;
     if (!store.deleteDocument(active.id)) return;
     announce(formatMessage("announce.documentDeleted", "Deleted: {name}", { name }));

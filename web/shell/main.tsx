@@ -1,6 +1,7 @@
 // The page's main module: the book store starts restoring, the registries are
 // filled in their fixed order, the desktop host is built, and the user
 // interface is mounted.
+import "./topWindowOnly";
 import { render } from "preact";
 import { startBookStore } from "../book";
 import { registerModules, registerTranslators } from "../braille";

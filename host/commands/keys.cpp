@@ -5,7 +5,7 @@
 #include <algorithm>
 
 #include "commands.h"
-#include "platform/provider_keys.h"
+#include "provider_keys.h"
 #include "platform/text.h"
 
 namespace quillet::commands {

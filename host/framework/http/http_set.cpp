@@ -1,18 +1,20 @@
-// The HTTP fetch command set, when the HTTP client is part of the build.
-#include "command_sets.h"
-
-#ifdef QUILLET_HAVE_HTTP
-#include "http/fetch_service.h"
-#endif
+// The HTTP fetch command set.
+#include "fetch_service.h"
+#include "framework/command_sets.h"
+#include "framework/permissions.h"
 
 namespace quillet::framework {
 
-#ifdef QUILLET_HAVE_HTTP
 CommandSet http_commands() {
   // One service for the app, created on first use on the main thread.
   auto service = std::make_shared<std::unique_ptr<http::FetchService>>();
-  auto get = [service]() -> http::FetchService& {
-    if (!*service) *service = std::make_unique<http::FetchService>(url_allowed);
+  auto get = [service](const Permissions& permissions) -> http::FetchService& {
+    // The URL scope of the app's grants, kept by value: the service may outlive
+    // the app's objects at exit.
+    if (!*service)
+      *service = std::make_unique<http::FetchService>([permissions](const std::string& url) {
+        return permissions.url_allowed(url);
+      });
     return **service;
   };
   using Method = void (http::FetchService::*)(const Json&, http::FetchService::Reply);
@@ -25,8 +27,8 @@ CommandSet http_commands() {
       {"fetch_cancel_body", &http::FetchService::fetch_cancel_body},
   };
   for (auto [name, method] : methods) {
-    set.commands.emplace_back(name, [get, method](Json& a, Reply reply, Services&) {
-      (get().*method)(a, [reply](CommandResult r) { reply(std::move(r)); });
+    set.commands.emplace_back(name, [get, method](ArgReader& a, Reply reply, Services& s) {
+      (get(s.permissions).*method)(a.all(), [reply](CommandResult r) { reply(std::move(r)); });
     });
   }
   // Requests of a page that is gone would hold their connections forever.
@@ -35,8 +37,5 @@ CommandSet http_commands() {
   };
   return set;
 }
-#else
-CommandSet http_commands() { return {"http", {}}; }
-#endif
 
 }  // namespace quillet::framework

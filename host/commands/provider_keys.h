@@ -4,8 +4,8 @@
 #include <optional>
 #include <string>
 
-#include "../result.h"
-#include "key_store.h"
+#include "base/result.h"
+#include "platform/key_store.h"
 
 namespace quillet::commands {
 

@@ -3,12 +3,12 @@
 // arrays, never as arrays of numbers. Main thread only.
 #include <jsc/jsc.h>
 
-#include "../result.h"
+#include "base/glib_owned.h"
+#include "base/result.h"
 
 namespace quillet::framework {
 
 Json json_from_jsc(JSCValue* value);
-// A new reference.
-JSCValue* jsc_from_json(JSCContext* context, const Json& value);
+GOwned<JSCValue> jsc_from_json(JSCContext* context, const Json& value);
 
 }  // namespace quillet::framework

@@ -1,31 +1,15 @@
 // The page side of the bridge, injected into the app's main frame only.
-#include "../../config/app_config.h"
-#include "gtk_backend.h"
-#include "wire.h"
+#include "framework/wire.h"
+#include "gtk_webkitgtk.h"
 
 namespace quillet::framework::gtk {
 
-namespace {
-const std::string kOrigin(config::kOrigin);
-}  // namespace
-
-bool same_secret(const std::string& a, const std::string& b) {
-  if (a.size() != b.size()) return false;
-  unsigned char diff = 0;
-  for (std::size_t i = 0; i < a.size(); ++i) diff |= static_cast<unsigned char>(a[i] ^ b[i]);
-  return diff == 0;
-}
-
-bool is_app_uri(const char* uri) {
-  if (!uri) return false;
-  std::string u = uri;
-  return u == kOrigin || u.rfind(kOrigin + "/", 0) == 0;
-}
-
-
-std::string bridge_script(const std::string& key, bool automation) {
+std::string bridge_script(const Application& app) {
+  const std::string origin = app.settings().origin();
+  const std::string& key = app.invoke_key();
+  const bool automation = app.automation();
   return R"JS((() => {
-  if (window.top !== window || location.origin !== ")JS" + kOrigin + R"JS(") return;
+  if (window.top !== window || location.origin !== ")JS" + origin + R"JS(") return;
   const handler = window.webkit && window.webkit.messageHandlers && window.webkit.messageHandlers.)JS" +
          std::string(kMessageHandler) + R"JS(;
   if (!handler) return;
@@ -65,6 +49,7 @@ std::string bridge_script(const std::string& key, bool automation) {
     }
     return v;
   };
+  // Captured before any page script runs: later replacements are not used.
   const nativeFetch = window.fetch.bind(window);
   const isBytes = (v) => v instanceof ArrayBuffer || ArrayBuffer.isView(v);
   let sink = null;
@@ -79,16 +64,18 @@ std::string bridge_script(const std::string& key, bool automation) {
       for (const k of Object.keys(args)) {
         if (bodyArg === null && isBytes(args[k])) { body = args[k]; bodyArg = k; } else rest[k] = args[k];
       }
-      const headers = { ")JS" + std::string(kKeyHeader) + R"JS(": key,
+      // Whatever carries the key has no prototype: a getter the page puts on
+      // Object.prototype never runs with it as `this`.
+      const headers = { __proto__: null, ")JS" + std::string(kKeyHeader) + R"JS(": key,
                         ")JS" + std::string(kArgsHeader) + R"JS(": encodeURIComponent(JSON.stringify(encode(rest))) };
       if (bodyArg !== null) headers[")JS" + std::string(kBodyArgHeader) + R"JS("] = bodyArg;
       const res = await nativeFetch(")JS" + std::string(kStreamPath) + R"JS(" + encodeURIComponent(String(message.cmd)),
-                                    { method: "POST", headers, body });
+                                    { __proto__: null, method: "POST", headers, body });
       if (res.headers.get(")JS" + std::string(kAnswerHeader) + R"JS(") === "bytes") return { ok: new Uint8Array(await res.arrayBuffer()) };
       return decode(await res.json());
     },
     post(message) {
-      return post({ cmd: String(message.cmd), args: encode(message.args ?? {}), key, top: window.top === window })
+      return post({ __proto__: null, cmd: String(message.cmd), args: encode(message.args ?? {}), key, top: window.top === window })
         .then(decode);
     },
     setEventSink(fn) { sink = fn; },

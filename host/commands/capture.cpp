@@ -20,12 +20,6 @@ constexpr const char* kScanner = "scanimage";
 // scanimage exits with the SANE status; SANE_STATUS_CANCELLED is 2.
 constexpr int kScanCancelled = 2;
 
-std::string failure_detail(const platform::Captured& run) {
-  std::string detail = platform::trim_white_space(platform::utf8_lossy(run.err));
-  if (detail.empty() && run.status.signaled) detail = platform::signal_text(run.status.code);
-  return detail;
-}
-
 std::string scan_mime_type(const std::string& path) {
   const auto slash = path.rfind('/');
   const auto dot = path.rfind('.');
@@ -43,28 +37,29 @@ std::string scan_mime_type(const std::string& path) {
 
 CommandResult scan_image() {
   auto file = platform::create_temp_file("braille_scan", "img.png");
-  if (!file) return Failure{platform::coded("scan_failed", file.error())};
-  const auto path = file.value().path;
+  if (!file) return Failure{coded("scan_failed", file.error())};
+  platform::TempFile image = std::move(file).value();
+  const auto& path = image.path;
   platform::Captured run;
   platform::RunOptions options;
-  options.stdout_fd = file.value().fd;
+  options.stdout_fd = image.fd.get();
   const int rc = platform::run_captured({kScanner, "--format=png"}, run, options);
-  ::close(file.value().fd);
+  image.fd.reset();
 
   if (rc != 0) {
     ::unlink(path.c_str());
-    return Failure{platform::coded("powershell_start_failed", kScanner, platform::start_error_text(kScanner, rc))};
+    return Failure{coded("powershell_start_failed", kScanner, platform::start_error_text(kScanner, rc))};
   }
   if (!run.status.success()) {
     // A cancelled or failed scan leaves nothing behind.
     ::unlink(path.c_str());
     if (!run.status.signaled && run.status.code == kScanCancelled) return Json(nullptr);
-    return Failure{platform::coded("scan_failed", failure_detail(run))};
+    return Failure{coded("scan_failed", platform::failure_detail(run))};
   }
   struct stat st{};
   if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_size == 0) {
     ::unlink(path.c_str());
-    return Failure{"scan_no_file: "};
+    return Failure{coded("scan_no_file", "")};
   }
   Json answer = Json::object();
   answer["path"] = path.string();
@@ -77,18 +72,18 @@ CommandResult ocr_tesseract(std::string exePath, std::string imagePath, std::str
   int err = 0;
   struct stat st{};
   if (platform::locate_temp_entry(imagePath, image, err) != platform::TempLookup::Found ||
-      ::fstatat(image.parent_fd(), image.name().c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode))
+      ::fstatat(image.parent.get(), image.name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode))
     return Failure{"OCR input must be a temp file"};
 
   platform::Captured run;
   const int rc =
-      platform::run_captured({exePath, image.path().string(), "stdout", "-l", lang, "--psm", "3"}, run);
+      platform::run_captured({exePath, image.path.string(), "stdout", "-l", lang, "--psm", "3"}, run);
   // The image is ours from here on: it goes whatever happened.
-  ::unlinkat(image.parent_fd(), image.name().c_str(), 0);
+  ::unlinkat(image.parent.get(), image.name.c_str(), 0);
 
   if (rc != 0)
-    return Failure{platform::coded("tesseract_start_failed", exePath, platform::start_error_text(exePath, rc))};
-  if (!run.status.success()) return Failure{platform::coded("tesseract_failed", failure_detail(run))};
+    return Failure{coded("tesseract_start_failed", exePath, platform::start_error_text(exePath, rc))};
+  if (!run.status.success()) return Failure{coded("tesseract_failed", platform::failure_detail(run))};
   Json answer = Json::object();
   answer["text"] = platform::utf8_lossy(run.out);
   return answer;
@@ -106,12 +101,12 @@ CommandResult remove_temp_file(std::string path) {
     case platform::TempLookup::Outside:
       return Failure{"Not a temp file"};
     case platform::TempLookup::Error:
-      return Failure{platform::os_error_text(err)};
+      return Failure{os_error_text(err)};
     case platform::TempLookup::Found:
       break;
   }
   // unlink never removes a folder: the temporary folder itself fails here.
-  if (::unlinkat(entry.parent_fd(), entry.name().c_str(), 0) != 0) return Failure{platform::os_error_text(errno)};
+  if (::unlinkat(entry.parent.get(), entry.name.c_str(), 0) != 0) return Failure{os_error_text(errno)};
   return Json(nullptr);
 }
 

@@ -1,0 +1,71 @@
+#include "file_scope.h"
+
+#include <algorithm>
+
+#include "../base/failure_text.h"
+
+namespace quillet::framework {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+bool inside(const fs::path& p, const fs::path& root) {
+  auto [r, q] = std::mismatch(root.begin(), root.end(), p.begin(), p.end());
+  return r == root.end();
+}
+
+// Where a path really leads now: the file's own real path, or for a file not yet
+// there, its folder's real path and its name.
+fs::path real_place(const fs::path& p) {
+  std::error_code ec;
+  if (auto real = fs::canonical(p, ec); !ec) return real;
+  if (auto folder = fs::canonical(p.parent_path(), ec); !ec) return folder / p.filename();
+  return p;
+}
+
+}  // namespace
+
+std::string forbidden_path_text(const std::string& path) { return coded("forbidden path", path); }
+
+fs::path lexically_normal(const std::string& path) {
+  fs::path p = fs::path(path).lexically_normal();
+  std::string s = p.string();
+  while (s.size() > 1 && s.back() == '/') s.pop_back();
+  return s;
+}
+
+FileScope::FileScope(fs::path temp) : state_(std::make_shared<State>()) {
+  state_->temp = lexically_normal(temp.string());
+  std::error_code ec;
+  state_->real_temp = fs::canonical(state_->temp, ec);
+  if (ec) state_->real_temp = state_->temp;
+}
+
+Result<fs::path> FileScope::check(const std::string& path) const {
+  Failure forbidden{forbidden_path_text(path)};
+  if (path.empty() || path.find('\0') != std::string::npos || path.front() != '/') return forbidden;
+  fs::path p = lexically_normal(path);
+  if (!state_->temp.empty() && inside(p, state_->temp)) return p;
+  std::lock_guard lock(state_->mu);
+  if (state_->granted.count(p)) return p;
+  return forbidden;
+}
+
+bool FileScope::holds(const fs::path& real) const {
+  if (!state_->real_temp.empty() && inside(real, state_->real_temp)) return true;
+  std::lock_guard lock(state_->mu);
+  return state_->granted_real.count(real) > 0;
+}
+
+void FileScope::grant(const std::string& path) {
+  if (path.empty() || path.front() != '/') return;
+  const fs::path p = lexically_normal(path);
+  // Resolved once, when the user picked it: the grant is for that file.
+  const fs::path real = real_place(p);
+  std::lock_guard lock(state_->mu);
+  state_->granted.insert(p);
+  state_->granted_real.insert(real);
+}
+
+}  // namespace quillet::framework
