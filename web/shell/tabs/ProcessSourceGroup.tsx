@@ -3,7 +3,7 @@
 import { bookStore, type DocumentNode } from "../../book";
 import { RibbonButton, RibbonGroup, RibbonSelect, type SelectOption, type TabProps } from "../../editor";
 import { formatDescriptor, formatMessage } from "../../i18n";
-import { archetypeDisplayName, archetypeRegistry, archetypeRunLabel, findArchetype } from "../../import";
+import { archetypeDisplayName, archetypeRegistry, archetypeRunLabel, findArchetype, runArchetype } from "../../import";
 
 /** Whether the run button can be pressed, and its tooltip. */
 export function runButtonState(node: DocumentNode): { enabled: boolean; title: string } {
@@ -20,7 +20,7 @@ export function runButtonState(node: DocumentNode): { enabled: boolean; title: s
   };
 }
 
-export function ProcessSourceGroup(_props: TabProps) {
+export function ProcessSourceGroup({ host, announce }: TabProps) {
   void bookStore.book.value;
   const node = bookStore.activeNode;
   const archetypes = archetypeRegistry.list();
@@ -44,7 +44,13 @@ export function ProcessSourceGroup(_props: TabProps) {
         options={options}
         onChange={(id) => bookStore.setArchetype(node.id, id === "" ? undefined : id)}
       />
-      <RibbonButton icon="play" label={archetypeRunLabel(chosen)} title={run.title} disabled />
+      <RibbonButton
+        icon="play"
+        label={archetypeRunLabel(chosen)}
+        title={run.title}
+        disabled={!run.enabled}
+        onClick={() => void runArchetype(host, announce, node.id)}
+      />
     </RibbonGroup>
   );
 }

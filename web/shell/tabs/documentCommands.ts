@@ -31,7 +31,8 @@ export async function deleteDocumentCommand(host: HostAdapter, announce: Announc
           { name, count },
         )
       : formatMessage("book.deleteDocument", 'Delete "{name}"? This cannot be undone.', { name });
-  if (!(await host.dialogs.confirm(question, formatMessage("book.deleteDocumentTitle", "Delete Document")))) return;
+  const title = formatMessage("book.deleteDocumentTitle", "Delete Document");
+  if (!(await host.dialogs.confirm(question, title, { destructive: true }))) return;
   if (!bookStore.deleteDocument(id)) return;
   announce(formatMessage("announce.documentDeleted", "Deleted: {name}", { name }));
 }

@@ -64,6 +64,9 @@ afterEach(() => {
 describe("Book tab", () => {
   it("asks before deleting a document with three sub-documents, in the plural, and deletes only on yes", async () => {
     const host = fakeHost([false, true]);
+    const asked = host.dialogs.confirm;
+    const options: unknown[] = [];
+    host.dialogs.confirm = (message, title, option) => (options.push(option), asked(message, title));
     act(() => render(<BookTab host={host} announce={announce} />, root));
     await act(() => button("Delete").click());
     await settle();
@@ -76,6 +79,8 @@ describe("Book tab", () => {
     ]);
     expect(bookStore.book.value.documents.map((d) => d.id)).toEqual(["e"]);
     expect(said).toEqual(["Deleted: A"]);
+    // Return answers Cancel: the question is about destroying documents.
+    expect(options).toEqual([{ destructive: true }, { destructive: true }]);
   });
 
   it("adds a document after the active one and a sub-document inside it, each made active", async () => {
@@ -177,6 +182,23 @@ describe("Process source", () => {
     expect(bookStore.activeNode.archetypeId).toBe("plain-text");
     expect(select("Archetype").closest("label")!.title).toBe("Runs OCR on the image; paragraphs become text rows.");
     expect(button("Run OCR").disabled).toBe(true);
+  });
+
+  it("runs the archetype of a document with a source image", async () => {
+    const host = fakeHost();
+    const alerts: string[][] = [];
+    host.dialogs.alert = async (message, title) => void alerts.push([message, title]);
+    await bookStore.setSourceImage("a", new Uint8Array([137, 80, 78, 71]), { mime: "image/png", width: 1, height: 1 });
+    bookStore.setArchetype("a", "plain-text");
+    act(() => render(<BookTab host={host} announce={announce} />, root));
+    const run = button("Run OCR");
+    expect([run.disabled, run.title]).toEqual([false, "Runs OCR on the image; paragraphs become text rows. — the result is a proposal in the Assistant panel"]);
+    await act(() => run.click());
+    await settle();
+    // No OCR engine in this test: the run says so.
+    expect(alerts).toEqual([
+      ["No OCR engine is available. Install Tesseract or configure an assistant provider with image support.", "Plain text (OCR)"],
+    ]);
   });
 });
 
