@@ -2,6 +2,7 @@
 import { render } from "preact";
 import { act } from "preact/test-utils";
 import { afterEach, beforeAll, beforeEach, describe, expect, it, vi } from "vitest";
+import { startAssistantSession } from "../../assistant";
 import { bookStore, createBook, startBookStore, type DocumentNode, type SourceImage } from "../../book";
 import { registerModules, registerTranslators } from "../../braille";
 import { importOpeners, uiState } from "../../editor";
@@ -185,6 +186,7 @@ describe("Process source", () => {
   });
 
   it("runs the archetype of a document with a source image", async () => {
+    startAssistantSession();
     const host = fakeHost();
     const alerts: string[][] = [];
     host.dialogs.alert = async (message, title) => void alerts.push([message, title]);
