@@ -4,4 +4,5 @@ export { panelRegistry, panelTitle, type DockSide, type PanelDefinition, type Pa
 export { panelLayout, LAYOUT_PRESETS, type LayoutPreset } from "./layout";
 export { DockPanel } from "./DockPanel";
 export { documentsPanel, structurePanel } from "./definitions";
+export { confirmDocumentDeletion } from "./deleteDocument";
 export type { DocumentPanelsSource, DocumentStore } from "./bookPort";

@@ -1,10 +1,10 @@
 // The Book tab's document commands: a new document or sub-document of the
 // active one, and deleting the active document after asking.
-import { bookStore, flattenDocuments } from "../../book";
+import { bookStore } from "../../book";
 import { uiState } from "../../editor";
 import type { Announce, HostAdapter } from "../../host";
 import { formatMessage } from "../../i18n";
-import { panelLayout } from "../../panels";
+import { confirmDocumentDeletion, panelLayout } from "../../panels";
 
 /** Adds an empty document after the active one, or as its last sub-document. */
 export function addDocumentCommand(announce: Announce, asChild: boolean): void {
@@ -22,17 +22,7 @@ export async function deleteDocumentCommand(host: HostAdapter, announce: Announc
   uiState.exitEdit("none");
   const node = bookStore.activeNode;
   const { id, name } = node;
-  const count = flattenDocuments(node.children).length;
-  const question =
-    count > 0
-      ? formatMessage(
-          "book.deleteDocumentWithChildren",
-          'Delete "{name}" and its {count, plural, one {# sub-document} other {# sub-documents}}? This cannot be undone.',
-          { name, count },
-        )
-      : formatMessage("book.deleteDocument", 'Delete "{name}"? This cannot be undone.', { name });
-  const title = formatMessage("book.deleteDocumentTitle", "Delete Document");
-  if (!(await host.dialogs.confirm(question, title, { destructive: true }))) return;
+  if (!(await confirmDocumentDeletion(host, node))) return;
   if (!bookStore.deleteDocument(id)) return;
   announce(formatMessage("announce.documentDeleted", "Deleted: {name}", { name }));
 }
