@@ -1,5 +1,6 @@
 // The Book tab's "Process source" group: the active document's archetype and
 // the button that runs it on the document's source image.
+import { assistantSession } from "../../assistant";
 import { bookStore, type DocumentNode } from "../../book";
 import { RibbonButton, RibbonGroup, RibbonSelect, type SelectOption, type TabProps } from "../../editor";
 import { formatDescriptor, formatMessage } from "../../i18n";
@@ -48,7 +49,8 @@ export function ProcessSourceGroup({ host, announce }: TabProps) {
         icon="play"
         label={archetypeRunLabel(chosen)}
         title={run.title}
-        disabled={!run.enabled}
+        // A run proposes through the assistant's conversation: without one it cannot run.
+        disabled={!run.enabled || assistantSession === null}
         onClick={() => void runArchetype(host, announce, node.id)}
       />
     </RibbonGroup>
