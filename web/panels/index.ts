@@ -3,6 +3,7 @@
 export { panelRegistry, panelTitle, type DockSide, type PanelDefinition, type PanelRenderProps } from "./registry";
 export { panelLayout, LAYOUT_PRESETS, type LayoutPreset } from "./layout";
 export { DockPanel } from "./DockPanel";
+export { RenameField } from "./DocumentTree";
 export { documentsPanel, structurePanel } from "./definitions";
 export { confirmDocumentDeletion } from "./deleteDocument";
 export type { DocumentPanelsSource, DocumentStore } from "./bookPort";

@@ -5,13 +5,14 @@ import "./topWindowOnly";
 import { render } from "preact";
 import { startBookStore } from "../book";
 import { registerModules, registerTranslators } from "../braille";
-import { archetypeDisplayName, registerArchetypes } from "../import";
+import { droppedFilesHandlers, importOpeners } from "../editor";
+import { archetypeDisplayName, importDrop, importSession, registerArchetypes } from "../import";
 import { documentsPanel, panelRegistry, structurePanel } from "../panels";
 import { BOOK_SHOWN_MARK } from "./App";
 import { documentStoreOf } from "./bookBinding";
 import { DesktopRoot } from "./DesktopRoot";
+import { desktopHost } from "./desktopHost";
 import { registerBookAndViewTabs } from "./tabs/register";
-import "./desktopHost";
 
 const bookStore = startBookStore();
 
@@ -23,6 +24,16 @@ const documents = { store: documentStoreOf(bookStore), archetypeName: archetypeD
 panelRegistry.register(documentsPanel(documents));
 panelRegistry.register(structurePanel(documents));
 registerBookAndViewTabs();
+
+// The Import buttons and files dropped onto the editor open the import dialog.
+importOpeners.register({ id: "import-dialog", open: () => importSession.show() });
+droppedFilesHandlers.register({
+  id: "import-dialog",
+  take: (images, pdf) => {
+    importSession.show();
+    importDrop(pdf ? [...images, pdf] : images, desktopHost).catch((failure) => console.error("import: dropped files", failure));
+  },
+});
 
 const mount = document.getElementById("app");
 if (mount) render(<DesktopRoot />, mount);
