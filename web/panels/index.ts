@@ -5,5 +5,6 @@ export { panelLayout, LAYOUT_PRESETS, type LayoutPreset } from "./layout";
 export { DockPanel } from "./DockPanel";
 export { RenameField } from "./DocumentTree";
 export { documentsPanel, structurePanel, sourcePanel, pagesPanel, propertiesPanel } from "./definitions";
+export { confirmDocumentDeletion } from "./deleteDocument";
 export type { DocumentPanelsSource, DocumentStore } from "./bookPort";
 export { SettingsDialog, type AssistantSettingsProps } from "./SettingsDialog";

@@ -24,6 +24,7 @@ import { BOOK_SHOWN_MARK } from "./App";
 import { documentStoreOf } from "./bookBinding";
 import { DesktopRoot } from "./DesktopRoot";
 import { desktopHost } from "./desktopHost";
+import { registerBookAndViewTabs } from "./tabs/register";
 
 const bookStore = startBookStore();
 
@@ -45,6 +46,7 @@ panelRegistry.register(
     runArchetype,
   }),
 );
+registerBookAndViewTabs();
 
 // The Import buttons and files dropped onto the editor open the import dialog.
 importOpeners.register({ id: "import-dialog", open: () => importSession.show() });
