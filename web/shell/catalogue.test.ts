@@ -15,7 +15,7 @@ import { scanSources, type FoundMessage } from "./messageScan.testutil";
 // ids out; remove this list when they are done, so that every id is checked.
 const PENDING = [
   "ribbon.book.", "ribbon.view.", "pages.", "props.", "source.", "settings.", "assistant.",
-  "assistantSettings.", "proposal.", "import.", "archetype.",
+  "assistantSettings.", "proposal.", "import.", "archetype.run.",
 ];
 const pending = (id: string) => PENDING.some((prefix) => id.startsWith(prefix));
 

@@ -4,6 +4,7 @@
 import type { Catalogue } from "../catalogues";
 import announce from "./announce";
 import app from "./app";
+import archetype from "./archetype";
 import control from "./control";
 import documents from "./documents";
 import editor from "./editor";
@@ -19,6 +20,7 @@ import symbols from "./symbols";
 export const CS_PARTS: Readonly<Record<string, () => Catalogue>> = {
   announce,
   app,
+  archetype,
   control,
   documents,
   editor,
