@@ -76,8 +76,12 @@ CommandResult ocr_tesseract(std::string exePath, std::string imagePath, std::str
     return Failure{"OCR input must be a temp file"};
 
   platform::Captured run;
+  platform::RunOptions options;
+  // One thread: Tesseract's OpenMP threads spin on a busy machine, taking
+  // several times the CPU and often far longer than one thread does.
+  options.env = {{"OMP_THREAD_LIMIT", "1"}};
   const int rc =
-      platform::run_captured({exePath, image.path.string(), "stdout", "-l", lang, "--psm", "3"}, run);
+      platform::run_captured({exePath, image.path.string(), "stdout", "-l", lang, "--psm", "3"}, run, options);
   // The image is ours from here on: it goes whatever happened.
   ::unlinkat(image.parent.get(), image.name.c_str(), 0);
 

@@ -27,7 +27,8 @@ struct AppSettings {
   // The front-end's fixed origin, scheme://host. Web storage hangs on it.
   std::string scheme;
   std::string host;
-  // The folder below the user's data and cache folders for the web view's data.
+  // The folder below the user's data and cache folders for the web view's data
+  // and the files the app remembers; the page's file scope never reaches it.
   std::string data_folder;
   WindowSettings window;
   // Sent with every served asset.

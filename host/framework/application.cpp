@@ -13,6 +13,15 @@ namespace quillet::framework {
 
 namespace {
 
+// The dialogs' picks, kept for the next start.
+constexpr const char* kPickedFilesName = "picked-files";
+
+// Made before the file scope is, so the scope is closed to its real place.
+std::filesystem::path made_private(std::filesystem::path folder) {
+  g_mkdir_with_parents(folder.c_str(), 0700);
+  return folder;
+}
+
 // Fresh per start; lets the bridge tell the app's page from anything else that
 // might reach it (other frames carry no key).
 std::string make_invoke_key() {
@@ -42,9 +51,16 @@ Application::Application(AppContext context, const Router& router, bool automati
     : context_(std::move(context)),
       router_(router),
       automation_(automation),
+      data_dir_(made_private(std::filesystem::path(g_get_user_data_dir()) / context_.settings.data_folder)),
+      cache_dir_(std::filesystem::path(g_get_user_cache_dir()) / context_.settings.data_folder),
       permissions_(context_.settings.grants),
-      services_{FileScope(context_.temp), events_, permissions_, nullptr},
-      key_(make_invoke_key()) {}
+      services_{FileScope(context_.temp, {data_dir_, cache_dir_}), events_, permissions_, nullptr,
+                PickedFiles(data_dir_ / kPickedFilesName)},
+      key_(make_invoke_key()) {
+  services_.picked.load([files = services_.files](const PickedFile& pick) mutable { return files.regrant(pick); });
+}
+
+Application::~Application() { services_.picked.flush(); }
 
 bool Application::is_app_uri(std::string_view uri) const {
   const std::string origin = settings().origin();

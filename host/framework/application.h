@@ -3,6 +3,7 @@
 // hands it the page's requests once they passed the engine's own checks (the
 // view, the frame, the key), the asset requests, and what happens to the page
 // and the window.
+#include <filesystem>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -17,11 +18,16 @@ class Engine;
 class Application {
  public:
   Application(AppContext context, const Router& router, bool automation);
+  ~Application();
   Application(const Application&) = delete;
   Application& operator=(const Application&) = delete;
 
   const AppSettings& settings() const { return context_.settings; }
   bool automation() const { return automation_; }
+  // The app's own folders below the user's data and cache folders: the web
+  // view's data and what the app remembers. Never in the page's file scope.
+  const std::filesystem::path& data_dir() const { return data_dir_; }
+  const std::filesystem::path& cache_dir() const { return cache_dir_; }
   // A page of the app's own origin: the origin itself or a path below it.
   bool is_app_uri(std::string_view uri) const;
   // This start's invoke key, handed to the app's main frame only.
@@ -46,6 +52,8 @@ class Application {
   AppContext context_;
   const Router& router_;
   bool automation_;
+  std::filesystem::path data_dir_;
+  std::filesystem::path cache_dir_;
   Permissions permissions_;
   EventHub events_;
   Services services_;

@@ -11,6 +11,7 @@
 
 #include "args.h"
 #include "permissions.h"
+#include "picked_files.h"
 #include "request.h"
 
 namespace quillet::framework {
@@ -40,6 +41,8 @@ struct Services {
   // The window, the dialogs and the clipboard; null until the engine runs (and
   // in tests without a display).
   Engine* engine = nullptr;
+  // The dialogs' picks, remembered for the next start.
+  PickedFiles picked = {};
 };
 
 // A command of a set: its arguments (read with the command's own name in the

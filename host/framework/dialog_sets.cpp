@@ -42,9 +42,14 @@ void show_file_dialog(ArgReader& a, Reply reply, Services& s, bool save) {
   if (!s.engine) return reply(Failure{"no window to show a dialog on"});
   FileDialogRequest request = file_dialog_of(a, save);
   const bool multiple = request.multiple;
-  s.engine->show_file_dialog(std::move(request), [files = s.files, multiple, reply](std::vector<std::string> paths) mutable {
+  s.engine->show_file_dialog(std::move(request), [files = s.files, picked = s.picked, multiple,
+                                                  reply](std::vector<std::string> paths) mutable {
     if (paths.empty()) return reply(Json(nullptr));  // cancelled
-    for (const auto& path : paths) files.grant(path);  // the user picked it: reachable until the app ends
+    // The user picked them: reachable from now on, and again after a restart.
+    std::vector<PickedFile> picks;
+    for (const auto& path : paths)
+      if (auto pick = files.grant(path)) picks.push_back(std::move(*pick));
+    picked.remember(picks);
     reply(multiple ? Json(paths) : Json(paths.front()));
   });
 }

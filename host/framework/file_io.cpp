@@ -166,6 +166,50 @@ Result<std::vector<std::uint8_t>> read_file_in_scope(const FileScope& scope, con
   return out;
 }
 
+namespace {
+
+// Writes `name` in the open folder: a new file private, an existing one
+// replaced in one step, keeping its mode unless `mode` is given. `path` names
+// the file in failure texts.
+Result<bool> write_in_folder(int folder, const fs::path& path, const std::string& name, const std::uint8_t* data,
+                             std::size_t size, std::optional<mode_t> mode) {
+  struct stat st {};
+  const bool exists = ::fstatat(folder, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;
+  if (exists && S_ISDIR(st.st_mode)) return os_failure("failed to write file", path, EISDIR);
+
+  // A user's file is replaced only when it is a plain file; the app's own file
+  // (its mode given) replaces whatever stands in its place.
+  if (!exists || S_ISREG(st.st_mode) || mode) {
+    remove_stale_siblings(folder, name);
+    std::string sibling;
+    UniqueFd tmp = create_replacement(folder, name, sibling);
+    if (tmp) {
+      if (mode) (void)::fchmod(tmp.get(), *mode);
+      else if (exists) (void)::fchmod(tmp.get(), st.st_mode & 07777);  // keep the replaced file's mode
+      int err = write_all(tmp.get(), data, size);
+      const bool ok = err == 0 && ::fsync(tmp.get()) == 0 && put_in_place(folder, name, tmp.get(), sibling);
+      if (!ok && err == 0) err = errno;
+      tmp.reset();  // after the fsync a close has nothing left to report
+      if (ok) {
+        // The new name itself is made durable too.
+        if (UniqueFd dir(::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC)); dir) ::fsync(dir.get());
+        return true;
+      }
+      if (!sibling.empty()) ::unlinkat(folder, sibling.c_str(), 0);
+      return write_failure(path, err);
+    }
+    // The folder takes no new files: write the file in place.
+  }
+
+  UniqueFd fd(::openat(folder, name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, mode.value_or(0600)));
+  if (!fd) return os_failure("failed to open file", path, errno);
+  if (const int err = write_all(fd.get(), data, size); err != 0) return write_failure(path, err);
+  if (!fd.close()) return os_failure("failed to write file", path, errno);
+  return true;
+}
+
+}  // namespace
+
 Result<bool> write_file_in_scope(const FileScope& scope, const std::string& given, const std::uint8_t* data,
                                  std::size_t size) {
   auto checked = scope.check(given);
@@ -178,37 +222,14 @@ Result<bool> write_file_in_scope(const FileScope& scope, const std::string& give
   if (!folder) return os_failure("failed to open file", path, errno);
   const auto real_folder = real_path_of(folder.get());
   if (name.empty() || !real_folder || !scope.holds(*real_folder / name)) return Failure{forbidden_path_text(given)};
+  return write_in_folder(folder.get(), path, name, data, size, std::nullopt);
+}
 
-  struct stat st {};
-  const bool exists = ::fstatat(folder.get(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;
-  if (exists && S_ISDIR(st.st_mode)) return os_failure("failed to write file", path, EISDIR);
-
-  if (!exists || S_ISREG(st.st_mode)) {
-    remove_stale_siblings(folder.get(), name);
-    std::string sibling;
-    UniqueFd tmp = create_replacement(folder.get(), name, sibling);
-    if (tmp) {
-      if (exists) (void)::fchmod(tmp.get(), st.st_mode & 07777);  // keep the replaced file's mode
-      int err = write_all(tmp.get(), data, size);
-      const bool ok = err == 0 && ::fsync(tmp.get()) == 0 && put_in_place(folder.get(), name, tmp.get(), sibling);
-      if (!ok && err == 0) err = errno;
-      tmp.reset();  // after the fsync a close has nothing left to report
-      if (ok) {
-        // The new name itself is made durable too.
-        if (UniqueFd dir(::openat(folder.get(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC)); dir) ::fsync(dir.get());
-        return true;
-      }
-      if (!sibling.empty()) ::unlinkat(folder.get(), sibling.c_str(), 0);
-      return write_failure(path, err);
-    }
-    // The folder takes no new files: write the file in place.
-  }
-
-  UniqueFd fd(::openat(folder.get(), name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600));
-  if (!fd) return os_failure("failed to open file", path, errno);
-  if (const int err = write_all(fd.get(), data, size); err != 0) return write_failure(path, err);
-  if (!fd.close()) return os_failure("failed to write file", path, errno);
-  return true;
+Result<bool> write_private_file(const fs::path& path, const std::uint8_t* data, std::size_t size) {
+  const std::string name = path.filename().string();
+  UniqueFd folder(::open(path.parent_path().c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+  if (name.empty() || !folder) return os_failure("failed to open file", path, name.empty() ? EISDIR : errno);
+  return write_in_folder(folder.get(), path, name, data, size, 0600);
 }
 
 }  // namespace quillet::framework

@@ -1,5 +1,6 @@
 #pragma once
-// Whole-file reads and writes of the file commands, inside the file scope.
+// Whole-file reads and writes of the file commands, inside the file scope, and
+// the atomic write of the app's own files.
 #include <cstdint>
 #include <filesystem>
 #include <string>
@@ -20,5 +21,9 @@ Result<std::vector<std::uint8_t>> read_file_in_scope(const FileScope& scope, con
 // half-written book behind. New files are private (0600).
 Result<bool> write_file_in_scope(const FileScope& scope, const std::string& path, const std::uint8_t* data,
                                  std::size_t size);
+
+// Creates or replaces a file of the app's own (mode 0600) in one step, outside
+// any scope: the caller chose the path.
+Result<bool> write_private_file(const std::filesystem::path& path, const std::uint8_t* data, std::size_t size);
 
 }  // namespace quillet::framework

@@ -35,17 +35,40 @@ fs::path lexically_normal(const std::string& path) {
   return s;
 }
 
-FileScope::FileScope(fs::path temp) : state_(std::make_shared<State>()) {
+bool is_normal_absolute(const fs::path& path) {
+  const std::string& s = path.native();
+  return !s.empty() && s.front() == '/' && s.find('\0') == std::string::npos && path.has_filename() &&
+         lexically_normal(s).native() == s;
+}
+
+FileScope::FileScope(fs::path temp, std::vector<fs::path> closed) : state_(std::make_shared<State>()) {
   state_->temp = lexically_normal(temp.string());
   std::error_code ec;
   state_->real_temp = fs::canonical(state_->temp, ec);
   if (ec) state_->real_temp = state_->temp;
+  for (const auto& folder : closed) {
+    if (!folder.is_absolute()) continue;
+    state_->closed.push_back(lexically_normal(folder.string()));
+    // A folder not made yet is judged by the real place of what exists of it.
+    fs::path real = fs::weakly_canonical(state_->closed.back(), ec);
+    state_->real_closed.push_back(ec ? state_->closed.back() : real);
+  }
+}
+
+bool FileScope::closed(const fs::path& normal) const {
+  return std::any_of(state_->closed.begin(), state_->closed.end(), [&](const fs::path& c) { return inside(normal, c); });
+}
+
+bool FileScope::real_closed(const fs::path& real) const {
+  return std::any_of(state_->real_closed.begin(), state_->real_closed.end(),
+                     [&](const fs::path& c) { return inside(real, c); });
 }
 
 Result<fs::path> FileScope::check(const std::string& path) const {
   Failure forbidden{forbidden_path_text(path)};
   if (path.empty() || path.find('\0') != std::string::npos || path.front() != '/') return forbidden;
   fs::path p = lexically_normal(path);
+  if (closed(p)) return forbidden;
   if (!state_->temp.empty() && inside(p, state_->temp)) return p;
   std::lock_guard lock(state_->mu);
   if (state_->granted.count(p)) return p;
@@ -53,19 +76,29 @@ Result<fs::path> FileScope::check(const std::string& path) const {
 }
 
 bool FileScope::holds(const fs::path& real) const {
+  if (real_closed(real)) return false;
   if (!state_->real_temp.empty() && inside(real, state_->real_temp)) return true;
   std::lock_guard lock(state_->mu);
   return state_->granted_real.count(real) > 0;
 }
 
-void FileScope::grant(const std::string& path) {
-  if (path.empty() || path.front() != '/') return;
+std::optional<PickedFile> FileScope::grant(const std::string& path) {
+  if (path.empty() || path.find('\0') != std::string::npos || path.front() != '/') return std::nullopt;
   const fs::path p = lexically_normal(path);
   // Resolved once, when the user picked it: the grant is for that file.
-  const fs::path real = real_place(p);
+  PickedFile pick{p, real_place(p)};
+  if (!regrant(pick)) return std::nullopt;
+  return pick;
+}
+
+bool FileScope::regrant(const PickedFile& pick) {
+  if (!is_normal_absolute(pick.path) || !is_normal_absolute(pick.real) || closed(pick.path) ||
+      real_closed(pick.real))
+    return false;
   std::lock_guard lock(state_->mu);
-  state_->granted.insert(p);
-  state_->granted_real.insert(real);
+  state_->granted.insert(pick.path);
+  state_->granted_real.insert(pick.real);
+  return true;
 }
 
 }  // namespace quillet::framework

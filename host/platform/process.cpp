@@ -6,10 +6,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <thread>
 #include <cstring>
+#include <string_view>
 
 #include "../base/unique_fd.h"
 #include "text.h"
@@ -51,14 +53,18 @@ class SpawnSetup {
     ::posix_spawnattr_setpgroup(&attr_, 0);
   }
 
-  int spawn(const std::vector<std::string>& argv, pid_t& pid) {
+  int spawn(const std::vector<std::string>& argv, const std::vector<std::string>& env, pid_t& pid) {
     if (argv.empty()) return EINVAL;
     ::posix_spawn_file_actions_addclosefrom_np(&actions_, 3);
     std::vector<char*> args;
     args.reserve(argv.size() + 1);
     for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
     args.push_back(nullptr);
-    return ::posix_spawnp(&pid, args[0], &actions_, &attr_, args.data(), environ);
+    if (env.empty()) return ::posix_spawnp(&pid, args[0], &actions_, &attr_, args.data(), environ);
+    std::vector<char*> envp;
+    for (const auto& e : env) envp.push_back(const_cast<char*>(e.c_str()));
+    envp.push_back(nullptr);
+    return ::posix_spawnp(&pid, args[0], &actions_, &attr_, args.data(), envp.data());
   }
 
  private:
@@ -84,6 +90,21 @@ ExitStatus wait_for(pid_t pid) {
   return exit_status(status);
 }
 
+// The host's environment with `overrides` in place of variables of the same
+// names; empty when there is nothing to change.
+std::vector<std::string> child_environment(const std::vector<std::pair<std::string, std::string>>& overrides) {
+  std::vector<std::string> env;
+  if (overrides.empty()) return env;
+  for (char** e = environ; e && *e; ++e) {
+    const std::string_view entry(*e);
+    const std::string_view name = entry.substr(0, entry.find('='));
+    const bool replaced = std::any_of(overrides.begin(), overrides.end(), [&](const auto& o) { return o.first == name; });
+    if (!replaced) env.emplace_back(entry);
+  }
+  for (const auto& [name, value] : overrides) env.push_back(name + "=" + value);
+  return env;
+}
+
 bool make_pipe(UniqueFd& read_end, UniqueFd& write_end) {
   int ends[2];
   if (::pipe2(ends, O_CLOEXEC) != 0) return false;
@@ -105,7 +126,7 @@ int run_captured(const std::vector<std::string>& argv, Captured& result, const R
   ::posix_spawn_file_actions_adddup2(setup.actions(), capture_out ? out_write.get() : options.stdout_fd, 1);
   ::posix_spawn_file_actions_adddup2(setup.actions(), err_write.get(), 2);
   pid_t pid = 0;
-  const int rc = setup.spawn(argv, pid);
+  const int rc = setup.spawn(argv, child_environment(options.env), pid);
   out_write.reset();
   err_write.reset();
   if (rc != 0) return rc;

@@ -4,6 +4,7 @@
 #include <chrono>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace quillet::platform {
@@ -28,6 +29,9 @@ struct RunOptions {
   // When set, the child runs in a process group of its own, and the group is
   // killed once the limit has passed.
   std::optional<std::chrono::seconds> time_limit;
+  // Variables set for the child over the host's own environment, which it
+  // otherwise inherits whole.
+  std::vector<std::pair<std::string, std::string>> env;
 };
 
 // Runs argv[0] (searched on PATH when it holds no slash) with standard input from

@@ -102,6 +102,17 @@ TEST(OcrTesseract, PassesItsArgumentsInOrderAndAnswersStdoutUntrimmed) {
   EXPECT_FALSE(fs::exists(image));
 }
 
+// Tesseract runs on one thread: its own limit replaces the host's, and the rest
+// of the host's environment (its language data, its locale) goes with it.
+TEST(OcrTesseract, RunsOnOneThreadInTheHostsEnvironment) {
+  ScopedEnv limit("OMP_THREAD_LIMIT", "8");
+  ScopedEnv kept("TESSDATA_PREFIX", "/usr/share/tesseract-ocr/5/tessdata");
+  const auto exe = fake_ocr("env | grep -E '^(OMP_THREAD_LIMIT|TESSDATA_PREFIX)=' | sort");
+  auto answer = ocr_tesseract(exe.string(), temp_image().string(), "ces");
+  ASSERT_TRUE(answer.ok()) << answer.error();
+  EXPECT_EQ(answer.value()["text"], "OMP_THREAD_LIMIT=1\nTESSDATA_PREFIX=/usr/share/tesseract-ocr/5/tessdata\n");
+}
+
 TEST(OcrTesseract, ReadsLargeOutputOnBothStreamsWithoutStalling) {
   const auto exe = fake_ocr("head -c 3000000 /dev/zero | tr '\\0' e >&2\nhead -c 3000000 /dev/zero | tr '\\0' o");
   auto answer = ocr_tesseract(exe.string(), temp_image().string(), "ces");

@@ -118,6 +118,25 @@ TEST_F(DialogHarness, PickedFilesAreAnsweredAndJoinTheScope) {
   EXPECT_TRUE(call("plugin:dialog|open", {{"multiple", true}}).value().is_null());
 }
 
+TEST_F(DialogHarness, PicksAreRememberedForTheNextStart) {
+  char tmpl[] = "/tmp/quillet-picks-XXXXXX";
+  const std::filesystem::path dir = mkdtemp(tmpl);
+  const auto list = dir / "picked-files";
+  services.picked = PickedFiles(list);
+  engine.paths = {"/home/u/a.png", "/home/u/b.png"};
+  ASSERT_TRUE(call("plugin:dialog|open", {{"multiple", true}}));
+  engine.paths = {"/home/u/book.qlt"};
+  ASSERT_TRUE(call("plugin:dialog|save", Json::object()));
+  engine.paths = {};  // cancelled: nothing to remember
+  ASSERT_TRUE(call("plugin:dialog|save", Json::object()));
+  services.picked.flush();
+  const auto remembered = PickedFiles(list).load([](const PickedFile&) { return true; });
+  std::vector<std::string> paths;
+  for (const auto& pick : remembered) paths.push_back(pick.path.string());
+  EXPECT_EQ(paths, (std::vector<std::string>{"/home/u/book.qlt", "/home/u/a.png", "/home/u/b.png"}));
+  std::filesystem::remove_all(dir);
+}
+
 TEST_F(DialogHarness, ClipboardRoundTrip) {
   ASSERT_TRUE(call("plugin:clipboard-manager|write_text", {{"text", "rows"}}));
   EXPECT_EQ(call("plugin:clipboard-manager|read_text", Json::object()).value(), "rows");

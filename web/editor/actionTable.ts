@@ -130,7 +130,7 @@ export const EDITOR_ACTIONS: readonly EditorAction[] = [
     id: "file.import",
     label: defineMessage("ribbon.import", "Import"),
     perform: () => openImport(),
-    // Nothing to open until the import dialog has registered.
+    // Without an import dialog the buttons are disabled rather than do nothing.
     enabled: () => importOpeners.list().length > 0,
   },
 

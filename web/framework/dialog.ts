@@ -1,5 +1,5 @@
 // Native file and message dialogs. Paths the user picks become readable and
-// writable by the file commands until the app ends.
+// writable by the file commands; the host remembers the files for later starts.
 import { invoke } from "./core";
 
 export interface DialogFilter {

@@ -5,12 +5,26 @@ import "./topWindowOnly";
 import { render } from "preact";
 import { startBookStore } from "../book";
 import { registerModules, registerTranslators } from "../braille";
-import { archetypeDisplayName, registerArchetypes } from "../import";
-import { documentsPanel, panelRegistry, structurePanel } from "../panels";
+import { currentExportRequest, droppedFilesHandlers, importOpeners } from "../editor";
+import {
+  archetypeDisplayName,
+  archetypeRegistry,
+  archetypeRunLabel,
+  findArchetype,
+  importDrop,
+  importSession,
+  normaliseSourceImage,
+  registerArchetypes,
+  runArchetype,
+} from "../import";
+import { brfExportSpec, runExport } from "../output";
+import { documentsPanel, pagesPanel, panelRegistry, propertiesPanel, sourcePanel, structurePanel } from "../panels";
+import { announce } from "./announce";
 import { BOOK_SHOWN_MARK } from "./App";
 import { documentStoreOf } from "./bookBinding";
 import { DesktopRoot } from "./DesktopRoot";
-import "./desktopHost";
+import { desktopHost } from "./desktopHost";
+import { registerBookAndViewTabs } from "./tabs/register";
 
 const bookStore = startBookStore();
 
@@ -21,9 +35,37 @@ registerTranslators();
 const documents = { store: documentStoreOf(bookStore), archetypeName: archetypeDisplayName };
 panelRegistry.register(documentsPanel(documents));
 panelRegistry.register(structurePanel(documents));
+panelRegistry.register(sourcePanel({ store: bookStore, normalise: normaliseSourceImage }));
+// The assistant panel registers here, between Source and Pages.
+panelRegistry.register(pagesPanel({ store: bookStore }));
+panelRegistry.register(
+  propertiesPanel({
+    store: bookStore,
+    archetypes: archetypeRegistry,
+    runLabel: (id) => archetypeRunLabel(findArchetype(id)),
+    runArchetype,
+  }),
+);
+registerBookAndViewTabs();
+
+// The Import buttons and files dropped onto the editor open the import dialog.
+importOpeners.register({ id: "import-dialog", open: () => importSession.show() });
+droppedFilesHandlers.register({
+  id: "import-dialog",
+  take: (images, pdf) => {
+    importSession.show();
+    importDrop(pdf ? [...images, pdf] : images, desktopHost).catch((failure) => console.error("import: dropped files", failure));
+  },
+});
 
 const mount = document.getElementById("app");
 if (mount) render(<DesktopRoot />, mount);
 
 // The restored book is on screen one frame after the restore has settled.
 void bookStore.ready.then(() => requestAnimationFrame(() => performance.mark(BOOK_SHOWN_MARK)));
+
+// Under WebDriver the end-to-end tests start a BRF export of the scope through this hook.
+if (window.__QUILLET_IPC__?.automation) {
+  (window as unknown as { __quilletExportBrf?: () => Promise<void> }).__quilletExportBrf = () =>
+    runExport(desktopHost, announce, brfExportSpec(), currentExportRequest());
+}

@@ -2,9 +2,9 @@
 // renders nothing until its subsystem lands and fills it in.
 import { EditorArea, Ribbon } from "../editor";
 import type { HostAdapter } from "../host";
-import { AssistantOcrEngine, ocrManager } from "../import";
+import { AssistantOcrEngine, ImportDialog, importSession, ocrManager } from "../import";
 import { useEffect, useState } from "preact/hooks";
-import { panelLayout, panelRegistry } from "../panels";
+import { panelLayout, panelRegistry, SettingsDialog } from "../panels";
 
 export interface RegionProps {
   host: HostAdapter;
@@ -25,13 +25,13 @@ export function EditorRegion(props: RegionProps) {
 }
 
 /** The import dialog, while an import session is open. */
-export function ImportDialogRegion(_props: RegionProps) {
-  return null;
+export function ImportDialogRegion(props: RegionProps) {
+  return importSession.open.value ? <ImportDialog {...props} /> : null;
 }
 
 /** The Settings dialog, while `settingsOpen` of the UI state is true. */
-export function SettingsDialogRegion(_props: RegionProps & { onClose: () => void }) {
-  return null;
+export function SettingsDialogRegion(props: RegionProps & { onClose: () => void }) {
+  return <SettingsDialog {...props} ocr={ocrManager} />;
 }
 
 /** Hands the host's assistant to the assistant session and its engines to the OCR manager. */

@@ -171,10 +171,8 @@ void WebKitGtkEngine::on_automation_started(WebKitWebContext*, WebKitAutomationS
 
 int WebKitGtkEngine::run_impl() {
   const AppSettings& settings = app_.settings();
-  const std::string data_dir = std::string(g_get_user_data_dir()) + "/" + settings.data_folder;
-  const std::string cache_dir = std::string(g_get_user_cache_dir()) + "/" + settings.data_folder;
   GOwned<WebKitWebsiteDataManager> data(webkit_website_data_manager_new(
-      "base-data-directory", data_dir.c_str(), "base-cache-directory", cache_dir.c_str(), nullptr));
+      "base-data-directory", app_.data_dir().c_str(), "base-cache-directory", app_.cache_dir().c_str(), nullptr));
   GOwned<WebKitWebContext> context(webkit_web_context_new_with_website_data_manager(data.get()));
 
   webkit_web_context_register_uri_scheme(context.get(), settings.scheme.c_str(), on_scheme_request, this, nullptr);
