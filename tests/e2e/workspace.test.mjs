@@ -78,7 +78,7 @@ describe("workspace", () => {
     });
   });
 
-  it("the Math tab's groups fit the window at 1024 and 1280 px, with no empty height in the compact ribbon", async () => {
+  it("the Math tab's groups fit the window at 1024 and 1280 px, with no empty height in the compact ribbon, and scroll under arrows below that", async () => {
     await withApp(async (app) => {
       await app.waitFor(`return document.activeElement?.tagName === "TEXTAREA"`);
       await typeKeys(app, `x${ENTER}`);
@@ -103,6 +103,15 @@ describe("workspace", () => {
         assert.equal(ribbon.fits && ribbon.lastShown, true, JSON.stringify(ribbon));
         if (ribbon.compact) assert.ok(ribbon.emptyHeight < 16, JSON.stringify(ribbon));
       }
+      // Narrower still, the groups that do not fit scroll under an arrow at the end that hides them.
+      await resize(app, 760, 600);
+      await app.click(await app.findElement(".ribbon__scroll--after"));
+      const scrolled = await app.waitFor(`
+        const panel = document.querySelector("#ribbon-panel-math");
+        return panel.scrollLeft > 0 && !!document.querySelector(".ribbon__scroll--before")
+          && { after: !!document.querySelector(".ribbon__scroll--after"), end: panel.scrollLeft + panel.clientWidth >= panel.scrollWidth - 1 };`);
+      // One step reaches the end of the Math tab: the arrow after goes away there.
+      assert.deepEqual(scrolled, { after: false, end: true });
     });
   });
 
