@@ -13,10 +13,7 @@ import { scanSources, type FoundMessage } from "./messageScan.testutil";
 // Namespaces whose views are still being built: their Czech entries are
 // written once their call sites have settled. Until then the check leaves their
 // ids out; remove this list when they are done, so that every id is checked.
-const PENDING = [
-  "ribbon.book.", "ribbon.view.", "pages.", "props.", "source.", "settings.", "assistant.",
-  "assistantSettings.", "proposal.", "import.", "archetype.run.",
-];
+const PENDING = ["assistant.", "assistantSettings.", "proposal."];
 const pending = (id: string) => PENDING.some((prefix) => id.startsWith(prefix));
 
 function paletteTitles(): MessageDescriptor[] {
@@ -150,6 +147,14 @@ describe("Czech texts as shown", () => {
     ["announce.copied", { count: 0 }, "Zkopírováno: 0 řádků"],
     ["announce.copied", { count: 1.5 }, "Zkopírováno: 1,5 řádku"],
     ["outline.summary", { rows: 22, headings: 2 }, "22 řádků · 2 nadpisy"],
+    ["props.rowCount", { count: 1 }, "1 řádek"],
+    ["props.rowCount", { count: 3 }, "3 řádky"],
+    ["props.rowCount", { count: 5 }, "5 řádků"],
+    ["props.rowCount", { count: 0 }, "0 řádků"],
+    ["pages.count", { count: 2 }, "2 stránky"],
+    ["import.created", { documents: 3, pages: 3 }, "Vytvořeny 3 dokumenty z 3 stránek"],
+    ["import.created", { documents: 1, pages: 1 }, "Vytvořen 1 dokument z 1 stránky"],
+    ["settings.language.auto", { name: "Čeština" }, "Podle systému (Čeština)"],
     ["panel.dockLabel", { side: "right" }, "Pravé panely"],
     ["panel.dockLabel", { side: "left" }, "Levé panely"],
     ["panel.announce.moved", { title: "Zdroj", side: "left" }, "Panel Zdroj přesunut doleva"],
@@ -169,6 +174,17 @@ describe("Czech texts as shown", () => {
     try {
       // A placeholder default for an id whose call site is not built yet: the entry must answer.
       expect(formatMessage(id, englishOf(id) ?? "(no call site)", values)).toBe(text);
+    } finally {
+      localeSetting.set("auto");
+    }
+  });
+
+  it("names the Book tab's Print button in the shortcuts dialog as the ribbon reads", () => {
+    localeSetting.set("cs");
+    try {
+      const button = `${formatMessage("ribbon.tab.book", englishOf("ribbon.tab.book")!)} → ${formatMessage("ribbon.book.print", englishOf("ribbon.book.print")!)}`;
+      expect(button).toBe("Kniha → Tisk");
+      expect(formatMessage("shortcuts.print", englishOf("shortcuts.print")!)).toContain(button);
     } finally {
       localeSetting.set("auto");
     }
