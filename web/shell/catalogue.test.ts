@@ -165,6 +165,9 @@ describe("Czech texts as shown", () => {
     ["translator.cs", {}, "Český braille"],
     ["control.CapitalLetter.label", {}, "Velké písmeno"],
     ["control.CapitalLetter.description", {}, "Označí následující písmeno jako velké. Braille: bod 6."],
+    // A note is named by the letter its chip and its palette button show.
+    ["control.MusicNoteB4.label", {}, "Čtvrťová nota B"],
+    ["music.noteTitle", { note: "B", duration: "Čtvrťová" }, "Čtvrťová nota B"],
     ["html.footer", {}, "Exportováno z Quilletu"],
     ["app.editorLabel", {}, "Editor Quillet"],
     ["layout.editing", {}, "Psaní"],
