@@ -48,7 +48,7 @@ const panelViews = (): Catalogue => ({
   "source.added": "Zdrojový obrázek přidán: {name}",
   "source.alt": "Zdrojový obrázek cvičení",
   "source.altNamed": "Zdrojový obrázek: {name}",
-  "source.emptyFor": "Dokument {name} nemá zdrojový obrázek.",
+  "source.emptyFor": "{name} nemá zdrojový obrázek.",
   "source.emptyHint": "Použijte Přidat…, vložte obrázek (Ctrl+V) nebo sem přetáhněte soubor.",
   "source.fitToPanel": "Přizpůsobit panelu (Ctrl+0)",
   "source.remove": "Odebrat obrázek",
