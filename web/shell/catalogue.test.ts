@@ -139,6 +139,15 @@ describe("the Czech catalogue", () => {
   });
 });
 
+function inCzech<T>(run: () => T): T {
+  localeSetting.set("cs");
+  try {
+    return run();
+  } finally {
+    localeSetting.set("auto");
+  }
+}
+
 describe("Czech texts as shown", () => {
   it.each<[string, MessageValues, string]>([
     ["announce.copied", { count: 1 }, "Zkopírováno: 1 řádek"],
@@ -173,23 +182,14 @@ describe("Czech texts as shown", () => {
     ["layout.editing", {}, "Psaní"],
     ["panel.preview", {}, "Stránky"],
   ])("%s with %j reads %s", (id, values, text) => {
-    localeSetting.set("cs");
-    try {
-      // A placeholder default for an id whose call site is not built yet: the entry must answer.
-      expect(formatMessage(id, englishOf(id) ?? "(no call site)", values)).toBe(text);
-    } finally {
-      localeSetting.set("auto");
-    }
+    // A placeholder default for an id whose call site is not built yet: the entry must answer.
+    expect(inCzech(() => formatMessage(id, englishOf(id) ?? "(no call site)", values))).toBe(text);
   });
 
   it("names the Book tab's Print button in the shortcuts dialog as the ribbon reads", () => {
-    localeSetting.set("cs");
-    try {
-      const button = `${formatMessage("ribbon.tab.book", englishOf("ribbon.tab.book")!)} → ${formatMessage("ribbon.book.print", englishOf("ribbon.book.print")!)}`;
-      expect(button).toBe("Kniha → Tisk");
-      expect(formatMessage("shortcuts.print", englishOf("shortcuts.print")!)).toContain(button);
-    } finally {
-      localeSetting.set("auto");
-    }
+    const czech = (id: string) => inCzech(() => formatMessage(id, englishOf(id)!));
+    const button = `${czech("ribbon.tab.book")} → ${czech("ribbon.book.print")}`;
+    expect(button).toBe("Kniha → Tisk");
+    expect(czech("shortcuts.print")).toContain(button);
   });
 });
