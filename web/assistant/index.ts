@@ -41,3 +41,8 @@ export { ASSISTANT_TIMEOUT_MS, HISTORY_LIMIT, MAX_TOKENS } from "./request";
 export type { Activity, AttachedContext, ConversationMessage, Phase, SendOptions, StoredConversation } from "./conversation";
 export { AssistantSession, assistantSession, startAssistantSession, type ContextChoice } from "./session";
 // ---- end of protocol, proposals and session ---------------------------------
+
+// The Assistant panel and the assistant settings dialog.
+export { assistantPanel } from "./panel/definition";
+export { AssistantSettingsDialog, type AssistantSettingsDialogProps } from "./settings/AssistantSettingsDialog";
+export { openAssistantSettings } from "./settings/openAssistantSettings";

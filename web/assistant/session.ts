@@ -66,9 +66,11 @@ export class AssistantSession {
   /** The last conversation write; failures are already swallowed. */
   saving: Promise<void> = Promise.resolve();
 
+  /** The grid's row selection, whose rows go with a request as selected. */
+  readonly selection: RowSelection;
+
   private run: Run | null = null;
   private readonly rowTypes: () => readonly PromptRowType[];
-  private readonly selection: RowSelection;
 
   constructor(
     readonly docs: BookStore,

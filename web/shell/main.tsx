@@ -2,6 +2,7 @@
 // filled in their fixed order, the desktop host is built, and the user
 // interface is mounted.
 import { render } from "preact";
+import { assistantPanel, startAssistantSession } from "../assistant";
 import { startBookStore } from "../book";
 import { registerModules, registerTranslators } from "../braille";
 import { archetypeDisplayName, registerArchetypes } from "../import";
@@ -12,6 +13,8 @@ import { DesktopRoot } from "./DesktopRoot";
 import "./desktopHost";
 
 const bookStore = startBookStore();
+// The conversation comes back once the book store has restored the book.
+const assistantSession = startAssistantSession(bookStore);
 
 // Row-type modules (with the notation modules and music), archetypes, translators, then panels.
 registerModules();
@@ -20,6 +23,7 @@ registerTranslators();
 const documents = { store: documentStoreOf(bookStore), archetypeName: archetypeDisplayName };
 panelRegistry.register(documentsPanel(documents));
 panelRegistry.register(structurePanel(documents));
+panelRegistry.register(assistantPanel(assistantSession));
 
 const mount = document.getElementById("app");
 if (mount) render(<DesktopRoot />, mount);

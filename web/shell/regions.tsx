@@ -1,5 +1,6 @@
 // The places where later subsystems plug into the application frame. Each
 // renders nothing until its subsystem lands and fills it in.
+import { assistantSession } from "../assistant";
 import { EditorArea, Ribbon } from "../editor";
 import type { HostAdapter } from "../host";
 import { AssistantOcrEngine, ocrManager } from "../import";
@@ -32,6 +33,7 @@ export function SettingsDialogRegion(_props: RegionProps & { onClose: () => void
 
 /** Hands the host's assistant to the assistant session and its engines to the OCR manager. */
 export function connectHost(host: HostAdapter): void {
+  assistantSession?.setHost(host.assistant ?? null);
   // Tesseract first, AI vision second.
   ocrManager.setEngines([...(host.ocrEngines ?? []), ...(host.assistant ? [new AssistantOcrEngine(host.assistant)] : [])]);
 }
