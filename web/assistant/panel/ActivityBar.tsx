@@ -2,10 +2,12 @@
 import { useEffect, useState } from "preact/hooks";
 import { formatMessage } from "../../i18n";
 import type { AssistantSession } from "../session";
+import { useStreamedValue } from "./streamedValue";
 import { activityText } from "./texts";
 
 export function ActivityBar({ session }: { session: AssistantSession }) {
-  const activity = session.activity.value;
+  // Character counts change with every piece of reasoning; they are drawn a few times a second.
+  const activity = useStreamedValue(session.activity, true);
   const [now, setNow] = useState(() => Date.now());
   useEffect(() => {
     const timer = setInterval(() => setNow(Date.now()), 1000);

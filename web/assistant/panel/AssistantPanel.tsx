@@ -15,6 +15,7 @@ import { ActivityBar } from "./ActivityBar";
 import { Composer } from "./Composer";
 import { ContextChips } from "./ContextChips";
 import { jumpToFinding, rowsOfProposalDocument } from "./jump";
+import { useStreamedValue } from "./streamedValue";
 import { MessageView, type MessageActions } from "./MessageView";
 import { activityText, replyAnnouncement, usageFigure, usageTitle } from "./texts";
 
@@ -268,8 +269,8 @@ interface MessageListProps {
 function MessageList(props: MessageListProps) {
   const { session, busy, stick } = props;
   const list = useRef<HTMLDivElement>(null);
-  const messages = session.messages.value;
-  const phase = session.activity.value?.phase ?? null;
+  const messages = useStreamedValue(session.messages, busy);
+  const phase = useComputed(() => session.activity.value?.phase ?? null).value;
   const last = messages.at(-1);
   const streamingId = busy && last?.role === "assistant" ? last.id : null;
 

@@ -7,6 +7,7 @@ import { formatMessage } from "../../i18n";
 import type { ConversationMessage } from "../conversation";
 import type { Finding } from "../proposal";
 import { ProposalView } from "./ProposalView";
+import { TextLines } from "./TextLines";
 import { compactCount, metaLine } from "./texts";
 
 /** What a message can ask the panel to do; one stable object for the whole list. */
@@ -39,7 +40,7 @@ function ThinkingBlock({ reasoning, thinking }: { reasoning: string; thinking: b
       <button type="button" class="assistant__thinking-toggle" aria-expanded={open} onClick={() => setOpen(!open)}>
         {`${open ? "▾" : "▸"} ${label} (${formatMessage("assistant.chars", "{chars} chars", { chars: compactCount(reasoning.length) })})`}
       </button>
-      {open && <pre class="assistant__reasoning">{reasoning}</pre>}
+      {open && <TextLines class="assistant__reasoning" text={reasoning} />}
     </div>
   );
 }
@@ -83,7 +84,7 @@ function MessageViewImpl({ message: m, streaming, thinking, busy, actions }: Mes
       {user && <AttachedTags message={m} />}
       {m.note && <div class="assistant__note">{m.note}</div>}
       {!user && m.reasoning && <ThinkingBlock reasoning={m.reasoning} thinking={streaming && thinking} />}
-      {showText && <div class="assistant__text">{m.text}</div>}
+      {showText && <TextLines class="assistant__text" text={m.text} />}
       {m.proposal && (
         <ProposalView
           message={m}

@@ -13,6 +13,7 @@ import { fakeHost, scriptedClient, type Script } from "../testing";
 import { AssistantPanel, type PanelMemory } from "./AssistantPanel";
 import { isSendKey } from "./Composer";
 import { findingRow } from "./jump";
+import { TextLines } from "./TextLines";
 import { ProposalView } from "./ProposalView";
 import { activityText, compactCount, replyAnnouncement } from "./texts";
 
@@ -357,6 +358,16 @@ describe("panel texts and keys", () => {
     [{ key: "Enter", isComposing: true }, false],
     [{ key: "a" }, false],
   ])("key %j sends: %s", (init, sends) => expect(isSendKey(new KeyboardEvent("keydown", init))).toBe(sends));
+
+  it.each([
+    ["a\n\nb", ["a\n\nb|"]],
+    ["a\n", ["a|"]],
+    ["a\n\n", ["a\n|br"]],
+    [Array.from({ length: 20 }, (_, i) => `l${i}`).join("\n"), [Array.from({ length: 16 }, (_, i) => `l${i}`).join("\n") + "|", "l16\nl17\nl18\nl19|"]],
+  ])("long text %j is drawn in blocks of lines", (text, blocks) => {
+    act(() => render(<TextLines class="t" text={text} />, root));
+    expect([...root.querySelectorAll(".assistant__lines")].map((b) => `${b.textContent}|${b.querySelector("br") ? "br" : ""}`)).toEqual(blocks);
+  });
 
   it("finds a finding's row by its id while it exists, else by its index", () => {
     const list: Row[] = rows("x", "y", "z");
