@@ -51,19 +51,22 @@ const ASSISTANT_EXAMPLES: readonly { label: MessageDescriptor; quick: QuickActio
 const SUMMARY_REQUEST = "Summarize what this document contains and whether anything looks wrong.";
 
 /** True when the chat provider can be reached: undecided (null) until the host answers. */
-function useConfigured(assistant: AssistantHost | null): [boolean | null, () => void] {
+function useConfigured(assistant: AssistantHost | null): [boolean | null, () => Promise<void>] {
   const [configured, setConfigured] = useState<boolean | null>(null);
   const asked = useRef(0);
-  const check = useCallback(() => {
+  const check = useCallback(async () => {
     if (!assistant) return;
     const ticket = ++asked.current;
-    assistant.getChatProvider().then(
-      (client) => ticket === asked.current && setConfigured(client !== null),
-      () => ticket === asked.current && setConfigured(false),
-    );
+    let answer = false;
+    try {
+      answer = (await assistant.getChatProvider()) !== null;
+    } catch {
+      // A key store that cannot be read leaves the provider unusable.
+    }
+    if (ticket === asked.current) setConfigured(answer);
   }, [assistant]);
   useEffect(() => {
-    check();
+    void check();
     return () => {
       asked.current++;
     };
@@ -168,7 +171,8 @@ export function AssistantPanel({ host, announce, session, memory }: AssistantPan
 
   const closeSettings = (saved: boolean) => {
     setSettingsOpen(false);
-    recheck();
+    // The link that opened the dialog goes away once a provider is configured.
+    void recheck().then(keepFocus);
     if (saved) announce(formatMessage("settings.assistant.saved", "Assistant settings saved"));
   };
 
@@ -194,7 +198,7 @@ export function AssistantPanel({ host, announce, session, memory }: AssistantPan
         ))}
         <span class="assistant__spacer" />
         <Usage session={session} />
-        <ClearButton session={session} busy={busy} />
+        <ClearButton session={session} busy={busy} onCleared={keepFocus} />
         <button
           type="button"
           class="assistant__tool"
@@ -234,20 +238,27 @@ export function AssistantPanel({ host, announce, session, memory }: AssistantPan
 }
 
 function Usage({ session }: { session: AssistantSession }) {
-  const figure = useComputed(() => usageFigure(session.usageTotal.value)).value;
+  // Drawn again only when the totals change, not with every streamed piece.
+  void useComputed(() => `${session.usageTotal.value.inputTokens}/${session.usageTotal.value.outputTokens}`).value;
+  const total = session.usageTotal.peek();
+  const figure = usageFigure(total);
   if (figure === null) return null;
   return (
-    <span class="assistant__usage" title={usageTitle(session.usageTotal.peek())}>
+    <span class="assistant__usage" title={usageTitle(total)}>
       {figure}
     </span>
   );
 }
 
-function ClearButton({ session, busy }: { session: AssistantSession; busy: boolean }) {
+function ClearButton({ session, busy, onCleared }: { session: AssistantSession; busy: boolean; onCleared(): void }) {
   const empty = useComputed(() => session.messages.value.length === 0).value;
   const label = formatMessage("assistant.clear", "Clear conversation");
+  const clear = () => {
+    session.clear();
+    onCleared();
+  };
   return (
-    <button type="button" class="assistant__tool" title={label} aria-label={label} disabled={empty || busy} onClick={() => session.clear()}>
+    <button type="button" class="assistant__tool" title={label} aria-label={label} disabled={empty || busy} onClick={clear}>
       🗑
     </button>
   );
