@@ -12,16 +12,13 @@ import { execFileSync } from "node:child_process";
 import { readFileSync } from "node:fs";
 import { descendantsOf, processName, startApp } from "../tests/e2e/lib/app.mjs";
 import { sse, startFakeProvider } from "../tests/fake-provider/server.mjs";
+import { focusedKeys, pasteRows, watchKeystrokes } from "./lib/editorKeys.mjs";
 
 const DELTAS = 5000;
 const MESSAGES = 200;
 const ROWS = 1000;
 const KEYS = 40;
 const KEY = "sk-bench-panel";
-const ENTER = "\uE007";
-const ESCAPE = "\uE00C";
-const CTRL = "\uE009";
-const RELEASE = "\uE000";
 const PIECES = ["Obsah ", "obdélníku ", "je ", "součin ", "jeho ", "stran, ", "tedy ", "a·b.\n"];
 
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
@@ -41,11 +38,6 @@ function cpuMs(pid, task = pid) {
 function processCpuMs(pid) {
   const fields = readFileSync(`/proc/${pid}/stat`, "utf8").split(") ")[1].split(" ");
   return ((Number(fields[11]) + Number(fields[12])) / ticks) * 1000;
-}
-
-async function focusedKeys(app, text) {
-  const el = await app.execute("return document.activeElement");
-  await app.sendKeys(Object.values(el)[0], text);
 }
 
 async function inPage(app, body, ...args) {
@@ -145,15 +137,7 @@ try {
     type: "text",
     data: Array.from({ length: 4 + (i % 4) }, (_, k) => words[(i + k * 5) % words.length]).join(" ") + ".",
   }));
-  await app.waitFor(`return document.activeElement?.tagName === "TEXTAREA"`);
-  await focusedKeys(app, `start${ENTER}${ESCAPE}`);
-  await app.waitFor(`return document.querySelectorAll(".editor-row:not(.editor-row--trailing)").length === 1`);
-  const written = await app.invoke("plugin:clipboard-manager|write_text", { text: JSON.stringify(rows) });
-  if (written.error) throw new Error(written.error);
-  await app.execute(`document.querySelector(".editor-row:not(.editor-row--trailing) .editor-row__cell--handle").click();
-    document.querySelector(".editor-area").focus();`);
-  await focusedKeys(app, `${CTRL}v${RELEASE}`);
-  await app.waitFor(`return document.querySelectorAll(".editor-row:not(.editor-row--trailing)").length === ${ROWS + 1}`, { timeout: 60000 });
+  await pasteRows(app, rows);
 
   await app.waitFor(`return document.querySelector('[role="tab"][aria-label="Assistant"]') !== null`);
   await app.execute(`if (!document.querySelector(".assistant")) document.querySelector('[role="tab"][aria-label="Assistant"]').click();`);
@@ -198,25 +182,7 @@ try {
   }
 
   // ---- 2. typing while a reply streams ------------------------------------------------
-  await app.execute(`
-    const cell = document.querySelectorAll(".editor-row:not(.editor-row--trailing) [data-content-cell]")[${ROWS / 2}];
-    (cell.closest("tbody") ?? cell).scrollIntoView({ block: "center" });
-    window.__benchRowId = cell.getAttribute("data-content-cell");`);
-  await app.waitFor(`return document.querySelector('[data-content-cell="' + window.__benchRowId + '"] textarea') !== null`);
-  await app.execute(`
-    const id = window.__benchRowId;
-    document.querySelector('[data-content-cell="' + id + '"] textarea').focus();
-    const braille = document.querySelector('[data-braille-cell="' + id + '"]');
-    window.__lat = [];
-    let start = 0;
-    window.addEventListener("keydown", () => { start = performance.now(); }, true);
-    new MutationObserver(() => {
-      if (!start) return;
-      const t0 = start; start = 0;
-      requestAnimationFrame(() => window.__lat.push(performance.now() - t0));
-    }).observe(braille, { childList: true, characterData: true, subtree: true });`);
-  await focusedKeys(app, ENTER);
-  await sleep(500);
+  await watchKeystrokes(app, ROWS / 2, 500);
 
   const latencies = [];
   for (const streaming of [false, true]) {

@@ -5,8 +5,8 @@
 // Stop closes the provider's connection, and the conversation survives a restart.
 import { after, before, test } from "node:test";
 import assert from "node:assert/strict";
-import { execFileSync } from "node:child_process";
 import { startApp } from "./lib/app.mjs";
+import { keyringEntry } from "./lib/keyring.mjs";
 import { sse, startFakeProvider } from "../fake-provider/server.mjs";
 
 const KEY = "sk-panel-e2e-4567";
@@ -40,15 +40,6 @@ async function showAssistant() {
   await app.execute(`if (!document.querySelector(".assistant")) document.querySelector('[role="tab"][aria-label="Assistant"]').click();`);
   await app.findElement(".assistant");
 }
-
-const keyringEntry = (id) => {
-  try {
-    return execFileSync("secret-tool", ["lookup", "service", "Quillet.Assistant", "username", id], { encoding: "utf8" });
-  } catch (e) {
-    if (e.code === "ENOENT") throw e;
-    return null;
-  }
-};
 
 before(async () => {
   fake = await startFakeProvider();
