@@ -285,11 +285,20 @@ function MessageList(props: MessageListProps) {
   const last = messages.at(-1);
   const streamingId = busy && last?.role === "assistant" ? last.id : null;
 
-  // Follows the conversation down while the view sticks to the bottom.
-  useLayoutEffect(() => {
+  // Follows the conversation down while the view sticks to the bottom, also
+  // when a message grows once it is drawn (messages out of view are not).
+  const thread = useRef<HTMLDivElement>(null);
+  const follow = () => {
     const el = list.current;
     if (el && stick.current) el.scrollTop = el.scrollHeight;
-  }, [messages.length, last?.text.length, last?.reasoning?.length, phase]);
+  };
+  useLayoutEffect(follow, [messages, phase]);
+  useEffect(() => {
+    if (typeof ResizeObserver === "undefined" || !thread.current) return;
+    const observer = new ResizeObserver(follow);
+    observer.observe(thread.current);
+    return () => observer.disconnect();
+  }, []);
 
   const onScroll = () => {
     const el = list.current;
@@ -298,17 +307,19 @@ function MessageList(props: MessageListProps) {
 
   return (
     <div ref={list} class="assistant__messages" onScroll={onScroll}>
-      <Notice {...props} empty={messages.length === 0} />
-      {messages.map((m: ConversationMessage) => (
-        <MessageView
-          key={m.id}
-          message={m}
-          streaming={m.id === streamingId}
-          thinking={m.id === streamingId && phase === "thinking"}
-          busy={busy}
-          actions={props.actions}
-        />
-      ))}
+      <div ref={thread}>
+        <Notice {...props} empty={messages.length === 0} />
+        {messages.map((m: ConversationMessage) => (
+          <MessageView
+            key={m.id}
+            message={m}
+            streaming={m.id === streamingId}
+            thinking={m.id === streamingId && phase === "thinking"}
+            busy={busy}
+            actions={props.actions}
+          />
+        ))}
+      </div>
     </div>
   );
 }
