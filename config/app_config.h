@@ -10,10 +10,14 @@ inline constexpr std::string_view kVersion = "0.3.0";
 inline constexpr std::string_view kIdentifier = "org.tamsel.quillet";
 inline constexpr std::string_view kPackageName = "quillet-app";
 
-// The fixed origin the front-end is served from. IndexedDB and local storage hang
-// on it, so it must never change between releases.
+// The fixed origin the front-end is served from, scheme://host. IndexedDB and
+// local storage hang on it, so it must never change between releases.
 inline constexpr std::string_view kScheme = "quillet";
-inline constexpr std::string_view kOrigin = "quillet://localhost";
+inline constexpr std::string_view kHost = "localhost";
+
+// The web view's data lives in this folder below the user's data and cache
+// folders ($XDG_DATA_HOME/quillet).
+inline constexpr std::string_view kDataFolder = "quillet";
 
 struct WindowConfig {
   std::string_view label;

@@ -1,19 +1,47 @@
 #pragma once
-// The desktop application: one window with its web view, the embedded front-end
-// under the app's own origin, the request bridge and the command sets. The only
-// door to the GTK/WebKit backend.
+// The desktop application: one window with its web view, the front-end served
+// from the embedded assets under the app's own origin, the request bridge and
+// the command sets. What the app is (its name, origin, window, content policy
+// and grants) comes from the app; the framework knows none of it itself.
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "assets.h"
 #include "command_sets.h"
+#include "permissions.h"
 
 namespace quillet::framework {
 
-// What the app is built from: the embedded front-end and the private temporary
-// folder that "$TEMP" of the file scope stands for.
+struct WindowSettings {
+  std::string label;  // the grants name it
+  std::string url;    // an asset of the app, e.g. "index.html"
+  std::string title;
+  int width = 0;
+  int height = 0;
+};
+
+struct AppSettings {
+  std::string product_name;
+  std::string version;  // "major.minor.micro"
+  // The front-end's fixed origin, scheme://host. Web storage hangs on it.
+  std::string scheme;
+  std::string host;
+  // The folder below the user's data and cache folders for the web view's data
+  // and the files the app remembers; the page's file scope never reaches it.
+  std::string data_folder;
+  WindowSettings window;
+  // Sent with every served asset.
+  std::string content_security_policy;
+  Grants grants;
+
+  std::string origin() const { return scheme + "://" + host; }
+};
+
+// What the app is built from: its settings, the embedded front-end and the
+// private temporary folder that "$TEMP" of the file scope stands for.
 struct AppContext {
+  AppSettings settings;
   AssetStore assets;
   std::filesystem::path temp;
 };
@@ -24,8 +52,8 @@ class Builder {
   Builder& invoke_handler(CommandHandler handler);
   // With `automation`, WebDriver may drive the window.
   Builder& automation(bool allowed);
-  // Adds the core sets (path, event, window), opens the window "main" and runs
-  // the main loop until the window is destroyed. Returns the exit status.
+  // Adds the core sets (path, event, window), opens the window and runs its
+  // event loop until the window is destroyed. Returns the exit status.
   int run(AppContext context);
 
  private:

@@ -1,29 +1,10 @@
 #include "args.h"
 
-#include <cmath>
-
-namespace quillet::framework::args {
+namespace quillet::framework {
 
 namespace {
 
-Failure invalid(const std::string& command, const std::string& key, const std::string& reason) {
-  return Failure{"invalid args `" + key + "` for command `" + command + "`: " + reason};
-}
-
-Failure missing(const std::string& command, const std::string& key) {
-  return invalid(command, key, "command " + command + " missing required key " + key);
-}
-
-const Json* find(const Json& args, const std::string& key) {
-  if (!args.is_object()) return nullptr;
-  auto it = args.find(key);
-  return it == args.end() ? nullptr : &*it;
-}
-
-std::string float_text(double d) {
-  Json j = d;
-  return j.dump();
-}
+std::string float_text(double d) { return Json(d).dump(); }
 
 }  // namespace
 
@@ -41,56 +22,127 @@ std::string describe(const Json& v) {
   }
 }
 
-Result<std::string> text(const Json& a, const std::string& command, const std::string& key) {
-  const Json* v = find(a, key);
-  if (!v) return missing(command, key);
-  if (!v->is_string()) return invalid(command, key, "invalid type: " + describe(*v) + ", expected a string");
+ArgReader::ArgReader(Json& args, std::string command) : args_(args), command_(std::move(command)) {}
+
+Json* ArgReader::find(const std::string& key) const {
+  if (!args_.is_object()) return nullptr;
+  auto it = args_.find(key);
+  return it == args_.end() ? nullptr : &*it;
+}
+
+void ArgReader::fail(const std::string& key, const std::string& reason) {
+  if (!failure_) failure_ = Failure{"invalid args `" + key + "` for command `" + command_ + "`: " + reason};
+}
+
+Json* ArgReader::require(const std::string& key) {
+  if (failure_) return nullptr;
+  Json* v = find(key);
+  if (!v) fail(key, "command " + command_ + " missing required key " + key);
+  return v;
+}
+
+std::string ArgReader::text(const std::string& key) {
+  Json* v = require(key);
+  if (!v) return {};
+  if (!v->is_string()) {
+    fail(key, "invalid type: " + describe(*v) + ", expected a string");
+    return {};
+  }
   return v->get<std::string>();
 }
 
-Result<std::optional<std::string>> optional_text(const Json& a, const std::string& command,
-                                                 const std::string& key) {
-  const Json* v = find(a, key);
-  if (!v || v->is_null()) return std::optional<std::string>{};
-  if (!v->is_string()) return invalid(command, key, "invalid type: " + describe(*v) + ", expected a string");
-  return std::optional<std::string>{v->get<std::string>()};
+std::int64_t ArgReader::integer(const std::string& key) {
+  Json* v = require(key);
+  if (!v) return 0;
+  if (!v->is_number_integer() || (v->is_number_unsigned() && v->get<std::uint64_t>() > INT64_MAX)) {
+    fail(key, (v->is_number_integer() ? "invalid value: " : "invalid type: ") + describe(*v) + ", expected i64");
+    return 0;
+  }
+  return v->get<std::int64_t>();
 }
 
-Result<std::optional<std::uint32_t>> optional_u32(const Json& a, const std::string& command,
-                                                  const std::string& key) {
-  const Json* v = find(a, key);
-  if (!v || v->is_null()) return std::optional<std::uint32_t>{};
-  if (v->is_number_unsigned()) {
-    auto n = v->get<std::uint64_t>();
-    if (n > 0xFFFFFFFFull) return invalid(command, key, "invalid value: integer `" + v->dump() + "`, expected u32");
-    return std::optional<std::uint32_t>{static_cast<std::uint32_t>(n)};
+std::vector<std::string> ArgReader::texts(const std::string& key) {
+  Json* v = require(key);
+  if (!v) return {};
+  if (!v->is_array()) {
+    fail(key, "invalid type: " + describe(*v) + ", expected a sequence");
+    return {};
   }
-  if (v->is_number_integer()) {
-    auto n = v->get<std::int64_t>();
-    if (n < 0 || n > 0xFFFFFFFFll) return invalid(command, key, "invalid value: integer `" + v->dump() + "`, expected u32");
-    return std::optional<std::uint32_t>{static_cast<std::uint32_t>(n)};
-  }
-  return invalid(command, key, "invalid type: " + describe(*v) + ", expected u32");
-}
-
-Result<std::vector<std::uint8_t>> bytes(const Json& a, const std::string& command, const std::string& key) {
-  const Json* v = find(a, key);
-  if (!v) return missing(command, key);
-  if (v->is_binary()) return std::vector<std::uint8_t>(v->get_binary().begin(), v->get_binary().end());
-  if (!v->is_array()) return invalid(command, key, "invalid type: " + describe(*v) + ", expected a sequence");
-  std::vector<std::uint8_t> out;
-  out.reserve(v->size());
+  std::vector<std::string> out;
   for (const Json& e : *v) {
-    if (e.is_number_unsigned() || e.is_number_integer()) {
-      auto n = e.get<std::int64_t>();
-      if (e.is_number_unsigned() && e.get<std::uint64_t>() > 255) n = 256;
-      if (n < 0 || n > 255) return invalid(command, key, "invalid value: integer `" + e.dump() + "`, expected u8");
-      out.push_back(static_cast<std::uint8_t>(n));
-    } else {
-      return invalid(command, key, "invalid type: " + describe(e) + ", expected u8");
+    if (!e.is_string()) {
+      fail(key, "invalid type: " + describe(e) + ", expected a string");
+      return {};
     }
+    out.push_back(e.get<std::string>());
   }
   return out;
 }
 
-}  // namespace quillet::framework::args
+std::vector<std::uint8_t> ArgReader::bytes(const std::string& key) {
+  Json* v = require(key);
+  if (!v) return {};
+  if (v->is_binary()) return std::move(static_cast<std::vector<std::uint8_t>&>(v->get_binary()));
+  if (!v->is_array()) {
+    fail(key, "invalid type: " + describe(*v) + ", expected a sequence");
+    return {};
+  }
+  std::vector<std::uint8_t> out;
+  out.reserve(v->size());
+  for (const Json& e : *v) {
+    if (!e.is_number_unsigned() && !e.is_number_integer()) {
+      fail(key, "invalid type: " + describe(e) + ", expected u8");
+      return {};
+    }
+    const bool in_range = e.is_number_unsigned() ? e.get<std::uint64_t>() <= 255
+                                                 : e.get<std::int64_t>() >= 0 && e.get<std::int64_t>() <= 255;
+    if (!in_range) {
+      fail(key, "invalid value: integer `" + e.dump() + "`, expected u8");
+      return {};
+    }
+    out.push_back(static_cast<std::uint8_t>(e.get<std::int64_t>()));
+  }
+  return out;
+}
+
+std::optional<std::string> ArgReader::optional_text(const std::string& key) {
+  if (failure_) return std::nullopt;
+  Json* v = find(key);
+  if (!v || v->is_null()) return std::nullopt;
+  if (!v->is_string()) {
+    fail(key, "invalid type: " + describe(*v) + ", expected a string");
+    return std::nullopt;
+  }
+  return v->get<std::string>();
+}
+
+std::optional<std::uint32_t> ArgReader::optional_u32(const std::string& key) {
+  if (failure_) return std::nullopt;
+  Json* v = find(key);
+  if (!v || v->is_null()) return std::nullopt;
+  if (!v->is_number_integer()) {
+    fail(key, "invalid type: " + describe(*v) + ", expected u32");
+    return std::nullopt;
+  }
+  const bool in_range = v->is_number_unsigned() ? v->get<std::uint64_t>() <= 0xFFFFFFFFull
+                                                : v->get<std::int64_t>() >= 0 && v->get<std::int64_t>() <= 0xFFFFFFFFll;
+  if (!in_range) {
+    fail(key, "invalid value: integer `" + v->dump() + "`, expected u32");
+    return std::nullopt;
+  }
+  return static_cast<std::uint32_t>(v->get<std::uint64_t>());
+}
+
+std::string ArgReader::text_setting(const std::string& key, const std::string& fallback) const {
+  const Json* v = find(key);
+  return v && v->is_string() ? v->get<std::string>() : fallback;
+}
+
+bool ArgReader::flag_setting(const std::string& key) const {
+  const Json* v = find(key);
+  return v && v->is_boolean() && v->get<bool>();
+}
+
+const Json* ArgReader::setting(const std::string& key) const { return find(key); }
+
+}  // namespace quillet::framework

@@ -2,7 +2,7 @@
 
 #include <gio/gio.h>
 
-#include <memory>
+#include "../base/glib_owned.h"
 
 namespace quillet::framework {
 
@@ -22,10 +22,9 @@ std::string mime_type(std::string_view key, const std::string& bytes) {
   if (ends_with(key, ".js") || ends_with(key, ".mjs")) return "text/javascript";
   if (ends_with(key, ".css")) return "text/css";
   gboolean uncertain = FALSE;
-  std::unique_ptr<char, decltype(&g_free)> type(
-      g_content_type_guess(nullptr, reinterpret_cast<const guchar*>(bytes.data()), bytes.size(), &uncertain),
-      g_free);
-  std::unique_ptr<char, decltype(&g_free)> mime(g_content_type_get_mime_type(type.get()), g_free);
+  GOwned<char> type(
+      g_content_type_guess(nullptr, reinterpret_cast<const guchar*>(bytes.data()), bytes.size(), &uncertain));
+  GOwned<char> mime(g_content_type_get_mime_type(type.get()));
   return mime ? mime.get() : "application/octet-stream";
 }
 
@@ -33,10 +32,7 @@ Result<ServedAsset> serve_asset(std::string_view request_path, const AssetStore&
                                 const std::function<void(const std::string&)>& log) {
   std::string path(request_path);
   if (!path.empty() && path.back() == '/') path.pop_back();
-  if (char* decoded = g_uri_unescape_string(path.c_str(), nullptr)) {
-    path = decoded;
-    g_free(decoded);
-  }
+  if (GOwned<char> decoded(g_uri_unescape_string(path.c_str(), nullptr)); decoded) path = decoded.get();
   if (path.empty()) path = "index.html";
   std::string key = path.front() == '/' ? path : "/" + path;
 
@@ -53,13 +49,11 @@ Result<ServedAsset> serve_asset(std::string_view request_path, const AssetStore&
 AssetStore embedded_assets() {
   return [](const std::string& key) -> std::optional<std::string> {
     std::string name = kResourceRoot + key;
-    GBytes* data = g_resources_lookup_data(name.c_str(), G_RESOURCE_LOOKUP_FLAGS_NONE, nullptr);
+    GOwned<GBytes> data(g_resources_lookup_data(name.c_str(), G_RESOURCE_LOOKUP_FLAGS_NONE, nullptr));
     if (!data) return std::nullopt;
     gsize size = 0;
-    auto* p = static_cast<const char*>(g_bytes_get_data(data, &size));
-    std::string out(p ? p : "", size);
-    g_bytes_unref(data);
-    return out;
+    auto* p = static_cast<const char*>(g_bytes_get_data(data.get(), &size));
+    return std::string(p ? p : "", size);
   };
 }
 

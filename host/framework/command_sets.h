@@ -9,20 +9,12 @@
 #include <utility>
 #include <vector>
 
+#include "args.h"
 #include "permissions.h"
+#include "picked_files.h"
 #include "request.h"
 
 namespace quillet::framework {
-
-// The window as commands see it. Main thread only.
-class WindowControl {
- public:
-  virtual ~WindowControl() = default;
-  virtual void set_title(const std::string& title) = 0;
-  virtual std::string title() const = 0;
-  // Destroys the window without raising another close request.
-  virtual void destroy() = 0;
-};
 
 // Which page listeners wait for which event. Main thread only.
 class EventHub {
@@ -39,13 +31,23 @@ class EventHub {
 // The event a page hears when the user asks to close the window.
 inline constexpr const char* kCloseRequestedEvent = "quillet://close-requested";
 
+class Engine;
+
+// What commands may use.
 struct Services {
-  FileScope& files;
+  FileScope files;
   EventHub& events;
-  WindowControl* window = nullptr;
+  const Permissions& permissions;
+  // The window, the dialogs and the clipboard; null until the engine runs (and
+  // in tests without a display).
+  Engine* engine = nullptr;
+  // The dialogs' picks, remembered for the next start.
+  PickedFiles picked = {};
 };
 
-using SetCommand = std::function<void(Json& args, Reply reply, Services& services)>;
+// A command of a set: its arguments (read with the command's own name in the
+// error texts), the reply, and what commands may use.
+using SetCommand = std::function<void(ArgReader& args, Reply reply, Services& services)>;
 
 struct CommandSet {
   std::string name;  // "fs", "dialog", ...
@@ -70,14 +72,14 @@ class Router {
   CommandHandler handler_;
 };
 
-// The sets this framework carries. The GTK-bound ones (dialog, clipboard) live
-// with the backend.
+// The sets this framework carries. Each reads its arguments here; what only
+// the toolkit can do (the window, dialogs, the clipboard) it asks of the engine.
 CommandSet fs_commands();
 CommandSet path_commands();
 CommandSet event_commands();
 CommandSet window_commands();
 CommandSet dialog_commands();
 CommandSet clipboard_commands();
-CommandSet http_commands();  // empty until the HTTP client is built in
+CommandSet http_commands();
 
 }  // namespace quillet::framework

@@ -1,58 +1,144 @@
 #include "file_io.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
+#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
-#include <cstring>
+#include <memory>
+#include <optional>
 #include <utility>
+
+#include "../base/failure_text.h"
+#include "../base/io.h"
+#include "../base/unique_fd.h"
 
 namespace quillet::framework {
 
+namespace fs = std::filesystem;
+
 namespace {
 
-class Fd {
- public:
-  explicit Fd(int fd = -1) : fd_(fd) {}
-  Fd(const Fd&) = delete;
-  Fd& operator=(const Fd&) = delete;
-  ~Fd() { reset(); }
-  int get() const { return fd_; }
-  int release() { return std::exchange(fd_, -1); }
-  void reset() {
-    if (fd_ >= 0) ::close(fd_);
-    fd_ = -1;
-  }
-
- private:
-  int fd_;
-};
-
-Failure os_failure(const char* what, const std::filesystem::path& path, int err) {
-  return Failure{std::string(what) + ": " + path.string() + " \u2014 " + std::strerror(err) + " (os error " +
-                 std::to_string(err) + ")"};
+// Built on workers: the system's text through the thread-safe builder.
+Failure os_failure(const char* what, const fs::path& path, int err) {
+  return Failure{coded(what, path.string(), os_error_text(err))};
 }
 
-bool write_all(int fd, const std::uint8_t* data, std::size_t size, int& err) {
-  while (size > 0) {
-    ssize_t n = ::write(fd, data, size);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      err = errno;
-      return false;
-    }
-    data += n;
-    size -= static_cast<std::size_t>(n);
+Failure write_failure(const fs::path& path, int err) {
+  return Failure{coded("failed to write file", path.string(), write_error_text(err))};
+}
+
+std::string fd_link(int fd) { return "/proc/self/fd/" + std::to_string(fd); }
+
+// Where an open descriptor really is, every link resolved.
+std::optional<fs::path> real_path_of(int fd) {
+  std::error_code ec;
+  fs::path real = fs::read_symlink(fd_link(fd), ec);
+  if (ec || real.empty() || real.native().front() != '/') return std::nullopt;
+  return real;
+}
+
+// A save writes into an unnamed file of the folder and links it into place when
+// it is complete. Where the file system has no unnamed files it writes a named
+// sibling "<name>.quillet-XXXXXX" instead; a save holds a lock on its file while
+// it runs, so a sibling nobody holds is debris of a save that was killed.
+constexpr std::string_view kSiblingMark = ".quillet-";
+constexpr std::size_t kSiblingRandom = 6;
+
+bool is_sibling_of(std::string_view entry, std::string_view name) {
+  if (entry.size() != name.size() + kSiblingMark.size() + kSiblingRandom || entry.substr(0, name.size()) != name ||
+      entry.substr(name.size(), kSiblingMark.size()) != kSiblingMark)
+    return false;
+  const auto random = entry.substr(name.size() + kSiblingMark.size());
+  return std::all_of(random.begin(), random.end(), [](unsigned char c) { return std::isalnum(c); });
+}
+
+std::string sibling_name(const std::string& name) {
+  static const char kChars[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+  unsigned char random[kSiblingRandom] = {};
+  if (::getrandom(random, sizeof random, 0) != static_cast<ssize_t>(sizeof random)) return {};
+  std::string sibling = name + std::string(kSiblingMark);
+  for (unsigned char r : random) sibling += kChars[r % (sizeof kChars - 1)];
+  return sibling;
+}
+
+void remove_stale_siblings(int folder, const std::string& name) {
+  UniqueFd listing(::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (!listing) return;
+  std::unique_ptr<DIR, int (*)(DIR*)> dir(::fdopendir(listing.get()), ::closedir);
+  if (!dir) return;
+  listing.release();  // the DIR owns it now
+  std::vector<std::string> stale;
+  while (const dirent* entry = ::readdir(dir.get()))
+    if (is_sibling_of(entry->d_name, name)) stale.emplace_back(entry->d_name);
+  for (const auto& sibling : stale) {
+    UniqueFd fd(::openat(folder, sibling.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    struct stat st {};
+    if (fd && ::fstat(fd.get(), &st) == 0 && S_ISREG(st.st_mode) && ::flock(fd.get(), LOCK_EX | LOCK_NB) == 0)
+      ::unlinkat(folder, sibling.c_str(), 0);
   }
-  return true;
+}
+
+// A new private file to write the save into: unnamed where the file system
+// allows it (`sibling` stays empty), else a named sibling.
+UniqueFd create_replacement(int folder, const std::string& name, std::string& sibling) {
+  sibling.clear();
+  UniqueFd fd(::openat(folder, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600));
+  if (!fd) {
+    for (int attempt = 0; attempt < 100 && !fd; ++attempt) {
+      sibling = sibling_name(name);
+      if (sibling.empty()) break;
+      fd.reset(::openat(folder, sibling.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+      if (!fd && errno != EEXIST) break;
+    }
+    if (!fd) sibling.clear();
+  }
+  if (fd) ::flock(fd.get(), LOCK_EX);
+  return fd;
+}
+
+// Puts the finished replacement in place of `name` in one step. An unnamed file
+// is linked under a sibling name first when a file is to be replaced.
+bool put_in_place(int folder, const std::string& name, int fd, std::string& sibling) {
+  if (sibling.empty()) {
+    if (::linkat(AT_FDCWD, fd_link(fd).c_str(), folder, name.c_str(), AT_SYMLINK_FOLLOW) == 0) return true;
+    if (errno != EEXIST) return false;
+    for (int attempt = 0; attempt < 100 && sibling.empty(); ++attempt) {
+      sibling = sibling_name(name);
+      if (sibling.empty()) return false;
+      if (::linkat(AT_FDCWD, fd_link(fd).c_str(), folder, sibling.c_str(), AT_SYMLINK_FOLLOW) != 0) {
+        if (errno != EEXIST) {
+          sibling.clear();
+          return false;
+        }
+        sibling.clear();
+      }
+    }
+    if (sibling.empty()) return false;
+  }
+  return ::renameat(folder, sibling.c_str(), folder, name.c_str()) == 0;
 }
 
 }  // namespace
 
-Result<std::vector<std::uint8_t>> read_whole_file(const std::filesystem::path& path) {
-  Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-  if (fd.get() < 0) return os_failure("failed to open file", path, errno);
+Result<std::vector<std::uint8_t>> read_file_in_scope(const FileScope& scope, const std::string& given) {
+  auto checked = scope.check(given);
+  if (!checked) return Failure{checked.error()};
+  const fs::path& path = checked.value();
+  // Found without opening it (no device or pipe wakes up), judged by its real
+  // place, and only then opened for reading.
+  UniqueFd found(::open(path.c_str(), O_PATH | O_CLOEXEC));
+  if (!found) return os_failure("failed to open file", path, errno);
+  const auto real = real_path_of(found.get());
+  if (!real || !scope.holds(*real)) return Failure{forbidden_path_text(given)};
+  UniqueFd fd(::open(fd_link(found.get()).c_str(), O_RDONLY | O_NOCTTY | O_CLOEXEC));
+  if (!fd) return os_failure("failed to open file", path, errno);
+
   struct stat st {};
   if (::fstat(fd.get(), &st) != 0) return os_failure("failed to read file", path, errno);
   if (S_ISDIR(st.st_mode)) return os_failure("failed to read file", path, EISDIR);
@@ -80,33 +166,70 @@ Result<std::vector<std::uint8_t>> read_whole_file(const std::filesystem::path& p
   return out;
 }
 
-Result<bool> write_whole_file(const std::filesystem::path& path, const std::uint8_t* data, std::size_t size) {
+namespace {
+
+// Writes `name` in the open folder: a new file private, an existing one
+// replaced in one step, keeping its mode unless `mode` is given. `path` names
+// the file in failure texts.
+Result<bool> write_in_folder(int folder, const fs::path& path, const std::string& name, const std::uint8_t* data,
+                             std::size_t size, std::optional<mode_t> mode) {
   struct stat st {};
-  bool exists = ::lstat(path.c_str(), &st) == 0;
+  const bool exists = ::fstatat(folder, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;
   if (exists && S_ISDIR(st.st_mode)) return os_failure("failed to write file", path, EISDIR);
 
-  if (exists && S_ISREG(st.st_mode)) {
-    std::string tmpl = path.string() + ".XXXXXX";
-    Fd tmp(::mkostemp(tmpl.data(), O_CLOEXEC));
-    if (tmp.get() >= 0) {
-      int err = 0;
-      (void)::fchmod(tmp.get(), st.st_mode & 07777);  // keep the replaced file's mode
-      bool ok = write_all(tmp.get(), data, size, err) && ::fsync(tmp.get()) == 0;
-      if (ok && ::close(tmp.release()) != 0) { ok = false; err = errno; }
-      if (ok && ::rename(tmpl.c_str(), path.c_str()) == 0) return true;
-      if (!err) err = errno;
-      ::unlink(tmpl.c_str());
-      return os_failure("failed to write file", path, err);
+  // A user's file is replaced only when it is a plain file; the app's own file
+  // (its mode given) replaces whatever stands in its place.
+  if (!exists || S_ISREG(st.st_mode) || mode) {
+    remove_stale_siblings(folder, name);
+    std::string sibling;
+    UniqueFd tmp = create_replacement(folder, name, sibling);
+    if (tmp) {
+      if (mode) (void)::fchmod(tmp.get(), *mode);
+      else if (exists) (void)::fchmod(tmp.get(), st.st_mode & 07777);  // keep the replaced file's mode
+      int err = write_all(tmp.get(), data, size);
+      const bool ok = err == 0 && ::fsync(tmp.get()) == 0 && put_in_place(folder, name, tmp.get(), sibling);
+      if (!ok && err == 0) err = errno;
+      tmp.reset();  // after the fsync a close has nothing left to report
+      if (ok) {
+        // The new name itself is made durable too.
+        if (UniqueFd dir(::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC)); dir) ::fsync(dir.get());
+        return true;
+      }
+      if (!sibling.empty()) ::unlinkat(folder, sibling.c_str(), 0);
+      return write_failure(path, err);
     }
     // The folder takes no new files: write the file in place.
   }
 
-  Fd fd(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600));
-  if (fd.get() < 0) return os_failure("failed to open file", path, errno);
-  int err = 0;
-  if (!write_all(fd.get(), data, size, err)) return os_failure("failed to write file", path, err);
-  if (::close(fd.release()) != 0) return os_failure("failed to write file", path, errno);
+  UniqueFd fd(::openat(folder, name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, mode.value_or(0600)));
+  if (!fd) return os_failure("failed to open file", path, errno);
+  if (const int err = write_all(fd.get(), data, size); err != 0) return write_failure(path, err);
+  if (!fd.close()) return os_failure("failed to write file", path, errno);
   return true;
+}
+
+}  // namespace
+
+Result<bool> write_file_in_scope(const FileScope& scope, const std::string& given, const std::uint8_t* data,
+                                 std::size_t size) {
+  auto checked = scope.check(given);
+  if (!checked) return Failure{checked.error()};
+  const fs::path& path = checked.value();
+  const std::string name = path.filename().string();
+  // Everything below happens relative to the folder judged here, so nothing on
+  // the way can be swapped for a link afterwards.
+  UniqueFd folder(::open(path.parent_path().c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+  if (!folder) return os_failure("failed to open file", path, errno);
+  const auto real_folder = real_path_of(folder.get());
+  if (name.empty() || !real_folder || !scope.holds(*real_folder / name)) return Failure{forbidden_path_text(given)};
+  return write_in_folder(folder.get(), path, name, data, size, std::nullopt);
+}
+
+Result<bool> write_private_file(const fs::path& path, const std::uint8_t* data, std::size_t size) {
+  const std::string name = path.filename().string();
+  UniqueFd folder(::open(path.parent_path().c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+  if (name.empty() || !folder) return os_failure("failed to open file", path, name.empty() ? EISDIR : errno);
+  return write_in_folder(folder.get(), path, name, data, size, 0600);
 }
 
 }  // namespace quillet::framework

@@ -1,6 +1,6 @@
 #include "main_loop.h"
 
-#include <glib.h>
+#include "../base/glib_owned.h"
 
 #include <algorithm>
 #include <condition_variable>
@@ -58,11 +58,10 @@ class WorkerPool {
 }  // namespace
 
 void post_to_main(std::function<void()> task) {
-  GSource* source = g_idle_source_new();
-  g_source_set_priority(source, G_PRIORITY_DEFAULT);
-  g_source_set_callback(source, run_posted, new std::function<void()>(std::move(task)), free_posted);
-  g_source_attach(source, nullptr);  // thread-safe; wakes the main loop
-  g_source_unref(source);
+  GOwned<GSource> source(g_idle_source_new());
+  g_source_set_priority(source.get(), G_PRIORITY_DEFAULT);
+  g_source_set_callback(source.get(), run_posted, new std::function<void()>(std::move(task)), free_posted);
+  g_source_attach(source.get(), nullptr);  // thread-safe; wakes the main loop
 }
 
 namespace {

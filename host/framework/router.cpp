@@ -28,14 +28,15 @@ void Router::page_gone() const {
 void Router::route(const std::string& cmd, Json args, const std::string& window, bool local, Reply reply,
                    Services& services) const {
   if (cmd.rfind("plugin:", 0) == 0) {
-    if (!command_granted(cmd, window, local)) return reply(Failure{not_allowed_text(cmd)});
+    if (!services.permissions.command_granted(cmd, window, local)) return reply(Failure{not_allowed_text(cmd)});
     auto it = commands_.find(cmd);
     if (it == commands_.end()) return reply(Failure{"Command " + cmd + " not found"});
     if (!args.is_object()) args = Json::object();
-    // No exception crosses the bridge: a command that throws (a mistyped
-    // option read by the JSON reader) answers with its text instead.
+    ArgReader reader(args, cmd.substr(cmd.find('|') + 1));
+    // No exception crosses the bridge: a command that throws answers with its
+    // text instead.
     try {
-      return it->second(args, reply, services);
+      return it->second(reader, reply, services);
     } catch (const std::exception& e) {
       return reply(Failure{e.what()});
     } catch (...) {

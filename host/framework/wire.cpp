@@ -1,6 +1,6 @@
 #include "wire.h"
 
-#include <glib.h>
+#include "../base/glib_owned.h"
 
 namespace quillet::framework {
 
@@ -9,10 +9,9 @@ namespace {
 Json encode(const Json& v) {
   if (v.is_binary()) {
     const auto& bin = v.get_binary();
-    gchar* b64 = g_base64_encode(bin.data(), bin.size());
+    GOwned<char> b64(g_base64_encode(bin.data(), bin.size()));
     Json out = Json::object();
-    out[kBytesMarker] = std::string(b64);
-    g_free(b64);
+    out[kBytesMarker] = std::string(b64.get());
     return out;
   }
   if (v.is_array()) {

@@ -4,7 +4,7 @@
 // values (and Uint8Array on the page) at either end.
 #include <string>
 
-#include "../result.h"
+#include "../base/result.h"
 
 namespace quillet::framework {
 

@@ -4,6 +4,16 @@
 
 #include <cstring>
 
+#include "../base/failure_text.h"
+#include "../base/glib_owned.h"
+
+namespace quillet {
+template <>
+struct GLibFree<SecretValue> {
+  void operator()(SecretValue* p) const { secret_value_unref(p); }
+};
+}  // namespace quillet
+
 namespace quillet::platform {
 
 Result<std::optional<std::string>> MemoryKeyStore::read(const std::string& service, const std::string& user) {
@@ -72,44 +82,39 @@ bool unreachable(const GError* error) {
 
 Failure failure_of(GError* error) {
   if (g_dbus_error_is_remote_error(error)) g_dbus_error_strip_remote_error(error);
-  std::string text = unreachable(error) ? "Couldn't access platform secure storage: "
-                                        : "Platform secure storage failure: ";
-  text += error->message ? error->message : "unknown error";
-  g_error_free(error);
-  return Failure{std::move(text)};
+  return Failure{coded(unreachable(error) ? "Couldn't access platform secure storage" : "Platform secure storage failure",
+                       error->message ? error->message : "unknown error")};
 }
 
 class SecretServiceStore : public KeyStore {
  public:
   Result<std::optional<std::string>> read(const std::string& service, const std::string& user) override {
-    GError* error = nullptr;
-    SecretValue* value = secret_password_lookup_binary_sync(schema(), nullptr, &error, "service", service.c_str(),
-                                                            "username", user.c_str(), nullptr);
-    if (error) return failure_of(error);
+    GOwned<GError> error;
+    // Released with secret_value_unref, which wipes its copy of the secret.
+    GOwned<SecretValue> value(secret_password_lookup_binary_sync(schema(), nullptr, out(error), "service",
+                                                                 service.c_str(), "username", user.c_str(), nullptr));
+    if (error) return failure_of(error.get());
     if (!value) return std::optional<std::string>{};
     gsize length = 0;
-    const gchar* data = secret_value_get(value, &length);
-    std::optional<std::string> secret;
-    if (g_utf8_validate_len(data, length, nullptr)) secret.emplace(data, length);
-    secret_value_unref(value);  // wipes its copy of the secret
-    if (!secret) return Failure{"Data is not UTF-8 encoded"};
-    return secret;
+    const gchar* data = secret_value_get(value.get(), &length);
+    if (!g_utf8_validate_len(data, length, nullptr)) return Failure{"Data is not UTF-8 encoded"};
+    return std::optional<std::string>{std::string(data, length)};
   }
 
   Result<Done> write(const std::string& service, const std::string& user, const std::string& secret) override {
-    GError* error = nullptr;
+    GOwned<GError> error;
     const std::string label = user + "." + service;
-    secret_password_store_sync(schema(), SECRET_COLLECTION_DEFAULT, label.c_str(), secret.c_str(), nullptr, &error,
-                               "service", service.c_str(), "username", user.c_str(), nullptr);
-    if (error) return failure_of(error);
+    secret_password_store_sync(schema(), SECRET_COLLECTION_DEFAULT, label.c_str(), secret.c_str(), nullptr,
+                               out(error), "service", service.c_str(), "username", user.c_str(), nullptr);
+    if (error) return failure_of(error.get());
     return Done{};
   }
 
   Result<Done> erase(const std::string& service, const std::string& user) override {
-    GError* error = nullptr;
-    secret_password_clear_sync(schema(), nullptr, &error, "service", service.c_str(), "username", user.c_str(),
+    GOwned<GError> error;
+    secret_password_clear_sync(schema(), nullptr, out(error), "service", service.c_str(), "username", user.c_str(),
                                nullptr);
-    if (error) return failure_of(error);
+    if (error) return failure_of(error.get());
     return Done{};
   }
 };

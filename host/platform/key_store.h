@@ -7,7 +7,7 @@
 #include <utility>
 #include <variant>
 
-#include "../result.h"
+#include "../base/result.h"
 
 namespace quillet::platform {
 

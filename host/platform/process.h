@@ -1,7 +1,10 @@
 #pragma once
 // Starting programs: always directly with an argument vector (never through a
 // shell), with a clean signal state and no inherited descriptors beyond 0-2.
+#include <chrono>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace quillet::platform {
@@ -14,6 +17,7 @@ struct ExitStatus {
 
 struct Captured {
   ExitStatus status;
+  bool timed_out = false;  // stopped at the time limit (status is then the kill)
   std::string out;  // standard output, unless redirected to stdout_fd
   std::string err;  // standard error
 };
@@ -22,6 +26,12 @@ struct RunOptions {
   // When >= 0, the child's standard output goes to this descriptor instead of
   // being captured.
   int stdout_fd = -1;
+  // When set, the child runs in a process group of its own, and the group is
+  // killed once the limit has passed.
+  std::optional<std::chrono::seconds> time_limit;
+  // Variables set for the child over the host's own environment, which it
+  // otherwise inherits whole.
+  std::vector<std::pair<std::string, std::string>> env;
 };
 
 // Runs argv[0] (searched on PATH when it holds no slash) with standard input from
@@ -29,11 +39,11 @@ struct RunOptions {
 // waits for it. Returns 0, or the errno why it could not be started.
 int run_captured(const std::vector<std::string>& argv, Captured& result, const RunOptions& options = {});
 
-// Starts argv[0] with the host's standard handles and returns at once; a
-// background thread reaps the child. Returns 0, or the errno why it could not start.
-int spawn_detached(const std::vector<std::string>& argv);
-
 // "terminated by signal N (name)", for a child that died by a signal.
 std::string signal_text(int signal);
+
+// Why a run failed, in the program's words: its standard error, trimmed, or
+// the signal that ended it; empty when it said nothing.
+std::string failure_detail(const Captured& run);
 
 }  // namespace quillet::platform

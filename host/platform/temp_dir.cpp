@@ -56,48 +56,25 @@ bool starts_with(const std::vector<std::string>& parts, const std::vector<std::s
   return true;
 }
 
+// The folder, made ready; a failure is the bare detail ("<folder> — <error>"),
+// for the caller to name.
+Result<std::filesystem::path> ready_temp_dir() {
+  const auto dir = candidate();
+  const auto failed = [&dir](int err) { return Failure{about(dir.string(), os_error_text(err))}; };
+  if (::mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST) return failed(errno);
+  struct stat st{};
+  if (::lstat(dir.c_str(), &st) != 0) return failed(errno);
+  if (S_ISLNK(st.st_mode) || !S_ISDIR(st.st_mode) || st.st_uid != ::getuid())
+    return Failure{dir.string() + " is not a private folder of this user"};
+  if ((st.st_mode & 0077) != 0 && ::chmod(dir.c_str(), 0700) != 0) return failed(errno);
+  return dir;
+}
+
 }  // namespace
 
-struct TempEntryAccess {
-  static void set(TempEntry& e, int fd, std::string name, std::filesystem::path path) {
-    if (e.parent_fd_ >= 0) ::close(e.parent_fd_);
-    e.parent_fd_ = fd;
-    e.name_ = std::move(name);
-    e.path_ = std::move(path);
-  }
-};
-
-TempEntry::TempEntry(TempEntry&& other) noexcept
-    : parent_fd_(other.parent_fd_), name_(std::move(other.name_)), path_(std::move(other.path_)) {
-  other.parent_fd_ = -1;
-}
-
-TempEntry& TempEntry::operator=(TempEntry&& other) noexcept {
-  if (this != &other) {
-    if (parent_fd_ >= 0) ::close(parent_fd_);
-    parent_fd_ = other.parent_fd_;
-    name_ = std::move(other.name_);
-    path_ = std::move(other.path_);
-    other.parent_fd_ = -1;
-  }
-  return *this;
-}
-
-TempEntry::~TempEntry() {
-  if (parent_fd_ >= 0) ::close(parent_fd_);
-}
-
 Result<std::filesystem::path> private_temp_dir() {
-  const auto dir = candidate();
-  if (::mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST)
-    return Failure{"temp_dir_failed: " + dir.string() + " \u2014 " + os_error_text(errno)};
-  struct stat st{};
-  if (::lstat(dir.c_str(), &st) != 0)
-    return Failure{"temp_dir_failed: " + dir.string() + " \u2014 " + os_error_text(errno)};
-  if (S_ISLNK(st.st_mode) || !S_ISDIR(st.st_mode) || st.st_uid != ::getuid())
-    return Failure{"temp_dir_failed: " + dir.string() + " is not a private folder of this user"};
-  if ((st.st_mode & 0077) != 0 && ::chmod(dir.c_str(), 0700) != 0)
-    return Failure{"temp_dir_failed: " + dir.string() + " \u2014 " + os_error_text(errno)};
+  auto dir = ready_temp_dir();
+  if (!dir) return Failure{coded("temp_dir_failed", dir.error())};
   return dir;
 }
 
@@ -108,18 +85,13 @@ long long epoch_millis() {
 }
 
 Result<TempFile> create_temp_file(const std::string& prefix, const std::string& extension) {
-  auto dir = private_temp_dir();
-  if (!dir) {
-    // Drop the folder's own code: the caller names the failure.
-    const std::string& text = dir.error();
-    const auto colon = text.find(": ");
-    return Failure{colon == std::string::npos ? text : text.substr(colon + 2)};
-  }
+  auto dir = ready_temp_dir();  // the caller names a failure
+  if (!dir) return Failure{dir.error()};
   long long ms = epoch_millis();
   for (int attempt = 0; attempt < 10000; ++attempt, ++ms) {
     auto path = dir.value() / (prefix + "_" + std::to_string(ms) + "." + extension);
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (fd >= 0) return TempFile{std::move(path), fd};
+    UniqueFd fd(::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+    if (fd) return TempFile{std::move(path), std::move(fd)};
     if (errno != EEXIST) return Failure{os_error_text(errno)};
   }
   return Failure{os_error_text(EEXIST)};
@@ -151,41 +123,38 @@ TempLookup locate_temp_entry(const std::string& path, TempEntry& entry, int& err
     return TempLookup::Outside;
   }
 
-  int fd = ::open(real.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) {
+  UniqueFd fd(::open(real.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+  if (!fd) {
     err = errno;
     return TempLookup::Error;
   }
   if (skip == parts->size()) {
     // The folder itself: held by its parent, named by its last component.
-    ::close(fd);
-    const int parent = ::open(real.parent_path().c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
-    if (parent < 0) {
+    UniqueFd parent(::open(real.parent_path().c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+    if (!parent) {
       err = errno;
       return TempLookup::Error;
     }
-    TempEntryAccess::set(entry, parent, real.filename().string(), real);
+    entry = TempEntry{std::move(parent), real.filename().string(), real};
     return TempLookup::Found;
   }
   auto normal = real;
   for (std::size_t i = skip; i + 1 < parts->size(); ++i) {
     const std::string& part = (*parts)[i];
-    const int next = ::openat(fd, part.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    if (next < 0) {
+    UniqueFd next(::openat(fd.get(), part.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    if (!next) {
       const int e = errno;
       struct stat st{};
-      const bool link = ::fstatat(fd, part.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(st.st_mode);
-      ::close(fd);
-      if (link) return TempLookup::Outside;
+      if (::fstatat(fd.get(), part.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(st.st_mode))
+        return TempLookup::Outside;
       err = e;
       return TempLookup::Error;
     }
-    ::close(fd);
-    fd = next;
+    fd = std::move(next);
     normal /= part;
   }
   normal /= parts->back();
-  TempEntryAccess::set(entry, fd, parts->back(), normal);
+  entry = TempEntry{std::move(fd), parts->back(), normal};
   return TempLookup::Found;
 }
 

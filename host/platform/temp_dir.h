@@ -5,7 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "../result.h"
+#include "../base/result.h"
+#include "../base/unique_fd.h"
 
 namespace quillet::platform {
 
@@ -16,7 +17,7 @@ Result<std::filesystem::path> private_temp_dir();
 // A new file of the temporary folder, open for writing.
 struct TempFile {
   std::filesystem::path path;
-  int fd = -1;
+  UniqueFd fd;
 };
 
 // Creates "<prefix>_<ms>.<extension>" in the temporary folder (exclusive, 0600,
@@ -30,26 +31,12 @@ long long epoch_millis();
 
 // A path found inside the temporary folder, held by its parent folder so that
 // nothing on the way can be swapped for a link.
-class TempEntry {
- public:
-  TempEntry() = default;
-  TempEntry(const TempEntry&) = delete;
-  TempEntry& operator=(const TempEntry&) = delete;
-  TempEntry(TempEntry&& other) noexcept;
-  TempEntry& operator=(TempEntry&& other) noexcept;
-  ~TempEntry();
-
-  int parent_fd() const { return parent_fd_; }
+struct TempEntry {
+  UniqueFd parent;
   // The last component (for the folder itself, its own name under its parent).
-  const std::string& name() const { return name_; }
+  std::string name;
   // The normal form of the path, through the folder's real path.
-  const std::filesystem::path& path() const { return path_; }
-
- private:
-  friend struct TempEntryAccess;
-  int parent_fd_ = -1;
-  std::string name_;
-  std::filesystem::path path_;
+  std::filesystem::path path;
 };
 
 // Outcome of locating a path: Outside when its lexically normal form does not

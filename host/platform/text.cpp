@@ -6,29 +6,6 @@
 
 namespace quillet::platform {
 
-std::string os_error_text(int err) {
-  char buf[256];
-  // GNU strerror_r: thread-safe, may return a static string instead of buf.
-  const char* message = ::strerror_r(err, buf, sizeof buf);
-  return std::string(message) + " (os error " + std::to_string(err) + ")";
-}
-
-std::string coded(std::string_view code, std::string_view detail) {
-  std::string text(code);
-  text += ": ";
-  text += detail;
-  return text;
-}
-
-std::string coded(std::string_view code, std::string_view subject, std::string_view detail) {
-  std::string text(code);
-  text += ": ";
-  text += subject;
-  text += " \u2014 ";
-  text += detail;
-  return text;
-}
-
 std::string start_error_text(std::string_view program, int err) {
   if (err == ENOENT && program.find('/') == std::string_view::npos) return "program not found";
   return os_error_text(err);

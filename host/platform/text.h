@@ -1,19 +1,12 @@
 #pragma once
-// Text helpers shared by the command bodies: the host's failure-text form and
-// the decoding of program output.
+// Text helpers shared by the command bodies: why a program did not start, and
+// the decoding of program output. Failure texts are built by base/failure_text.h.
 #include <string>
 #include <string_view>
 
+#include "../base/failure_text.h"
+
 namespace quillet::platform {
-
-// "<system message> (os error N)", the host's form of an operating-system error.
-std::string os_error_text(int err);
-
-// "code: detail".
-std::string coded(std::string_view code, std::string_view detail);
-
-// "code: subject — detail", for a failure about a program path or a device.
-std::string coded(std::string_view code, std::string_view subject, std::string_view detail);
 
 // Why a program could not be started: "program not found" when a bare name was
 // not found on the search path, else the system error.

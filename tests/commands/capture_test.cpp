@@ -5,7 +5,7 @@
 #include <regex>
 #include <thread>
 
-#include "commands.h"
+#include "commands/commands.h"
 #include "platform/temp_dir.h"
 #include "support.h"
 
@@ -100,6 +100,17 @@ TEST(OcrTesseract, PassesItsArgumentsInOrderAndAnswersStdoutUntrimmed) {
   ASSERT_TRUE(answer.ok()) << answer.error();
   EXPECT_EQ(answer.value()["text"], "[" + image.string() + "][stdout][-l][slk+eng][--psm][3] \uFFFD \n\n");
   EXPECT_FALSE(fs::exists(image));
+}
+
+// Tesseract runs on one thread: its own limit replaces the host's, and the rest
+// of the host's environment (its language data, its locale) goes with it.
+TEST(OcrTesseract, RunsOnOneThreadInTheHostsEnvironment) {
+  ScopedEnv limit("OMP_THREAD_LIMIT", "8");
+  ScopedEnv kept("TESSDATA_PREFIX", "/usr/share/tesseract-ocr/5/tessdata");
+  const auto exe = fake_ocr("env | grep -E '^(OMP_THREAD_LIMIT|TESSDATA_PREFIX)=' | sort");
+  auto answer = ocr_tesseract(exe.string(), temp_image().string(), "ces");
+  ASSERT_TRUE(answer.ok()) << answer.error();
+  EXPECT_EQ(answer.value()["text"], "OMP_THREAD_LIMIT=1\nTESSDATA_PREFIX=/usr/share/tesseract-ocr/5/tessdata\n");
 }
 
 TEST(OcrTesseract, ReadsLargeOutputOnBothStreamsWithoutStalling) {

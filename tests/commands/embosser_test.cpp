@@ -6,7 +6,7 @@
 
 #include <regex>
 
-#include "commands.h"
+#include "commands/commands.h"
 #include "platform/ports.h"
 #include "platform/process.h"
 #include "platform/temp_dir.h"
@@ -37,7 +37,8 @@ fs::path recording_tool(const fs::path& dir) {
   const auto tool = dir / "print tool";
   write_script(tool, "out=\"" + (dir / "record").string() +
                          "\"\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > \"$out.tmp\"\n"
-                         "cat \"$2\" > \"" + (dir / "file").string() + "\"\nmv \"$out.tmp\" \"$out\"");
+                         "cat \"$2\" > \"" + (dir / "file").string() + "\"\nstat -c %a \"$2\" > \"" +
+                         (dir / "mode").string() + "\"\nmv \"$out.tmp\" \"$out\"");
   return tool;
 }
 
@@ -59,7 +60,7 @@ TEST(PrintIbprint, WritesAPrivateTempFileAndStartsTheToolWithItsArguments) {
     auto answer = print_ibprint(bytes, tool.string(), "Index Everest D V5", c.copies);
     ASSERT_TRUE(answer.ok()) << answer.error();
     EXPECT_TRUE(answer.value().is_null());
-    ASSERT_TRUE(eventually([&] { return fs::exists(dir / "record"); }));
+    ASSERT_TRUE(fs::exists(dir / "record"));  // the answer waits for the tool
 
     const auto args = lines(read_file(dir / "record"));
     ASSERT_GE(args.size(), 5u);
@@ -71,10 +72,8 @@ TEST(PrintIbprint, WritesAPrivateTempFileAndStartsTheToolWithItsArguments) {
     EXPECT_EQ(file.parent_path(), temp_folder());
     EXPECT_TRUE(std::regex_match(file.filename().string(), std::regex(R"(braille_\d+\.txt)"))) << file;
     EXPECT_EQ(read_file(dir / "file"), std::string("A\0\xFF\n\x8A", 5));
-    EXPECT_EQ(read_file(file), std::string("A\0\xFF\n\x8A", 5));  // left for the tool, never deleted
-    struct stat st{};
-    ASSERT_EQ(::stat(file.c_str(), &st), 0);
-    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    EXPECT_EQ(read_file(dir / "mode"), "600\n");
+    EXPECT_FALSE(fs::exists(file));  // removed once the tool has finished
   }
 }
 
@@ -83,7 +82,6 @@ TEST(PrintIbprint, JobsInTheSameMillisecondGetTheirOwnFiles) {
   for (int i = 0; i < 50; ++i) {
     auto file = platform::create_temp_file("braille", "txt");
     ASSERT_TRUE(file.ok()) << file.error();
-    ::close(file.value().fd);
     paths.insert(file.value().path);
   }
   EXPECT_EQ(paths.size(), 50u);
@@ -92,8 +90,44 @@ TEST(PrintIbprint, JobsInTheSameMillisecondGetTheirOwnFiles) {
 TEST(PrintIbprint, AnEmptyJobStillMakesAFileAndStartsTheTool) {
   const auto dir = scratch_folder();
   ASSERT_TRUE(print_ibprint({}, recording_tool(dir).string(), "E", std::nullopt).ok());
-  ASSERT_TRUE(eventually([&] { return fs::exists(dir / "record"); }));
+  EXPECT_TRUE(fs::exists(dir / "record"));
   EXPECT_EQ(read_file(dir / "file"), "");
+}
+
+namespace {
+bool temp_folder_is_empty() { return fs::is_empty(temp_folder()); }
+}  // namespace
+
+// The tool's failure is the print's failure, with the tool's own words.
+TEST(PrintIbprint, AToolThatFailsAnswersItsErrorText) {
+  const auto dir = scratch_folder();
+  const struct {
+    std::string body, detail;
+  } cases[] = {
+      {"echo 'request id is none' ; echo '  lp: The printer or class does not exist.  ' >&2; exit 1",
+       "lp: The printer or class does not exist."},
+      {"exit 3", "exit status 3"},
+      {"kill -TERM $$", "terminated by signal 15 (Terminated)"},
+  };
+  for (const auto& c : cases) {
+    write_script(dir / "tool", c.body);
+    auto answer = print_ibprint({'x'}, (dir / "tool").string(), "E", std::nullopt);
+    ASSERT_FALSE(answer.ok()) << c.body;
+    EXPECT_EQ(answer.error(), "ibprint_launch_failed: " + (dir / "tool").string() + " \u2014 " + c.detail);
+    EXPECT_TRUE(temp_folder_is_empty()) << c.body;
+  }
+}
+
+// A tool that hangs is stopped at the time limit, with whatever it started.
+TEST(PrintIbprint, AToolThatDoesNotFinishIsStoppedAtTheTimeLimit) {
+  const auto dir = scratch_folder();
+  write_script(dir / "tool", "sleep 60 &\necho $! > \"" + (dir / "pid").string() + "\"\nwait");
+  auto answer = print_ibprint({'x'}, (dir / "tool").string(), "E", std::nullopt, std::chrono::seconds(1));
+  ASSERT_FALSE(answer.ok());
+  EXPECT_EQ(answer.error(), "ibprint_launch_failed: " + (dir / "tool").string() + " \u2014 did not finish within 1 s");
+  EXPECT_TRUE(temp_folder_is_empty());
+  const pid_t sleeper = std::stoi(read_file(dir / "pid"));
+  EXPECT_TRUE(eventually([&] { return ::kill(sleeper, 0) != 0 && errno == ESRCH; }));
 }
 
 TEST(PrintIbprint, AToolThatCannotStartIsNamedInTheFailure) {
@@ -112,18 +146,16 @@ TEST(PrintIbprint, AToolThatCannotStartIsNamedInTheFailure) {
     auto answer = print_ibprint({'x'}, c.tool, "E", 2);
     ASSERT_FALSE(answer.ok());
     EXPECT_EQ(answer.error(), c.text);
+    EXPECT_TRUE(fs::is_empty(temp_folder()));  // no print file is left for a tool that never ran
   }
 }
 
 TEST(PrintIbprint, TheToolIsReapedOnceItEnds) {
   const auto dir = scratch_folder();
   ASSERT_TRUE(print_ibprint({'x'}, recording_tool(dir).string(), "E", std::nullopt).ok());
-  ASSERT_TRUE(eventually([&] { return fs::exists(dir / "record"); }));
-  // Once the host has reaped it there is no child left to wait for.
-  EXPECT_TRUE(eventually([] {
-    int status = 0;
-    return ::waitpid(-1, &status, WNOHANG) < 0 && errno == ECHILD;
-  }));
+  // Once the host has answered there is no child left to wait for.
+  int status = 0;
+  EXPECT_TRUE(::waitpid(-1, &status, WNOHANG) < 0 && errno == ECHILD);
 }
 
 TEST(PrintIbprint, ABareToolNameFindsTheToolBesideTheExecutableFirst) {
@@ -161,7 +193,7 @@ TEST(PrintTool, HandsTheFileToCupsAsARawJob) {
                                  "\"\nmv \"" + (bin / "args.tmp").string() + "\" \"" + (bin / "args").string() + "\"");
     ScopedEnv path("PATH", bin.string() + ":/usr/bin:/bin");
     ASSERT_TRUE(print_ibprint({'B', 'R', 'F'}, PRINT_TOOL, "Everest D", c.copies).ok());
-    ASSERT_TRUE(eventually([&] { return fs::exists(bin / "args"); }));
+    ASSERT_TRUE(fs::exists(bin / "args"));
     auto args = lines(read_file(bin / "args"));
     ASSERT_FALSE(args.empty());
     EXPECT_EQ(fs::path(args.back()).parent_path(), temp_folder());
@@ -169,6 +201,17 @@ TEST(PrintTool, HandsTheFileToCupsAsARawJob) {
     EXPECT_EQ(args, c.args);
     EXPECT_EQ(read_file(bin / "job"), "BRF");
   }
+}
+
+TEST(PrintTool, AQueueCupsDoesNotKnowFailsThePrint) {
+  const auto bin = scratch_folder();
+  write_script(bin / "lp", "echo 'lp: The printer or class does not exist.' >&2\nexit 1");
+  ScopedEnv path("PATH", bin.string() + ":/usr/bin:/bin");
+  auto answer = print_ibprint({'B'}, PRINT_TOOL, "No Such Queue", std::nullopt);
+  ASSERT_FALSE(answer.ok());
+  EXPECT_EQ(answer.error(), std::string("ibprint_launch_failed: ") + PRINT_TOOL +
+                                " \u2014 lp: The printer or class does not exist.");
+  EXPECT_TRUE(temp_folder_is_empty());
 }
 
 TEST(PrintTool, RefusesAnIncompleteCommandLine) {
@@ -183,28 +226,34 @@ TEST(PrintTool, RefusesAnIncompleteCommandLine) {
   }
 }
 
+// Ports in a scratch folder standing for /dev: links to real character devices.
 TEST(PrintLpt, WritesAllBytesOrReportsTheDevicesError) {
-  const std::string shm = "/dev/shm/quillet-test-" + std::to_string(::getpid());
-  write_file(shm, "keep");
-  const std::string fifo = shm + "-fifo";
-  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  const auto dev = scratch_folder();
+  const std::vector<fs::path> folders = {dev, dev / "usb"};
+  fs::create_directory(dev / "usb");
+  fs::create_symlink("/dev/null", dev / "lp0");
+  fs::create_symlink("/dev/full", dev / "lp1");
+  fs::create_symlink("/dev/null", dev / "usb" / "lp0");
+  write_file(dev / "lp5", "keep");
+  ASSERT_EQ(::mkfifo((dev / "lp6").c_str(), 0600), 0);
+  const std::string lp = (dev / "lp").string();
   const std::vector<std::uint8_t> big(200000, 'x');
   const struct {
     std::string port;
     std::vector<std::uint8_t> bytes;
     std::string failure;  // empty: success
   } cases[] = {
-      {"/dev/null", big, ""},
-      {"null", {'a'}, ""},
-      {"/dev/null", {}, ""},
-      {"/dev/full", {'a', 'b'}, "port_write_failed: /dev/full \u2014 No space left on device (os error 28)"},
-      {"/dev/no-such-port", {'a'}, "port_open_failed: /dev/no-such-port \u2014 No such file or directory (os error 2)"},
-      {"LPT9", {'a'}, "port_open_failed: /dev/lp8 \u2014 No such file or directory (os error 2)"},
-      {shm, {'a'}, "port_open_failed: " + shm + " \u2014 No such device (os error 19)"},
-      {fifo, {'a'}, "port_open_failed: " + fifo + " \u2014 No such device (os error 19)"},
+      {"LPT1", big, ""},
+      {lp + "0", {'a'}, ""},
+      {lp + "0", {}, ""},
+      {(dev / "usb" / "lp0").string(), {'a'}, ""},
+      {"LPT2", {'a', 'b'}, "port_write_failed: " + lp + "1 \u2014 No space left on device (os error 28)"},
+      {"LPT9", {'a'}, "port_open_failed: " + lp + "8 \u2014 No such file or directory (os error 2)"},
+      {lp + "5", {'a'}, "port_open_failed: " + lp + "5 \u2014 No such device (os error 19)"},
+      {lp + "6", {'a'}, "port_open_failed: " + lp + "6 \u2014 No such device (os error 19)"},
   };
   for (const auto& c : cases) {
-    auto answer = print_lpt(c.bytes, c.port);
+    auto answer = print_lpt(c.bytes, c.port, folders);
     if (c.failure.empty()) {
       ASSERT_TRUE(answer.ok()) << c.port << ": " << answer.error();
       EXPECT_TRUE(answer.value().is_null());
@@ -213,18 +262,26 @@ TEST(PrintLpt, WritesAllBytesOrReportsTheDevicesError) {
       EXPECT_EQ(answer.error(), c.failure);
     }
   }
-  EXPECT_EQ(read_file(shm), "keep");  // a regular file is never written or truncated
-  ::unlink(shm.c_str());
-  ::unlink(fifo.c_str());
+  EXPECT_EQ(read_file(dev / "lp5"), "keep");  // a regular file is never written or truncated
 }
 
-TEST(PrintLpt, MapsPortNamesToDevices) {
-  const std::pair<std::string, std::string> cases[] = {
-      {"LPT1", "/dev/lp0"},          {"LPT2", "/dev/lp1"},          {"LPT10", "/dev/lp9"},
-      {"LPT0", "/dev/LPT0"},         {"LPT", "/dev/LPT"},           {"lp0", "/dev/lp0"},
-      {"/dev/usb/lp0", "/dev/usb/lp0"}, {"/tmp/file", "/dev//tmp/file"}, {"", "/dev/"},
+// Only port names: LPTn and the device paths listed as parallel ports. Anything
+// else, however it would resolve, is refused before it is opened.
+TEST(PrintLpt, OnlyPortNamesReachADevice) {
+  const std::pair<std::string, std::string> mapped[] = {
+      {"LPT1", "/dev/lp0"},       {"LPT2", "/dev/lp1"},        {"LPT10", "/dev/lp9"},
+      {"/dev/lp0", "/dev/lp0"},   {"/dev/lp12", "/dev/lp12"}, {"/dev/usb/lp0", "/dev/usb/lp0"},
   };
-  for (const auto& [port, device] : cases) EXPECT_EQ(platform::port_device_path(port), device) << port;
+  for (const auto& [port, device] : mapped)
+    EXPECT_EQ(platform::port_device_path(port, {"/dev", "/dev/usb"}), device) << port;
+  for (const std::string port : {"../dev/null", "null", "/dev/null", "/dev/tty", "tty", "lp0", "LPT0", "LPT", "LPT1x",
+                                 "lpt1", "/dev/lp0/../null", "/dev/lp", "/dev/lpx", "/dev//lp0", "/dev/usb/../lp0",
+                                 "/dev/usb/lp0/..", "/tmp/lp0", ""}) {
+    EXPECT_EQ(platform::port_device_path(port, {"/dev", "/dev/usb"}), std::nullopt) << port;
+    auto answer = print_lpt({'x'}, port);
+    ASSERT_FALSE(answer.ok()) << port;
+    EXPECT_EQ(answer.error(), "port_open_failed: " + port + " \u2014 No such device (os error 19)");
+  }
 }
 
 TEST(ListLptPorts, ListsCharacterDevicesSortedElseTheTwoDefaults) {

@@ -1,7 +1,7 @@
 // Runs under with_keyring.sh: a private session bus with an unlocked gnome-keyring.
 #include <gtest/gtest.h>
 
-#include "commands.h"
+#include "commands/commands.h"
 #include "platform/process.h"
 
 namespace quillet::commands {

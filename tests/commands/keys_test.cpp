@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "commands.h"
-#include "platform/provider_keys.h"
+#include "commands/commands.h"
+#include "commands/provider_keys.h"
 #include "support.h"
 
 namespace quillet::commands {

@@ -56,6 +56,13 @@ test("message answers Ok and Cancel, and Cancel when closed by Escape", async ()
   assert.deepEqual(await press("Confirm two", "Escape"), { ok: "Cancel" });
 });
 
+test("a message with Cancel as its default answers Cancel to Return", async () => {
+  await begin("plugin:dialog|message", { message: "Delete it?", title: "Confirm three", buttons: "OkCancel", cancelDefault: true });
+  assert.deepEqual(await press("Confirm three", "Return"), { ok: "Cancel" });
+  await begin("plugin:dialog|message", { message: "Delete it?", title: "Confirm four", buttons: "YesNo", cancelDefault: true });
+  assert.deepEqual(await press("Confirm four", "Return"), { ok: "No" });
+});
+
 test("a path picked in the save dialog stays writable; its neighbours do not", async () => {
   const folder = join(app.dirs.root, "documents");
   mkdirSync(folder, { recursive: true });

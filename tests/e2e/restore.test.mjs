@@ -1,9 +1,10 @@
 // Restarting the real application over its own autosave: a book changed after
-// it was saved comes back unsaved and tied to its file, and corrupt autosave
-// records still give back every intact document.
+// it was saved comes back unsaved and tied to its file, Save writes that file
+// again without asking, and corrupt autosave records still give back every
+// intact document.
 import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
-import { mkdtempSync, rmSync } from "node:fs";
+import { existsSync, mkdtempSync, readFileSync, rmSync, statSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { describe, it } from "node:test";
@@ -59,7 +60,7 @@ const bookJsonOf = (path) =>
   });
 
 describe("restart", () => {
-  it("a book changed after saving comes back unsaved and tied to its file", async () => {
+  it("a book changed after saving comes back unsaved, tied to its file, and saves to it without a dialog", async () => {
     // Outside the app's temporary folder, so only a dialog may grant the path.
     const dir = mkdtempSync(join(tmpdir(), "quillet-e2e-restore-"));
     const path = join(dir, "cviceni.qlt");
@@ -93,16 +94,31 @@ describe("restart", () => {
       assert.equal(appWindows(app, "^Open$", { visibleOnly: true }).length, 0, "no Open dialog after Cancel");
       await rowsAre(app, ["Jedna", "Dva"]);
 
-      // Save goes to the same file. Since the restart the host lets the page write it
-      // only after the user picks it again, so the dialog proposes exactly that file.
+      // Save writes the same file at once: the host remembers that the user picked it.
+      await app.execute(`document.querySelector("[data-content-cell] textarea").focus()`);
+      await typeKeys(app, ctrl("s"));
+      await liveRegionSays(app, "Saved: cviceni.qlt");
+      assert.equal(appWindows(app, "^Save$").length, 0, "no Save dialog");
+      await titleIs(app, `Untitled${TITLE_SUFFIX}`);
+      assert.match(bookJsonOf(path), /"data": "Dva"/);
+
+      // A path the host no longer remembers is written only once the user picks it
+      // again: the dialog proposes exactly that file, and from then on Save needs none.
+      await app.execute(`document.querySelector(".sr-announce").textContent = ""`);
+      await app.execute(`document.querySelector(".editor-row--trailing [data-content-cell] textarea").focus()`);
+      await typeKeys(app, `Tri${ENTER}`);
+      await titleIs(app, `Untitled*${TITLE_SUFFIX}`);
+      await pollUntil(() => autosaveHasRow(app, "Tri"), "the new row in the autosave");
+      await app.quit({ keepDirs: true });
+      rmSync(join(app.dirs.data, "quillet", "picked-files"));
+      app = await startApp({ dirs: app.dirs });
+      await rowsAre(app, ["Jedna", "Dva", "Tri"]);
       await app.execute(`document.querySelector("[data-content-cell] textarea").focus()`);
       await typeKeys(app, ctrl("s"));
       await answerFileDialog(app, "Save", null);
       await liveRegionSays(app, "Saved: cviceni.qlt");
-      await titleIs(app, `Untitled${TITLE_SUFFIX}`);
-      assert.match(bookJsonOf(path), /"data": "Dva"/);
+      assert.match(bookJsonOf(path), /"data": "Tri"/);
 
-      // From then on Save writes the file without a dialog.
       await app.execute(`document.querySelector(".sr-announce").textContent = ""`);
       await app.execute(`document.querySelector("[data-content-cell] textarea").focus()`);
       await typeKeys(app, `${ENTER}!`);
@@ -115,6 +131,37 @@ describe("restart", () => {
     } finally {
       await app.quit();
       rmSync(dir, { recursive: true, force: true });
+    }
+  });
+
+  it("the app's own data stays out of the page's reach, even when picked in a dialog", async () => {
+    const app = await startApp();
+    try {
+      const list = join(app.dirs.data, "quillet", "picked-files");
+      const planted = join(app.dirs.data, "quillet", "planted.qlt");
+      const book = join(app.dirs.root, "book.qlt");
+      // A pick elsewhere first, so the list exists and names something.
+      for (const path of [book, planted]) {
+        await app.execute(
+          `window.__picked = undefined;
+           window.__QUILLET_IPC__.post({ cmd: "plugin:dialog|save", args: { title: "Save" } }).then((r) => (window.__picked = r));`,
+        );
+        await answerFileDialog(app, "Save", path);
+        assert.deepEqual(await app.waitFor(`return window.__picked`), { ok: path });
+      }
+      await pollUntil(() => existsSync(list), "the remembered picks");
+      const remembered = readFileSync(list, "utf8");
+      for (const path of [planted, list, join(app.dirs.data, "quillet", "localstorage", "x"), join(app.dirs.cache, "quillet", "x")]) {
+        assert.deepEqual(await app.invoke("plugin:fs|write_file", { path, data: { __bytes: [1] } }), { error: `forbidden path: ${path}` });
+        assert.deepEqual(await app.invoke("plugin:fs|read_file", { path }), { error: `forbidden path: ${path}` });
+      }
+      assert.deepEqual(await app.invoke("plugin:fs|write_file", { path: book, data: { __bytes: [1] } }), { ok: null });
+      assert.equal(readFileSync(list, "utf8"), remembered);
+      assert.ok(remembered.includes(JSON.stringify(book)) && !remembered.includes("planted"), remembered);
+      assert.equal(existsSync(planted), false);
+      assert.equal(statSync(list).mode & 0o777, 0o600);
+    } finally {
+      await app.quit();
     }
   });
 

@@ -7,12 +7,10 @@
 #include <functional>
 #include <thread>
 
+#include "commands/dispatcher.h"
 #include "framework/command_sets.h"
+#include "startup.h"
 #include "test_support.h"
-
-namespace quillet {
-bool dispatch_command(framework::Request& request);
-}
 
 using namespace quillet;
 using namespace quillet::framework;
@@ -24,12 +22,13 @@ namespace {
 struct Harness {
   FileScope scope{"/tmp/quillet-test-none"};
   EventHub events;
-  Services services{scope, events, nullptr};
+  Permissions permissions{app_settings().grants};
+  Services services{scope, events, permissions, nullptr};
   Router router;
   Harness() {
     router.add(path_commands());
     router.add(event_commands());
-    router.set_handler(dispatch_command);
+    router.set_handler(commands::dispatch_command);
   }
   CommandResult call(const std::string& cmd, Json args = Json::object(), bool local = true) {
     Answer answer;
@@ -62,8 +61,10 @@ TEST(Routing, ASetCommandThatThrowsAnswersWithTheText) {
   Harness h;
   CommandSet set{"dialog", {}};
   // As a command reading an option of the wrong type through the JSON reader.
-  set.commands.emplace_back("open", [](Json& a, Reply reply, Services&) { reply(Json(a.value("multiple", false))); });
-  set.commands.emplace_back("save", [](Json&, Reply, Services&) { throw 1; });
+  set.commands.emplace_back("open", [](ArgReader& a, Reply reply, Services&) {
+    reply(Json(a.setting("multiple")->get<bool>()));
+  });
+  set.commands.emplace_back("save", [](ArgReader&, Reply, Services&) { throw 1; });
   h.router.add(set);
   EXPECT_EQ(h.call("plugin:dialog|open", {{"multiple", true}}).value(), true);
   EXPECT_EQ(failure_of(h.call("plugin:dialog|open", {{"multiple", "yes"}})),
@@ -218,10 +219,6 @@ TEST(Dispatcher, LongCommandsRunSideBySide) {
   EXPECT_EQ(failure_of(second.wait()),
             "invalid args `imagePath` for command `ocr_tesseract`: invalid type: integer `1`, expected a string");
   EXPECT_NE(failure_of(*first.result), failure_of(*second.result));
-}
-
-namespace quillet {
-bool run_on_startup_thread(const std::function<void()>& body);
 }
 
 TEST(Startup, ContextIsBuiltOnAThreadWithAnEightMebibyteStack) {

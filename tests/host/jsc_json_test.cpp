@@ -1,5 +1,5 @@
 // Page values to JSON and back, through a standalone JavaScript context.
-#include "framework/jsc_json.h"
+#include "framework/backend/jsc_json.h"
 
 #include <gtest/gtest.h>
 
@@ -10,18 +10,19 @@ using quillet::Json;
 
 namespace {
 struct Context {
-  JSCContext* ctx = jsc_context_new();
-  ~Context() { g_object_unref(ctx); }
-  JSCValue* eval(const char* code) { return jsc_context_evaluate(ctx, code, -1); }
+  quillet::GOwned<JSCContext> owner{jsc_context_new()};
+  JSCContext* ctx = owner.get();
+  quillet::GOwned<JSCValue> eval(const char* code) {
+    return quillet::GOwned<JSCValue>(jsc_context_evaluate(ctx, code, -1));
+  }
 };
 }  // namespace
 
 TEST(JscJson, PageValuesKeepTheirJsonKinds) {
   Context c;
-  JSCValue* v = c.eval(R"(({ a: 1, b: 1.5, c: -2, d: "x\u00e4", e: [true, null], f: { __quillet_bytes: "AAH/" },
+  auto v = c.eval(R"(({ a: 1, b: 1.5, c: -2, d: "x\u00e4", e: [true, null], f: { __quillet_bytes: "AAH/" },
                             g: undefined, h: () => 1, big: 4294967296 }))");
-  Json j = json_from_jsc(v);
-  g_object_unref(v);
+  Json j = json_from_jsc(v.get());
   EXPECT_TRUE(j["a"].is_number_unsigned());  // integral numbers are integers: `copies` 1 passes, 1.5 does not
   EXPECT_TRUE(j["b"].is_number_float());
   EXPECT_EQ(j["c"].get<int>(), -2);
@@ -35,10 +36,8 @@ TEST(JscJson, PageValuesKeepTheirJsonKinds) {
 
 TEST(JscJson, AnswersReachThePageWithBytesMarked) {
   Context c;
-  JSCValue* v = jsc_from_json(c.ctx, Json{{"ok", {{"status", 200}, {"body", Json::binary({1, 2})}}}});
-  jsc_context_set_value(c.ctx, "answer", v);
-  g_object_unref(v);
-  JSCValue* check = c.eval(R"(answer.ok.status === 200 && answer.ok.body.__quillet_bytes === "AQI=")");
-  EXPECT_TRUE(jsc_value_to_boolean(check));
-  g_object_unref(check);
+  auto v = jsc_from_json(c.ctx, Json{{"ok", {{"status", 200}, {"body", Json::binary({1, 2})}}}});
+  jsc_context_set_value(c.ctx, "answer", v.get());
+  auto check = c.eval(R"(answer.ok.status === 200 && answer.ok.body.__quillet_bytes === "AQI=")");
+  EXPECT_TRUE(jsc_value_to_boolean(check.get()));
 }

@@ -5,8 +5,16 @@
 #include <set>
 
 #include "../../config/grants.h"
+#include "startup.h"
 
 using namespace quillet::framework;
+
+namespace {
+const Permissions& app_permissions() {
+  static const Permissions permissions(quillet::app_settings().grants);
+  return permissions;
+}
+}  // namespace
 
 TEST(Grants, TableHoldsEachKeyOnce) {
   std::set<std::string_view> unique(quillet::config::kGrantedCommands.begin(), quillet::config::kGrantedCommands.end());
@@ -15,19 +23,20 @@ TEST(Grants, TableHoldsEachKeyOnce) {
 }
 
 TEST(Grants, WhatTheFrontEndCallsIsGrantedAndNothingElse) {
+  const Permissions& p = app_permissions();
   for (const char* key : {"plugin:dialog|open", "plugin:dialog|save", "plugin:dialog|message", "plugin:fs|read_file",
                           "plugin:fs|write_file", "plugin:clipboard-manager|write_text",
                           "plugin:clipboard-manager|read_text", "plugin:path|resolve_directory", "plugin:path|join",
                           "plugin:event|listen", "plugin:event|unlisten", "plugin:window|set_title",
                           "plugin:window|destroy", "plugin:http|fetch", "plugin:http|fetch_read_body"})
-    EXPECT_TRUE(command_granted(key, "main", true)) << key;
+    EXPECT_TRUE(p.command_granted(key, "main", true)) << key;
   for (const char* key : {"plugin:dialog|confirm", "plugin:dialog|ask", "plugin:shell|execute", "plugin:shell|spawn",
                           "plugin:window|close", "plugin:window|set_size", "plugin:fs|Read_file", "plugin:fs|read_file ",
                           "plugin:process|exit"})
-    EXPECT_FALSE(command_granted(key, "main", true)) << key;
+    EXPECT_FALSE(p.command_granted(key, "main", true)) << key;
   // Only the window "main", only for the app's own pages.
-  EXPECT_FALSE(command_granted("plugin:fs|read_file", "other", true));
-  EXPECT_FALSE(command_granted("plugin:fs|read_file", "main", false));
+  EXPECT_FALSE(p.command_granted("plugin:fs|read_file", "other", true));
+  EXPECT_FALSE(p.command_granted("plugin:fs|read_file", "main", false));
   EXPECT_EQ(not_allowed_text("plugin:dialog|confirm"), "Command plugin:dialog|confirm not allowed by ACL");
 }
 
@@ -84,7 +93,7 @@ TEST(UrlScope, HttpsAnywhereHttpOnlyToLoopback) {
       {"not a url", false},
       {"https:///nohost", false},
   };
-  for (const auto& c : cases) EXPECT_EQ(url_allowed(c.url), c.allowed) << c.url;
+  for (const auto& c : cases) EXPECT_EQ(app_permissions().url_allowed(c.url), c.allowed) << c.url;
   EXPECT_EQ(url_not_allowed_text("http://example.com/"),
             "url not allowed on the configured scope: http://example.com/");
 }

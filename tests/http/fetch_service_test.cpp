@@ -1,4 +1,4 @@
-#include "fetch_service.h"
+#include "framework/http/fetch_service.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -230,13 +230,19 @@ TEST_F(FetchServiceTest, FollowsRedirectsCheckingEveryHop) {
   EXPECT_EQ(looping.error(), "too many redirects: " + server.url("/loop"));
 }
 
-TEST_F(FetchServiceTest, CredentialsDoNotFollowARedirectToAnotherHost) {
+// Only headers known to carry no credential go on to another origin; any
+// other, whatever its name, may hold one.
+TEST_F(FetchServiceTest, OnlyHarmlessHeadersFollowARedirectToAnotherOrigin) {
   server.on("/seen", [](SoupServerMessage* msg) { LoopbackServer::respond(msg, 200, "ok"); });
-  const Json headers = {{"Authorization", "Bearer secret"}, {"Cookie", "s=1"},           {"Proxy-Authorization", "Basic x"},
-                        {"x-api-key", "k1"},              {"x-goog-api-key", "k2"}, {"X-Trace", "t"}};
+  const Json headers = {{"Authorization", "Bearer secret"}, {"Cookie", "s=1"},     {"Proxy-Authorization", "Basic x"},
+                        {"x-api-key", "k1"},              {"X-Auth", "a1"},        {"X-Trace", "t"},
+                        {"Accept", "text/event-stream"},  {"Accept-Language", "cs"}, {"Content-Type", "application/json"}};
+  const std::vector<std::string> harmless = {"accept", "accept-language", "content-type"};
+  const std::vector<std::string> others = {"authorization", "cookie", "proxy-authorization", "x-api-key", "x-auth",
+                                           "x-trace"};
   struct Case {
     std::string target;
-    bool credentials_kept;
+    bool same_origin;
   } cases[] = {
       {server.url("/seen"), true},               // same host and port
       {server.url("/seen", "localhost"), false},  // another host name
@@ -248,9 +254,9 @@ TEST_F(FetchServiceTest, CredentialsDoNotFollowARedirectToAnotherHost) {
     ASSERT_TRUE(head.ok()) << head.error();
     EXPECT_EQ(read_all(rid), "ok");
     auto seen = server.last_headers("/seen");
-    EXPECT_EQ(seen["x-trace"], "t") << c.target;
-    for (const char* name : {"authorization", "cookie", "proxy-authorization", "x-api-key", "x-goog-api-key"})
-      EXPECT_EQ(seen.count(name) == 1, c.credentials_kept) << name << " after a redirect to " << c.target;
+    for (const auto& name : harmless) EXPECT_EQ(seen.count(name), 1u) << name << " after a redirect to " << c.target;
+    for (const auto& name : others)
+      EXPECT_EQ(seen.count(name) == 1, c.same_origin) << name << " after a redirect to " << c.target;
   }
 }
 

@@ -1,4 +1,4 @@
-#include "proxy.h"
+#include "framework/http/proxy.h"
 
 #include <gtest/gtest.h>
 

@@ -30,6 +30,7 @@ export async function confirmDiscardChanges(host: HostAdapter): Promise<boolean>
   return host.dialogs.confirm(
     formatMessage("file.discardQuestion", "The book has unsaved changes. Discard them?"),
     formatMessage("file.discardTitle", "Unsaved changes"),
+    { destructive: true },
   );
 }
 
@@ -90,8 +91,9 @@ export async function saveBookCommand(host: HostAdapter, announce: Announce, sav
         saved(known);
         return true;
       } catch (error) {
-        // A path remembered from an earlier run may be written again only once the
-        // user picks it in the dialog: the dialog proposes that very file.
+        // The host lets the page write only files the user picked in its dialogs
+        // (it remembers a bounded number across restarts): a path it no longer
+        // holds is picked again, and the dialog proposes that very file.
         if (!isForbiddenPath(error)) throw error;
         proposed = known;
       }

@@ -1,5 +1,5 @@
 // Native file and message dialogs. Paths the user picks become readable and
-// writable by the file commands until the app ends.
+// writable by the file commands; the host remembers the files for later starts.
 import { invoke } from "./core";
 
 export interface DialogFilter {
@@ -29,6 +29,8 @@ export interface MessageOptions {
   title?: string;
   kind?: MessageKind;
   buttons?: MessageButtons;
+  /** Return answers "Cancel" ("No" for YesNo): for questions that destroy something. */
+  cancelDefault?: boolean;
 }
 
 /** The chosen path (a list with `multiple`), or null when cancelled. */

@@ -87,6 +87,12 @@ describe("desktop dialogs and clipboard", () => {
     expect(calls[0][1]).toEqual({ message: "Discard?", title: "Unsaved changes", buttons: "OkCancel" });
   });
 
+  it("makes Cancel the default answer of a destructive question", async () => {
+    answers["plugin:dialog|message"] = "Cancel";
+    expect(await desktopDialogs.confirm("Delete?", "Delete Document", { destructive: true })).toBe(false);
+    expect(calls[0][1]).toEqual({ message: "Delete?", title: "Delete Document", buttons: "OkCancel", cancelDefault: true });
+  });
+
   it("copies and pastes text", async () => {
     answers["plugin:clipboard-manager|read_text"] = "rows";
     await desktopClipboard.writeText("hello");

@@ -63,9 +63,10 @@ export const desktopClipboard: HostClipboard = {
 };
 
 export const desktopDialogs: HostDialogs = {
-  async confirm(message, title) {
+  async confirm(message, title, options) {
     const { dialog } = await loadFramework();
-    return (await dialog.message(message, { title, buttons: "OkCancel" })) === "Ok";
+    const cancelDefault = options?.destructive === true ? { cancelDefault: true } : {};
+    return (await dialog.message(message, { title, buttons: "OkCancel", ...cancelDefault })) === "Ok";
   },
   async alert(message, title) {
     const { dialog } = await loadFramework();

@@ -28,8 +28,13 @@ export interface HostClipboard {
   readText(): Promise<string>;
 }
 
+export interface ConfirmOptions {
+  /** The question is about destroying something: Return answers Cancel. */
+  destructive?: boolean;
+}
+
 export interface HostDialogs {
-  confirm(message: string, title: string): Promise<boolean>;
+  confirm(message: string, title: string, options?: ConfirmOptions): Promise<boolean>;
   alert(message: string, title: string): Promise<void>;
 }
 

@@ -158,7 +158,7 @@ export async function downscaleImage(image: DecodedImage): Promise<DecodedImage>
   }
 }
 
-async function canvasBitmap(canvas: AnyCanvas): Promise<ImageBitmap> {
+export async function canvasBitmap(canvas: AnyCanvas): Promise<ImageBitmap> {
   // An off-screen canvas hands its pixels over without a copy.
   return "transferToImageBitmap" in canvas ? canvas.transferToImageBitmap() : createImageBitmap(canvas);
 }
@@ -200,6 +200,11 @@ export async function makeThumbnail(image: DecodedImage): Promise<string> {
 
 /** The rectangle at full resolution; parts beyond the page stay transparent. */
 export function cropImage(image: DecodedImage, rect: TaskRect): Promise<EncodedImage> {
+  return encodeCanvas(cropCanvas(image, rect));
+}
+
+/** A canvas of the rectangle's size holding that region of the page, unscaled. */
+export function cropCanvas(image: DecodedImage, rect: TaskRect): AnyCanvas {
   const [x, y, width, height] = rect;
   const canvas = createCanvas(width, height);
   const context = context2d(canvas);
@@ -212,7 +217,7 @@ export function cropImage(image: DecodedImage, rect: TaskRect): Promise<EncodedI
   if (right > left && bottom > top) {
     context.drawImage(image.bitmap, left, top, right - left, bottom - top, left - x, top - y, right - left, bottom - top);
   }
-  return encodeCanvas(canvas);
+  return canvas;
 }
 
 export function encodeWholeImage(image: DecodedImage): Promise<EncodedImage> {

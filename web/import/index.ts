@@ -1,6 +1,6 @@
 // Import, scanning and OCR: the image pipeline, crop geometry, the import
-// session, source-image normalisation, the OCR engines, the host scanner and
-// the archetypes.
+// session and its dialog with PDF pages, source-image normalisation, the OCR
+// engines, the host scanner and the archetypes.
 export * from "./geometry";
 export * from "./images";
 export { jpegOrientation } from "./exif";
@@ -13,6 +13,13 @@ export { TesseractEngine, TESSERACT_SETTINGS_KEY, ocrImageName } from "./tessera
 export { AssistantOcrEngine, OCR_INSTRUCTION, NO_VISION_PROVIDER } from "./assistantOcr";
 export { HostScanner } from "./scanner";
 export * from "./archetypes";
+export { runArchetype, uprightImage } from "./archetypeRun";
+export * from "./fileNames";
+export { PDF_WORKER_URL } from "./pdfWorkerUrl";
+export { PDF_RESOLUTIONS, PDF_THUMB_DPI, loadPdfJs, openPdfDocument, renderPdfPage, importPdfPages, type OpenedPdf } from "./pdf";
+export { addImageFiles, importDroppedFiles, importDrop, openImportFile, waitingPdf } from "./importFiles";
+export { planImport, createImportDocuments, CreateDocumentsError } from "./createDocuments";
+export { ImportDialog, type ImportDialogProps } from "./ImportDialog";
 
 // Under WebDriver the end-to-end tests reach this module through this loader;
 // it exists only when the host says it is being automated.

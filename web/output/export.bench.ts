@@ -1,6 +1,7 @@
 import { bench, describe } from "vitest";
 import { registerModules, registerTranslators, translatorRegistry, CZECH_ASCII_TABLE } from "../braille";
-import { benchRows, benchView } from "./benchBook";
+import type { Row } from "../book";
+import { benchRows, benchView, paragraphRows } from "./benchBook";
 import { BrfExporter } from "./brf";
 import { exportContext } from "./context";
 import { Paginator, paginate } from "./paginator";
@@ -17,31 +18,58 @@ const pageCount = paginate(book, cs).pages.length;
 // Rows for about 100 pages of the same mix.
 const hundred = benchView(rows.slice(0, Math.round((rows.length * 100) / pageCount)));
 
-describe(`pagination, 10,000 rows (${pageCount} pages)`, () => {
-  bench("Paginator.build cold", () => {
-    new Paginator().build(book, cs);
-  });
+/** Cold and warm builds of a book; each warm edit is undone by the next run. */
+function paginationBenches(title: string, rows: Row[]): void {
+  const view = benchView(rows);
+  const pages = paginate(view, cs).pages.length;
+  describe(`${title}, ${rows.length.toLocaleString("en")} rows (${pages} pages)`, () => {
+    bench("Paginator.build cold", () => {
+      new Paginator().build(view, cs);
+    });
 
-  const warm = new Paginator();
-  let previous = warm.build(book, cs);
-  let flip = 0;
-  let newPages = 0;
-  bench(
-    "Paginator.build warm after editing one row",
-    () => {
-      const i = 5001;
-      rows[i] = { ...rows[i], data: rows[i].data.replace(/\.$|!$/, ++flip % 2 ? "!" : ".") };
-      const next = warm.build(book, cs);
-      newPages = next.pages.filter((p, k) => p !== previous.pages[k]).length;
-      previous = next;
-    },
-    {
-      teardown: () => {
-        console.log(`warm build: ${newPages} page object(s) new of ${previous.pages.length}`);
-      },
-    },
-  );
-});
+    const warm = new Paginator();
+    let previous = warm.build(view, cs);
+    let newPages = 0;
+    const warmBench = (name: string, edit: (odd: boolean) => void) => {
+      let runs = 0;
+      bench(
+        `Paginator.build warm, ${name}`,
+        () => {
+          edit(++runs % 2 === 1);
+          const next = warm.build(view, cs);
+          newPages = next.pages.filter((p, k) => p !== previous.pages[k]).length;
+          previous = next;
+        },
+        {
+          teardown: () => {
+            if (runs % 2 === 1) {
+              edit(false);
+              previous = warm.build(view, cs);
+            }
+            runs = 0;
+            console.log(`${title}, warm ${name}: ${newPages} page object(s) new of ${previous.pages.length}`);
+          },
+        },
+      );
+    };
+    const middle = rows.length >> 1;
+    const text = rows[middle + 1].data;
+    warmBench("one row's text edited", (odd) => {
+      rows[middle + 1] = { ...rows[middle + 1], data: odd ? text.replace(/\.$/, "!") : text };
+    });
+    warmBench("one row doubled in length and back", (odd) => {
+      rows[middle + 1] = { ...rows[middle + 1], data: odd ? `${text} ${text}` : text };
+    });
+    const inserted: Row = { id: "bench-inserted", type: "text", data: text };
+    warmBench("a row inserted and removed", (odd) => {
+      if (odd) rows.splice(middle, 0, inserted);
+      else rows.splice(middle, 1);
+    });
+  });
+}
+
+paginationBenches("pagination, short rows", rows);
+paginationBenches("pagination, paragraphs", paragraphRows(10_000));
 
 describe("exports", () => {
   bench(`BRF of the whole book (${pageCount} pages)`, () => {

@@ -37,3 +37,4 @@ export { embossWith, sendToPrinter, type AskPrinterOptions, type EmbossHost } fr
 export { ModalFrame, showModal, type ModalFrameProps } from "./modalDialog";
 export { PrinterOptionsDialog, askPrinterOptions, type PrinterOptionsDialogProps } from "./PrinterOptionsDialog";
 export { DocumentPicker, pickDocuments, type DocumentPickerProps } from "./DocumentPicker";
+export { ModalFrame, showModal, type ModalFrameProps } from "./modalDialog";

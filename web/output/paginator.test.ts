@@ -2,7 +2,7 @@ import { describe, expect, it } from "vitest";
 import type { Row } from "../book";
 import { registerModules, registerTranslators, translatorRegistry } from "../braille";
 import type { PaginationResult } from "./layout";
-import { Paginator, footerCells, paginate } from "./paginator";
+import { Paginator, footerCells, paginate, samePage } from "./paginator";
 import type { ModuleSource } from "./registries";
 import { layout, row, toyTranslator, view } from "./testFixtures";
 
@@ -51,8 +51,8 @@ describe("pagination", () => {
   });
 
   it("lays out the data of rows whose type has no module, and drops empty braille", () => {
-    const r = lay([row("mystery", "⠁⠃", "m"), row("raw", "", "e"), row("raw", "⠀⠀", "blank")]);
-    expect(shape(r)).toEqual(["m:1 blank:1"]);
+    const r = lay([row("mystery", "⠁⠃", "m"), row("raw", "", "e"), row("raw", "⠀⠀", "blank"), row("constructor", "⠁", "c")]);
+    expect(shape(r)).toEqual(["m:1 blank:1 c:1"]);
     expect(r.pages[0].blocks[0].lines[0].chars).toEqual(["⠁", "⠃"]);
   });
 
@@ -191,5 +191,161 @@ describe("pagination of text through the Czech translator", () => {
       }
       expect(got.join("⠀")).toBe(cs.translate(text).replace(/⠀+/g, "⠀"));
     }
+  });
+});
+
+describe("warm builds match cold builds", () => {
+  // Translates text and headings with the toy translator; other types stay raw.
+  const modules: ModuleSource = {
+    has: (t) => t === "text" || t.startsWith("heading"),
+    get: () => ({ getBraille: (data, tr) => tr.translate(data) }),
+  };
+  const WORDS = ["ab", "cde", "fghij", "klmnopq", "rs", "tuvwxyzab", "c", "defg"];
+  const text = (i: number, words: number) => Array.from({ length: words }, (_, k) => WORDS[(i * 3 + k * 5) % WORDS.length]).join(" ");
+
+  /** About 90 rows over many pages of two body lines: splits, headings, breaks, notes, empty rows. */
+  function sample(): Row[] {
+    const rows: Row[] = [];
+    for (let i = 0; i < 90; i++) {
+      const id = `s${i}`;
+      if (i % 17 === 16) rows.push(row("page-break", "", id));
+      // A page that ends with a short heading right before a break: the heading moves past the break.
+      else if (i === 49) rows.push(row("heading3", "ab", id));
+      else if (i % 13 === 5) rows.push(row(i % 2 ? "heading1" : "heading2", text(i, 1 + (i % 5)), id));
+      else if (i % 23 === 11) rows.push(row("source-note", `note ${i}`, id));
+      else if (i % 29 === 7) rows.push(row("text", "", id));
+      else if (i % 31 === 9) rows.push(row("raw", "⠁\n\n⠃", id));
+      else rows.push(row("text", text(i, 1 + (i % 6)), id));
+    }
+    return rows;
+  }
+
+  /** Everything a cold and a warm build must agree on, cell by cell. */
+  function content(r: PaginationResult) {
+    return {
+      charsPerLine: r.charsPerLine,
+      linesPerPage: r.linesPerPage,
+      pages: r.pages.map((p) => ({
+        footer: p.footer,
+        blocks: p.blocks.map((b) => ({ id: b.itemId, type: b.itemType, level: b.headingLevel, lines: b.lines.map((l) => l.chars.join("")) })),
+      })),
+    };
+  }
+
+  type Edit = (rows: Row[]) => void;
+  // Positions past the end (in the long run of edits) fall on the last row.
+  const ix = (rows: Row[], i: number | string) =>
+    typeof i === "string" ? rows.findIndex((r) => r.id === i) : Math.min(i, rows.length - 1);
+  const change = (i: number | string, to: (old: Row) => Row): Edit => (rows) => {
+    const k = ix(rows, i);
+    if (k >= 0) rows[k] = to(rows[k]);
+  };
+  const setData = (i: number | string, data: (old: string) => string) => change(i, (r) => ({ ...r, data: data(r.data) }));
+  const EDITS: [string, Edit][] = [
+    ["edit text, same line count", setData(20, (d) => d.replace(/^./, "z"))],
+    ["edit text, a line longer", setData(20, (d) => `${d} ${d}`)],
+    ["edit text, shorter", setData(20, (d) => d.slice(0, 2))],
+    ["edit text in place", (rows) => void (rows[ix(rows, 35)].data += " extra words here")],
+    ["empty a row", setData(40, () => "")],
+    ["fill an empty row", setData(7, () => text(7, 4))],
+    ["edit at the very start", setData(0, (d) => `${d} more words`)],
+    ["edit at the very end", setData(1e9, (d) => `${d} more words at the end`)],
+    ["insert at the start", (rows) => void rows.unshift(row("text", text(1, 5), "new-start"))],
+    ["insert in the middle", (rows) => void rows.splice(45, 0, row("text", text(2, 4), "new-mid"))],
+    ["insert at the end", (rows) => void rows.push(row("text", text(3, 9), "new-end"))],
+    ["delete the first row", (rows) => void rows.shift()],
+    ["delete in the middle", (rows) => void rows.splice(45, 1)],
+    ["delete the last row", (rows) => void rows.pop()],
+    ["delete many rows", (rows) => void rows.splice(10, 30)],
+    ["change type to heading", change(24, (r) => ({ ...r, type: "heading1" }))],
+    ["change a heading to text", change("s18", (r) => ({ ...r, type: "text" }))],
+    ["a heading no longer follows the heading before a page break", change("s51", (r) => ({ ...r, type: "heading1" }))],
+    ["change type in place", (rows) => void (rows[ix(rows, 60)].type = "heading3")],
+    ["add a page break", (rows) => void rows.splice(30, 0, row("page-break", "", "new-break"))],
+    ["remove a page break", (rows) => void rows.splice(ix(rows, "s50"), 1)],
+    ["page break as the first row", (rows) => void rows.unshift(row("page-break", "", "new-first-break"))],
+    ["page break as the last row", (rows) => void rows.push(row("page-break", "", "new-last-break"))],
+    ["edit a source note", setData(11, () => "changed note")],
+    ["remove every source note", (rows) => rows.splice(0, rows.length, ...rows.filter((r) => r.type !== "source-note"))],
+    ["move a row forwards", (rows) => void rows.splice(70, 0, ...rows.splice(12, 1))],
+    ["move a row backwards", (rows) => void rows.splice(3, 0, ...rows.splice(75, 1))],
+    ["empty the document", (rows) => void rows.splice(0)],
+  ];
+
+  function check(p: Paginator, items: Row[], l = small, tr = toyTranslator) {
+    const prev = p.prevPages;
+    const warm = p.build(view(items, { layout: l }), tr);
+    const cold = paginate(view(items, { layout: l }), tr, modules);
+    expect(content(warm)).toEqual(content(cold));
+    const laidOut = items.filter((r) => r.type !== "page-break" && r.type !== "source-note").map((r) => r.id);
+    expect(new Set(p.cache.keys())).toEqual(new Set(laidOut));
+    // A page is reused exactly when it equals the previous page at its index.
+    warm.pages.forEach((page, k) => expect(page === prev[k]).toBe(prev[k] !== undefined && samePage(prev[k], page)));
+    return warm;
+  }
+
+  it.each(EDITS)("%s", (_name, edit) => {
+    const rows = sample();
+    const p = new Paginator(modules);
+    check(p, rows);
+    edit(rows);
+    check(p, rows);
+    // Building again after the edit changes nothing.
+    const again = p.prevPages;
+    check(p, rows).pages.forEach((page, k) => expect(page).toBe(again[k]));
+  });
+
+  it("follows a long run of edits on one paginator", () => {
+    const rows = sample();
+    const p = new Paginator(modules);
+    check(p, rows);
+    for (const [, edit] of EDITS.slice(0, -1)) {
+      edit(rows);
+      check(p, rows);
+    }
+    // A fresh array of the same rows, as every composition makes, with new separator ids.
+    const fresh = rows.map((r) => (r.type === "page-break" ? row("page-break", "") : r));
+    check(p, fresh);
+  });
+
+  it("after a build that failed in a module, builds right again", () => {
+    const failing: ModuleSource = {
+      has: modules.has,
+      get: (t) => ({
+        getBraille: (data, tr, n) => {
+          if (data === "boom") throw new Error("module failed");
+          return modules.get(t).getBraille(data, tr, n);
+        },
+      }),
+    };
+    const rows = sample();
+    const p = new Paginator(failing);
+    check(p, rows);
+    rows.splice(30, 0, row("text", "boom", "bad"));
+    expect(() => p.build(view(rows, { layout: small }), toyTranslator)).toThrow("module failed");
+    rows[30] = row("text", text(5, 9), "bad");
+    check(p, rows);
+  });
+
+  it("compares with previous pages put in from outside", () => {
+    const p = new Paginator(modules);
+    check(p, sample());
+    const other = sample().map((r) => (r.type === "text" ? { ...r, data: [...r.data].reverse().join("") } : r));
+    p.prevPages = new Paginator(modules).build(view(other, { layout: small }), toyTranslator).pages;
+    check(p, sample());
+  });
+
+  it("follows changes of the line length, the lines per page and the translator", () => {
+    const rows = sample();
+    const p = new Paginator(modules);
+    check(p, rows);
+    check(p, rows, layout({ margins: [90, 20, 90, 20], maxCharsPerLine: 8 }));
+    check(p, rows, layout({ margins: [80, 20, 80, 20], maxCharsPerLine: 8 }));
+    // One line of room with source notes: no body lines at all.
+    check(p, rows, layout({ margins: [100, 20, 100, 20], maxCharsPerLine: 8 }));
+    setData(20, (d) => `${d} ${d}`)(rows);
+    check(p, rows, layout({ margins: [100, 20, 100, 20], maxCharsPerLine: 8 }));
+    check(p, rows, small, { ...toyTranslator, id: "other", translate: (t) => toyTranslator.translate(t.toUpperCase()) });
+    check(p, rows);
   });
 });

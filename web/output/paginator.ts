@@ -1,25 +1,60 @@
 // Turns a document view into braille pages. The long-lived Paginator keeps a
 // row cache and hands back unchanged line and page objects, so views can skip
-// redrawing by identity.
-import { dataToTokens, tokensToText, type DocumentView } from "../book";
+// redrawing by identity. It also keeps the rows and the placement of its last
+// build, so that after an edit it places again only the rows the edit moves.
+import type { DocumentView, Row } from "../book";
 import { BLANK_CELL, type Translator } from "../braille";
 import { layoutGrid, type BrailleLine, type BraillePage, type PageBlock, type PaginationResult } from "./layout";
 import { rowModules, type ModuleSource } from "./registries";
+import { finishPages, flowPages, lastPageBefore, type FlowPage, type RowLines } from "./pageFlow";
 import { wrapCells } from "./wrap";
 
-interface RowCacheEntry {
+interface RowCacheEntry extends RowLines {
   type: string;
   data: string;
   translatorId: string;
   charsPerLine: number;
-  lines: BrailleLine[];
-  /** The build that last met the row; older entries are dropped after a build. */
+  /** The build that last met the row; entries of rows gone are dropped after a build. */
   seen?: number;
-  /** The row's block when it lies whole on one page, kept to spare allocations. */
-  block?: PageBlock;
 }
 
-const HEADING_LEVELS: Record<string, 1 | 2 | 3> = { heading1: 1, heading2: 2, heading3: 3 };
+/** The previous build, for the next one to start from. */
+interface Memo {
+  translatorId: string;
+  charsPerLine: number;
+  bodyLines: number;
+  /** The rows as they were: a command may change a row object in place. */
+  ids: string[];
+  types: string[];
+  datas: string[];
+  notes: number;
+  flow: FlowPage[];
+  pages: BraillePage[];
+}
+
+// One string per braille cell, shared by every line: most of a book's lines
+// are cells, and a fresh string per cell was most of a cold build's garbage.
+const CELLS = Array.from({ length: 256 }, (_, i) => String.fromCharCode(0x2800 + i));
+
+// Scratch for the cells of one piece: wrapping copies what it keeps.
+const scratch: string[] = [];
+
+/** Puts the code points of a piece of braille into `scratch`, cells as the shared strings; returns their count. */
+function cellsOf(piece: string): number {
+  let n = 0;
+  for (let i = 0; i < piece.length; i++) {
+    const c = piece.charCodeAt(i);
+    if (c >= 0x2800 && c <= 0x28ff) scratch[n++] = CELLS[c - 0x2800];
+    else if (c >= 0xd800 && c <= 0xdbff && i + 1 < piece.length) {
+      const d = piece.charCodeAt(i + 1);
+      if (d >= 0xdc00 && d <= 0xdfff) {
+        scratch[n++] = piece.slice(i, i + 2);
+        i++;
+      } else scratch[n++] = piece[i];
+    } else scratch[n++] = piece[i];
+  }
+  return n;
+}
 
 /** The lines of one row, reusing equal line objects of its previous lines. */
 export function rowLines(
@@ -34,7 +69,7 @@ export function rowLines(
   if (braille === "") return [];
   const lines: BrailleLine[] = [];
   for (const piece of braille.split("\n")) {
-    for (const chars of wrapCells(Array.from(piece), charsPerLine)) {
+    for (const chars of wrapCells(scratch, charsPerLine, cellsOf(piece))) {
       const prev = previous?.[lines.length];
       lines.push(prev && sameChars(prev.chars, chars) ? prev : { chars });
     }
@@ -48,56 +83,65 @@ function sameChars(a: readonly string[], b: readonly string[]): boolean {
   return true;
 }
 
-function samePage(a: BraillePage, b: BraillePage): boolean {
-  if (a.footer !== b.footer || a.blocks.length !== b.blocks.length) return false;
-  for (let i = 0; i < a.blocks.length; i++) {
-    const x = a.blocks[i];
-    const y = b.blocks[i];
-    if (x.itemId !== y.itemId || x.itemType !== y.itemType || x.headingLevel !== y.headingLevel) return false;
-    if (x.lines.length !== y.lines.length) return false;
-    for (let j = 0; j < x.lines.length; j++) if (x.lines[j] !== y.lines[j]) return false;
+function countNotes(types: readonly string[], from = 0, to = types.length): number {
+  let n = 0;
+  for (let i = from; i < to; i++) if (types[i] === "source-note") n++;
+  return n;
+}
+
+/** Replaces `arr[from, from + removed)` by `values`, in place when the lengths agree. */
+function spliceIn<T>(arr: T[], from: number, removed: number, values: T[]): T[] {
+  if (removed === values.length) {
+    for (let i = 0; i < values.length; i++) arr[from + i] = values[i];
+    return arr;
   }
-  return true;
+  return arr.slice(0, from).concat(values, arr.slice(from + removed));
 }
 
 export class Paginator {
   cache = new Map<string, RowCacheEntry>();
   prevPages: BraillePage[] = [];
   private builds = 0;
+  private memo: Memo | undefined;
 
   constructor(private readonly modules?: ModuleSource) {}
 
   reset(): void {
     this.cache = new Map();
     this.prevPages = [];
+    this.memo = undefined;
   }
 
   build(doc: DocumentView, translator: Translator): PaginationResult {
     const modules = this.modules ?? rowModules();
-    const hasNotes = doc.items.some((row) => row.type === "source-note");
+    const items = doc.items;
+    const n = items.length;
+    // Taken now, given back only by a build that succeeds: a module that
+    // throws halfway must not leave a half-updated memo for the next build.
+    const memo = this.memo;
+    this.memo = undefined;
+
+    // The rows between an unchanged start and an unchanged end are the edit.
+    const m = memo ? memo.ids.length : 0;
+    let p = 0;
+    let s = 0;
+    if (memo) {
+      const same = (row: Row, j: number) =>
+        row.type === memo.types[j] && row.data === memo.datas[j] && (row.id === memo.ids[j] || row.type === "page-break");
+      const both = Math.min(n, m);
+      while (p < both && same(items[p], p)) p++;
+      while (s < both - p && same(items[n - 1 - s], m - 1 - s)) s++;
+    }
+    const window = items.slice(p, n - s);
+    const windowTypes = window.map((r) => r.type);
+    const notes = (memo ? memo.notes - countNotes(memo.types, p, m - s) : 0) + countNotes(windowTypes);
+    const hasNotes = notes > 0;
     const { charsPerLine, bodyLines } = layoutGrid(doc.layout, hasNotes);
 
-    const pages: BraillePage[] = [{ blocks: [] }];
-    let current = pages[0];
-    let used = 0;
-    const newPage = () => {
-      current = { blocks: [] };
-      pages.push(current);
-      used = 0;
-    };
-    const build = ++this.builds;
+    const stamp = ++this.builds;
     const cache = this.cache;
     let seenRows = 0;
-
-    for (const row of doc.items) {
-      if (row.type === "page-break") {
-        newPage();
-        continue;
-      }
-      if (row.type === "source-note") {
-        current.footer = tokensToText(dataToTokens(row.data));
-        continue;
-      }
+    const linesOf = (row: Row): RowCacheEntry => {
       let entry = cache.get(row.id);
       if (
         !entry ||
@@ -106,69 +150,64 @@ export class Paginator {
         entry.translatorId !== translator.id ||
         entry.charsPerLine !== charsPerLine
       ) {
+        // Every field from the start: one object shape for all entries.
         entry = {
           type: row.type,
           data: row.data,
           translatorId: translator.id,
           charsPerLine,
           lines: rowLines(row.type, row.data, translator, charsPerLine, entry?.lines, modules),
+          block: undefined,
+          seen: undefined,
         };
         cache.set(row.id, entry);
       }
-      if (entry.seen !== build) {
-        entry.seen = build;
+      if (entry.seen !== stamp) {
+        entry.seen = stamp;
         seenRows++;
       }
+      return entry;
+    };
 
-      const lines = entry.lines;
-      if (lines.length === 0) continue;
-      const headingLevel = HEADING_LEVELS[row.type];
-      if (headingLevel !== undefined) {
-        if (used > 0 && used + lines.length > bodyLines) newPage();
-        current.blocks.push((entry.block ??= { itemType: row.type, itemId: row.id, headingLevel, lines }));
-        used += lines.length;
-        continue;
+    const resumable =
+      memo !== undefined && memo.translatorId === translator.id && memo.charsPerLine === charsPerLine && memo.bodyLines === bodyLines;
+    let flow: FlowPage[];
+    if (resumable) {
+      const restart = lastPageBefore(memo.flow, p);
+      flow = flowPages(items, bodyLines, linesOf, memo.flow.slice(0, restart), memo.flow[restart], {
+        from: n - s,
+        shift: n - m,
+        pages: memo.flow,
+      });
+      // Every row of the edit was placed again: an old one not met is gone.
+      for (let j = p; j < m - s; j++) {
+        const entry = cache.get(memo.ids[j]);
+        if (entry && entry.seen !== stamp) cache.delete(memo.ids[j]);
       }
-      if (used + lines.length <= bodyLines) {
-        current.blocks.push((entry.block ??= { itemType: row.type, itemId: row.id, lines }));
-        used += lines.length;
-        continue;
-      }
-      // Whole rows keep the cached list itself; split rows get slices.
-      let start = 0;
-      for (let i = 0; i < lines.length; i++) {
-        if (used >= bodyLines) {
-          if (i > start) current.blocks.push({ itemType: row.type, itemId: row.id, lines: lines.slice(start, i) });
-          start = i;
-          newPage();
-        }
-        used++;
-      }
-      const part = start === 0 ? lines : lines.slice(start);
-      current.blocks.push({ itemType: row.type, itemId: row.id, lines: part });
-    }
-    if (cache.size > seenRows) {
-      for (const [id, entry] of cache) if (entry.seen !== build) cache.delete(id);
-    }
-
-    while (pages.length > 1 && pages[pages.length - 1].blocks.length === 0) pages.pop();
-
-    for (let k = 0; k + 1 < pages.length; k++) {
-      const page = pages[k];
-      const last = page.blocks[page.blocks.length - 1];
-      const next = pages[k + 1].blocks[0];
-      if (page.blocks.length > 1 && last.headingLevel !== undefined && next && next.headingLevel === undefined) {
-        page.blocks.pop();
-        pages[k + 1].blocks.unshift(last);
+    } else {
+      flow = flowPages(items, bodyLines, linesOf, [], undefined, undefined);
+      if (cache.size > seenRows) {
+        for (const [id, entry] of cache) if (entry.seen !== stamp) cache.delete(id);
       }
     }
 
-    const result = pages.map((page, i) => {
-      const prev = this.prevPages[i];
-      return prev && samePage(prev, page) ? prev : page;
-    });
-    this.prevPages = result;
-    return { pages: result, charsPerLine, linesPerPage: hasNotes ? bodyLines + 1 : bodyLines };
+    // The old placement tells which pages are unchanged only when the previous result is its own.
+    const known = resumable && this.prevPages === memo.pages;
+    const pages = finishPages(flow, known ? memo.flow : [], this.prevPages);
+    this.prevPages = pages;
+
+    this.memo = {
+      translatorId: translator.id,
+      charsPerLine,
+      bodyLines,
+      ids: spliceIn(memo?.ids ?? [], p, m - s - p, window.map((r) => r.id)),
+      types: spliceIn(memo?.types ?? [], p, m - s - p, windowTypes),
+      datas: spliceIn(memo?.datas ?? [], p, m - s - p, window.map((r) => r.data)),
+      notes,
+      flow,
+      pages,
+    };
+    return { pages, charsPerLine, linesPerPage: hasNotes ? bodyLines + 1 : bodyLines };
   }
 }
 
@@ -186,3 +225,4 @@ export function footerCells(text: string, pageNumber: number, translator: Transl
 }
 
 export type { PageBlock };
+export { samePage } from "./pageFlow";

@@ -59,6 +59,11 @@ describe("pagePrimitives", () => {
     expect(of(prims, "cell").map((c) => c.y)).toEqual([20, 30, 43]);
   });
 
+  it("draws no heading bar for a row type named like an object member", () => {
+    const page: BraillePage = { blocks: [{ itemType: "constructor", itemId: "c", lines: lines("⠁") }] };
+    expect(of(pagePrimitives(page, 0, ctx()), "rect")).toEqual([]);
+  });
+
   it("draws the footer line at the bottom margin with the page number", () => {
     const prims = pagePrimitives({ blocks: [], footer: "ab" }, 2, ctx({ translator: toyTranslator, charsPerLine: 6 }));
     const cells = of(prims, "cell");

@@ -114,7 +114,8 @@ export function pagePrimitives(page: BraillePage, index: number, ctx: PageDrawCo
 
   let y = top;
   for (const block of page.blocks) {
-    const bar = HEADING_BAR_STYLES[block.itemType];
+    // A row type from a book file may be named like an object member.
+    const bar = Object.hasOwn(HEADING_BAR_STYLES, block.itemType) ? HEADING_BAR_STYLES[block.itemType] : undefined;
     if (bar) {
       out.push({
         kind: "rect",

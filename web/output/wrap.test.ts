@@ -17,6 +17,10 @@ describe("wrapCells", () => {
     expect(lines(text, width)).toEqual(expected);
   });
 
+  it("reads only the first count cells", () => {
+    expect(wrapCells(Array.from("⠁⠀⠃⠃⠃⠀⠉"), 3, 5).map((l) => l.join(""))).toEqual(["⠁", "⠃⠃⠃"]);
+  });
+
   it("counts astral passed-through characters as one cell", () => {
     expect(lines("😀😀⠀⠁", 2)).toEqual(["😀😀", "⠁"]);
   });

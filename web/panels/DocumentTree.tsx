@@ -129,7 +129,7 @@ export function DocumentTree({ host, announce, store, archetypeName = (id) => id
             { name, count },
           )
         : formatMessage("book.deleteDocument", 'Delete "{name}"? This cannot be undone.', { name });
-    const yes = await host.dialogs.confirm(question, formatMessage("book.deleteDocumentTitle", "Delete Document"));
+    const yes = await host.dialogs.confirm(question, formatMessage("book.deleteDocumentTitle", "Delete Document"), { destructive: true });
     if (!yes) return;
     if (!store.deleteDocument(active.id)) return;
     announce(formatMessage("announce.documentDeleted", "Deleted: {name}", { name }));
@@ -303,7 +303,12 @@ function DocumentRow({ node, depth, active, expanded, renaming, archetypeName, o
         {hasChildren ? (expanded ? "▾" : "▸") : ""}
       </span>
       {renaming ? (
-        <RenameField name={node.name} onFinish={onFinishRename} />
+        <RenameField
+          name={node.name}
+          label={formatMessage("docTree.name", "Document name")}
+          class="doc-tree__rename"
+          onFinish={onFinishRename}
+        />
       ) : (
         <>
           <span class={`doc-tree__name${unnamed ? " doc-tree__name--unnamed" : ""}`}>
@@ -341,8 +346,18 @@ function DocumentRow({ node, depth, active, expanded, renaming, archetypeName, o
   );
 }
 
-function RenameField({ name, onFinish }: { name: string; onFinish: (text: string | null) => void }) {
+/**
+ * A name being edited in place: focused with its text selected; Enter or
+ * leaving it finishes with the text, Escape with null. It finishes once.
+ */
+export function RenameField(props: { name: string; label: string; class: string; onFinish: (text: string | null) => void }) {
   const input = useRef<HTMLInputElement>(null);
+  const finished = useRef(false);
+  const finish = (text: string | null) => {
+    if (finished.current) return;
+    finished.current = true;
+    props.onFinish(text);
+  };
   useEffect(() => {
     input.current?.focus();
     input.current?.select();
@@ -350,24 +365,24 @@ function RenameField({ name, onFinish }: { name: string; onFinish: (text: string
   return (
     <input
       ref={input}
-      class="doc-tree__rename"
+      class={props.class}
       type="text"
-      defaultValue={name}
-      aria-label={formatMessage("docTree.name", "Document name")}
+      defaultValue={props.name}
+      aria-label={props.label}
       onClick={(e) => e.stopPropagation()}
       onDblClick={(e) => e.stopPropagation()}
       onKeyDown={(e) => {
-        // The tree and the editor never see the field's keys.
+        // The list around it and the editor never see the field's keys.
         e.stopPropagation();
         if (e.key === "Enter") {
           e.preventDefault();
-          onFinish(e.currentTarget.value);
+          finish(e.currentTarget.value);
         } else if (e.key === "Escape") {
           e.preventDefault();
-          onFinish(null);
+          finish(null);
         }
       }}
-      onBlur={(e) => onFinish(e.currentTarget.value)}
+      onBlur={(e) => finish(e.currentTarget.value)}
     />
   );
 }

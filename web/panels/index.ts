@@ -3,5 +3,6 @@
 export { panelRegistry, panelTitle, type DockSide, type PanelDefinition, type PanelRenderProps } from "./registry";
 export { panelLayout, LAYOUT_PRESETS, type LayoutPreset } from "./layout";
 export { DockPanel } from "./DockPanel";
+export { RenameField } from "./DocumentTree";
 export { documentsPanel, structurePanel } from "./definitions";
 export type { DocumentPanelsSource, DocumentStore } from "./bookPort";

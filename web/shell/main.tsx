@@ -1,16 +1,18 @@
 // The page's main module: the book store starts restoring, the registries are
 // filled in their fixed order, the desktop host is built, and the user
 // interface is mounted.
+import "./topWindowOnly";
 import { render } from "preact";
 import { assistantPanel, startAssistantSession } from "../assistant";
 import { startBookStore } from "../book";
 import { registerModules, registerTranslators } from "../braille";
-import { archetypeDisplayName, registerArchetypes } from "../import";
+import { droppedFilesHandlers, importOpeners } from "../editor";
+import { archetypeDisplayName, importDrop, importSession, registerArchetypes } from "../import";
 import { documentsPanel, panelRegistry, structurePanel } from "../panels";
 import { BOOK_SHOWN_MARK } from "./App";
 import { documentStoreOf } from "./bookBinding";
 import { DesktopRoot } from "./DesktopRoot";
-import "./desktopHost";
+import { desktopHost } from "./desktopHost";
 
 const bookStore = startBookStore();
 // The conversation comes back once the book store has restored the book.
@@ -24,6 +26,16 @@ const documents = { store: documentStoreOf(bookStore), archetypeName: archetypeD
 panelRegistry.register(documentsPanel(documents));
 panelRegistry.register(structurePanel(documents));
 panelRegistry.register(assistantPanel(assistantSession));
+
+// The Import buttons and files dropped onto the editor open the import dialog.
+importOpeners.register({ id: "import-dialog", open: () => importSession.show() });
+droppedFilesHandlers.register({
+  id: "import-dialog",
+  take: (images, pdf) => {
+    importSession.show();
+    importDrop(pdf ? [...images, pdf] : images, desktopHost).catch((failure) => console.error("import: dropped files", failure));
+  },
+});
 
 const mount = document.getElementById("app");
 if (mount) render(<DesktopRoot />, mount);

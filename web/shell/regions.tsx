@@ -3,7 +3,7 @@
 import { assistantSession } from "../assistant";
 import { EditorArea, Ribbon } from "../editor";
 import type { HostAdapter } from "../host";
-import { AssistantOcrEngine, ocrManager } from "../import";
+import { AssistantOcrEngine, ImportDialog, importSession, ocrManager } from "../import";
 import { panelLayout } from "../panels";
 
 export interface RegionProps {
@@ -22,8 +22,8 @@ export function EditorRegion(props: RegionProps) {
 }
 
 /** The import dialog, while an import session is open. */
-export function ImportDialogRegion(_props: RegionProps) {
-  return null;
+export function ImportDialogRegion(props: RegionProps) {
+  return importSession.open.value ? <ImportDialog {...props} /> : null;
 }
 
 /** The Settings dialog, while `settingsOpen` of the UI state is true. */

@@ -10,6 +10,7 @@
 #include <variant>
 #include <vector>
 
+#include "base/glib_owned.h"
 #include "proxy.h"
 
 namespace quillet::http {
@@ -43,12 +44,12 @@ bool is_header_value(const std::string& s) {
   return s.find_first_of(std::string("\r\n\0", 3)) == std::string::npos;
 }
 
-// Headers that carry a secret of the user's and must not reach another host.
-bool is_credential(const std::string& name) {
+// Headers known to carry nothing of the user's. Only these go on to another
+// origin on a redirect: any other header, whatever its name, may hold a key.
+bool carries_no_credential(const std::string& name) {
   const std::string n = lower(name);
-  if (n == "authorization" || n == "proxy-authorization" || n == "cookie") return true;
-  for (const char* part : {"api-key", "api_key", "apikey", "token", "secret"})
-    if (n.find(part) != std::string::npos) return true;
+  for (const char* harmless : {"accept", "accept-language", "content-language", "content-type", "user-agent"})
+    if (n == harmless) return true;
   return false;
 }
 
@@ -77,17 +78,7 @@ Origin origin_of(GUri* uri) {
   return {scheme, lower(host ? host : ""), port};
 }
 
-// Owning handles for the C objects used here.
-struct Unref {
-  void operator()(GUri* p) const { g_uri_unref(p); }
-  void operator()(GBytes* p) const { g_bytes_unref(p); }
-  void operator()(GError* p) const { g_error_free(p); }
-  void operator()(char* p) const { g_free(p); }
-  void operator()(gpointer p) const { g_object_unref(p); }
-};
-template <typename T>
-using Own = std::unique_ptr<T, Unref>;
-using UriPtr = Own<GUri>;
+using UriPtr = GOwned<GUri>;
 
 // The text a failed operation answers; a cancellation has one fixed text.
 std::string error_text(const GError* error) {
@@ -119,13 +110,13 @@ std::optional<uint64_t> request_id(const Json& args) {
 void close_now(GInputStream* stream) {
   // A cancelled close drops the connection instead of waiting for the rest of
   // the body on the main thread.
-  Own<GCancellable> c(g_cancellable_new());
+  GOwned<GCancellable> c(g_cancellable_new());
   g_cancellable_cancel(c.get());
   g_input_stream_close(stream, c.get(), nullptr);
 }
 
 // A response stream whose body is not wanted.
-void drop(Own<GInputStream> stream) {
+void drop(GOwned<GInputStream> stream) {
   if (stream) close_now(stream.get());
 }
 
@@ -137,10 +128,10 @@ struct Request {
   std::string url;  // of the current hop
   UriPtr uri;
   Headers headers;
-  Own<GBytes> body;
-  Own<GCancellable> cancellable{g_cancellable_new()};
-  Own<SoupMessage> msg;
-  Own<GInputStream> stream;
+  GOwned<GBytes> body;
+  GOwned<GCancellable> cancellable{g_cancellable_new()};
+  GOwned<SoupMessage> msg;
+  GOwned<GInputStream> stream;
   Stage stage = Stage::Ready;
   int redirects = 0;
   std::optional<FetchService::Reply> pending;  // the outstanding send or read
@@ -173,7 +164,7 @@ Json header_pairs(SoupMessageHeaders* headers) {
 
 struct FetchService::Impl : std::enable_shared_from_this<FetchService::Impl> {
   UrlCheck allowed;
-  Own<SoupSession> session;
+  GOwned<SoupSession> session;
   std::map<uint64_t, RequestPtr> requests;
   uint64_t next_id = 1;
 
@@ -183,7 +174,7 @@ struct FetchService::Impl : std::enable_shared_from_this<FetchService::Impl> {
   };
 
   explicit Impl(UrlCheck check) : allowed(std::move(check)) {
-    Own<GProxyResolver> resolver(make_proxy_resolver(proxy_settings_from_environment()));
+    GOwned<GProxyResolver> resolver(make_proxy_resolver(proxy_settings_from_environment()));
     // No I/O timeout: a streamed reply may stay silent for long, and the page
     // aborts what it no longer wants.
     session.reset(soup_session_new_with_options("proxy-resolver", resolver.get(), "timeout", 0u, "user-agent",
@@ -251,9 +242,8 @@ struct FetchService::Impl : std::enable_shared_from_this<FetchService::Impl> {
 
   static void on_sent(GObject* source, GAsyncResult* result, gpointer data) {
     std::unique_ptr<Pending> p(static_cast<Pending*>(data));
-    GError* raw_error = nullptr;
-    Own<GInputStream> stream(soup_session_send_finish(SOUP_SESSION(source), result, &raw_error));
-    Own<GError> error(raw_error);
+    GOwned<GError> error;
+    GOwned<GInputStream> stream(soup_session_send_finish(SOUP_SESSION(source), result, out(error)));
     auto impl = p->impl.lock();
     const RequestPtr& r = p->req;
     if (!impl || r->stage != Stage::Sending) return drop(std::move(stream));
@@ -283,7 +273,7 @@ struct FetchService::Impl : std::enable_shared_from_this<FetchService::Impl> {
     if (++r->redirects > kMaxRedirects) return finish(r, "too many redirects: " + r->url);
     UriPtr next(g_uri_parse_relative(r->uri.get(), location, kUriFlags, nullptr));
     if (!next) return finish(r, "invalid url: " + std::string(location));
-    const std::string next_url = Own<char>(g_uri_to_string(next.get())).get();
+    const std::string next_url = GOwned<char>(g_uri_to_string(next.get())).get();
     UriPtr checked;
     if (auto failure = check(next_url, checked)) return finish(r, *failure);
 
@@ -295,7 +285,7 @@ struct FetchService::Impl : std::enable_shared_from_this<FetchService::Impl> {
       std::erase_if(r->headers, [](const auto& h) { return is_body_header(h.first); });
     }
     if (!(origin_of(r->uri.get()) == origin_of(checked.get())))
-      std::erase_if(r->headers, [](const auto& h) { return is_credential(h.first); });
+      std::erase_if(r->headers, [](const auto& h) { return !carries_no_credential(h.first); });
     r->url = next_url;
     r->uri = std::move(checked);
     send_hop(r);
@@ -303,9 +293,8 @@ struct FetchService::Impl : std::enable_shared_from_this<FetchService::Impl> {
 
   static void on_read(GObject* source, GAsyncResult* result, gpointer data) {
     std::unique_ptr<Pending> p(static_cast<Pending*>(data));
-    GError* raw_error = nullptr;
-    Own<GBytes> bytes(g_input_stream_read_bytes_finish(G_INPUT_STREAM(source), result, &raw_error));
-    Own<GError> error(raw_error);
+    GOwned<GError> error;
+    GOwned<GBytes> bytes(g_input_stream_read_bytes_finish(G_INPUT_STREAM(source), result, out(error)));
     auto impl = p->impl.lock();
     const RequestPtr& r = p->req;
     if (!impl || r->stage != Stage::Reading) return;

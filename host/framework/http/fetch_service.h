@@ -20,7 +20,7 @@
 #include <memory>
 #include <string>
 
-#include "../../result.h"
+#include "../../base/result.h"
 
 namespace quillet::http {
 

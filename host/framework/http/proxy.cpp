@@ -1,5 +1,7 @@
 #include "proxy.h"
 
+#include "base/glib_owned.h"
+
 #include <cstdlib>
 #include <vector>
 
@@ -27,10 +29,9 @@ std::string proxy_uri(const std::string& raw) {
   std::string v = trim(raw);
   if (v.empty()) return {};
   if (v.find("://") == std::string::npos) v = "http://" + v;
-  GUri* uri = g_uri_parse(v.c_str(), G_URI_FLAGS_NONE, nullptr);
+  GOwned<GUri> uri(g_uri_parse(v.c_str(), G_URI_FLAGS_NONE, nullptr));
   if (!uri) return {};
-  bool usable = g_uri_get_host(uri) && *g_uri_get_host(uri);
-  g_uri_unref(uri);
+  const bool usable = g_uri_get_host(uri.get()) && *g_uri_get_host(uri.get());
   return usable ? v : std::string();
 }
 

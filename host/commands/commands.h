@@ -1,0 +1,39 @@
+#pragma once
+// The nine native command bodies. Each takes its arguments in the dispatcher's
+// order of extraction and answers a JSON value or a failure text. The dispatcher
+// (main.cpp) validates arguments and picks the thread; these only do the work.
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "base/result.h"
+
+namespace quillet::commands {
+
+// Long commands: run on a worker.
+CommandResult print_lpt(std::vector<std::uint8_t> bytes, std::string port);
+// The same with the folders that hold the port devices (tests use their own).
+CommandResult print_lpt(std::vector<std::uint8_t> bytes, std::string port,
+                        const std::vector<std::filesystem::path>& folders);
+CommandResult scan_image();
+CommandResult print_ibprint(std::vector<std::uint8_t> bytes, std::string ibprintPath,
+                            std::string embosserName, std::optional<std::uint32_t> copies);
+// How long the print tool may take to hand the file on.
+inline constexpr std::chrono::seconds kPrintToolTimeLimit{30};
+// The same with another time limit (tests).
+CommandResult print_ibprint(std::vector<std::uint8_t> bytes, std::string ibprintPath,
+                            std::string embosserName, std::optional<std::uint32_t> copies,
+                            std::chrono::seconds time_limit);
+CommandResult ocr_tesseract(std::string exePath, std::string imagePath, std::string lang);
+
+// Quick commands: run on the main thread.
+CommandResult list_lpt_ports();
+CommandResult remove_temp_file(std::string path);
+CommandResult assistant_get_key(std::string providerId);
+CommandResult assistant_set_key(std::string providerId, std::optional<std::string> key);
+CommandResult tesseract_available(std::string exePath);
+
+}  // namespace quillet::commands

@@ -1,0 +1,21 @@
+#pragma once
+// The provider-key commands over any key store (the commands pass the Secret
+// Service store; tests pass a memory one).
+#include <optional>
+#include <string>
+
+#include "base/result.h"
+#include "platform/key_store.h"
+
+namespace quillet::commands {
+
+inline constexpr const char* kAssistantKeyService = "Quillet.Assistant";
+
+// Not empty; ASCII letters, digits, "-" and "_" only.
+bool valid_provider_id(const std::string& id);
+
+CommandResult get_provider_key(platform::KeyStore& store, const std::string& providerId);
+CommandResult set_provider_key(platform::KeyStore& store, const std::string& providerId,
+                               std::optional<std::string> key);
+
+}  // namespace quillet::commands

@@ -1,0 +1,104 @@
+#include "file_scope.h"
+
+#include <algorithm>
+
+#include "../base/failure_text.h"
+
+namespace quillet::framework {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+bool inside(const fs::path& p, const fs::path& root) {
+  auto [r, q] = std::mismatch(root.begin(), root.end(), p.begin(), p.end());
+  return r == root.end();
+}
+
+// Where a path really leads now: the file's own real path, or for a file not yet
+// there, its folder's real path and its name.
+fs::path real_place(const fs::path& p) {
+  std::error_code ec;
+  if (auto real = fs::canonical(p, ec); !ec) return real;
+  if (auto folder = fs::canonical(p.parent_path(), ec); !ec) return folder / p.filename();
+  return p;
+}
+
+}  // namespace
+
+std::string forbidden_path_text(const std::string& path) { return coded("forbidden path", path); }
+
+fs::path lexically_normal(const std::string& path) {
+  fs::path p = fs::path(path).lexically_normal();
+  std::string s = p.string();
+  while (s.size() > 1 && s.back() == '/') s.pop_back();
+  return s;
+}
+
+bool is_normal_absolute(const fs::path& path) {
+  const std::string& s = path.native();
+  return !s.empty() && s.front() == '/' && s.find('\0') == std::string::npos && path.has_filename() &&
+         lexically_normal(s).native() == s;
+}
+
+FileScope::FileScope(fs::path temp, std::vector<fs::path> closed) : state_(std::make_shared<State>()) {
+  state_->temp = lexically_normal(temp.string());
+  std::error_code ec;
+  state_->real_temp = fs::canonical(state_->temp, ec);
+  if (ec) state_->real_temp = state_->temp;
+  for (const auto& folder : closed) {
+    if (!folder.is_absolute()) continue;
+    state_->closed.push_back(lexically_normal(folder.string()));
+    // A folder not made yet is judged by the real place of what exists of it.
+    fs::path real = fs::weakly_canonical(state_->closed.back(), ec);
+    state_->real_closed.push_back(ec ? state_->closed.back() : real);
+  }
+}
+
+bool FileScope::closed(const fs::path& normal) const {
+  return std::any_of(state_->closed.begin(), state_->closed.end(), [&](const fs::path& c) { return inside(normal, c); });
+}
+
+bool FileScope::real_closed(const fs::path& real) const {
+  return std::any_of(state_->real_closed.begin(), state_->real_closed.end(),
+                     [&](const fs::path& c) { return inside(real, c); });
+}
+
+Result<fs::path> FileScope::check(const std::string& path) const {
+  Failure forbidden{forbidden_path_text(path)};
+  if (path.empty() || path.find('\0') != std::string::npos || path.front() != '/') return forbidden;
+  fs::path p = lexically_normal(path);
+  if (closed(p)) return forbidden;
+  if (!state_->temp.empty() && inside(p, state_->temp)) return p;
+  std::lock_guard lock(state_->mu);
+  if (state_->granted.count(p)) return p;
+  return forbidden;
+}
+
+bool FileScope::holds(const fs::path& real) const {
+  if (real_closed(real)) return false;
+  if (!state_->real_temp.empty() && inside(real, state_->real_temp)) return true;
+  std::lock_guard lock(state_->mu);
+  return state_->granted_real.count(real) > 0;
+}
+
+std::optional<PickedFile> FileScope::grant(const std::string& path) {
+  if (path.empty() || path.find('\0') != std::string::npos || path.front() != '/') return std::nullopt;
+  const fs::path p = lexically_normal(path);
+  // Resolved once, when the user picked it: the grant is for that file.
+  PickedFile pick{p, real_place(p)};
+  if (!regrant(pick)) return std::nullopt;
+  return pick;
+}
+
+bool FileScope::regrant(const PickedFile& pick) {
+  if (!is_normal_absolute(pick.path) || !is_normal_absolute(pick.real) || closed(pick.path) ||
+      real_closed(pick.real))
+    return false;
+  std::lock_guard lock(state_->mu);
+  state_->granted.insert(pick.path);
+  state_->granted_real.insert(pick.real);
+  return true;
+}
+
+}  // namespace quillet::framework

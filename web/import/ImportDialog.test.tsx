@@ -1,0 +1,266 @@
+// @vitest-environment happy-dom
+import { render } from "preact";
+import { act } from "preact/test-utils";
+import { afterEach, beforeAll, beforeEach, describe, expect, it, vi } from "vitest";
+import { bookStore, createBook, startBookStore } from "../book";
+import { fakeHost } from "../panels/testing";
+import { registerArchetypes } from "./archetypes";
+import { ImportDialog } from "./ImportDialog";
+import type { OpenedPdf } from "./pdf";
+import { PdfImportDialog } from "./PdfImportDialog";
+import { importSession } from "./session";
+
+vi.mock("./images", async (original) => ({
+  ...(await original<typeof import("./images")>()),
+  makeThumbnail: async () => "blob:thumb",
+  releaseImage: () => {},
+  createCanvas: (width: number, height: number) => ({ width, height }),
+  context2d: () => ({}),
+  bitmapFromCanvas: async (canvas: { width: number; height: number }) => ({ bitmap: {}, ...canvas }),
+  cropImage: async (_i: unknown, [, , width, height]: number[]) => ({ bytes: Uint8Array.of(1), mime: "image/png", width, height }),
+  encodeWholeImage: async () => ({ bytes: Uint8Array.of(2), mime: "image/png", width: 300, height: 200 }),
+}));
+
+// Thumbnails wait until the test lets each one go.
+const thumbsAsked: number[] = [];
+let releaseThumb: () => void = () => {};
+vi.mock("./pdf", async (original) => ({
+  ...(await original<typeof import("./pdf")>()),
+  pdfThumbnail: (_doc: unknown, page: number) => {
+    thumbsAsked.push(page);
+    return new Promise<string>((resolve) => (releaseThumb = () => resolve(`data:image/jpeg;base64,${page}`)));
+  },
+}));
+
+startBookStore({ restore: false });
+
+let root: HTMLElement;
+const $ = <T extends Element = HTMLElement>(css: string) => root.querySelector<T>(css)!;
+const $$ = (css: string) => [...root.querySelectorAll<HTMLElement>(css)];
+const key = (target: Element, k: string, init: KeyboardEventInit = {}) =>
+  act(() => {
+    target.dispatchEvent(new KeyboardEvent("keydown", { key: k, bubbles: true, cancelable: true, ...init }));
+  });
+const settle = () => act(() => new Promise<void>((r) => setTimeout(r, 0)));
+const image = (width = 300, height = 200) => ({ bitmap: {} as ImageBitmap, width, height });
+const names = () => importSession.pages.value.map((p) => p.name);
+
+async function addPages(...taskCounts: number[]) {
+  for (const [i, count] of taskCounts.entries()) {
+    const page = await importSession.addPage(`Page ${i + 1}`, image());
+    for (let t = 0; t < count; t++) importSession.addTask(page.id);
+  }
+  importSession.selectPage(importSession.pages.value[0].id);
+}
+
+beforeAll(() => registerArchetypes());
+beforeEach(async () => {
+  vi.spyOn(console, "error").mockImplementation(() => {});
+  importSession.close();
+  await bookStore.loadBook({ ...createBook(), name: "" });
+  root = document.createElement("div");
+  document.body.appendChild(root);
+});
+afterEach(() => {
+  act(() => render(null, root));
+  root.remove();
+});
+
+function mountDialog(answers: boolean[] = []) {
+  const host = fakeHost(answers);
+  const announce = vi.fn();
+  importSession.show();
+  act(() => render(<ImportDialog host={host} announce={announce} />, root));
+  return { host, announce };
+}
+
+const cancelDialog = () =>
+  act(() => {
+    $("dialog.import-dialog").dispatchEvent(new Event("cancel", { cancelable: true }));
+  });
+
+describe("import dialog", () => {
+  it("Escape with pages asks first: no keeps them, yes discards them", async () => {
+    await addPages(0, 0);
+    const { host } = mountDialog([false, true]);
+    await cancelDialog();
+    await settle();
+    expect(host.questions).toEqual([["Discard 2 unprocessed pages?", "Import pages"]]);
+    expect(names()).toEqual(["Page 1", "Page 2"]);
+    await cancelDialog();
+    await settle();
+    expect(importSession.open.value).toBe(false);
+    expect(importSession.pages.value).toEqual([]);
+  });
+
+  it("closes at once without pages", async () => {
+    const { host } = mountDialog();
+    await cancelDialog();
+    await settle();
+    expect(host.questions).toEqual([]);
+    expect(importSession.open.value).toBe(false);
+  });
+
+  it("shows the counts and asks before creating the documents, then closes", async () => {
+    await addPages(2, 0, 1);
+    const { host, announce } = mountDialog([true]);
+    expect($(".import-dialog__status").textContent).toBe("3 pages, 3 tasks");
+    const create = $$(".import-dialog__bar button").find((b) => b.textContent === "Create documents ▸")!;
+    await act(() => create.click());
+    await settle();
+    await settle();
+    expect(host.questions).toEqual([["3 pages → 4 new documents at the end of the book. Continue?", "Create documents"]]);
+    expect(announce).toHaveBeenCalledWith("Created 4 documents from 3 pages");
+    expect(importSession.open.value).toBe(false);
+  });
+
+  it("disables the sources and actions while busy", async () => {
+    await addPages(0);
+    mountDialog();
+    act(() => importSession.setBusy("Scanning…"));
+    expect($(".import-dialog__status").textContent).toBe("Scanning…");
+    expect($$(".import-dialog__bar button").every((b) => (b as HTMLButtonElement).disabled)).toBe(true);
+  });
+
+  it("page list: arrows select, Ctrl with an arrow moves, Delete removes", async () => {
+    await addPages(0, 0, 0);
+    mountDialog();
+    const list = $(".import-pages");
+    key(list, "ArrowDown");
+    expect(importSession.selectedPage.value?.name).toBe("Page 2");
+    key(list, "ArrowDown", { ctrlKey: true });
+    expect(names()).toEqual(["Page 1", "Page 3", "Page 2"]);
+    expect(importSession.selectedPage.value?.name).toBe("Page 2");
+    key(list, "Delete");
+    expect(names()).toEqual(["Page 1", "Page 3"]);
+    expect($$(".import-pages__item .import-pages__name").map((e) => e.textContent)).toEqual(["Page 1", "Page 3"]);
+  });
+
+  it("task list: F2 renames, blanks keep the name, Escape abandons; the archetype is chosen per task", async () => {
+    await addPages(2);
+    mountDialog();
+    const list = $(".import-tasks__list");
+    act(() => $$(".import-tasks__item")[1].click());
+    key(list, "ArrowUp");
+    expect($$(".import-tasks__item")[0].getAttribute("aria-selected")).toBe("true");
+    const rename = async (text: string, finish: string) => {
+      key(list, "F2");
+      const field = $<HTMLInputElement>(".import-tasks__rename");
+      field.value = text;
+      key(field, finish);
+    };
+    await rename("  Exercise 1 ", "Enter");
+    await rename("   ", "Enter");
+    await rename("Something else", "Escape");
+    expect(importSession.pages.value[0].tasks.map((t) => t.name)).toEqual(["Exercise 1", "Task 2"]);
+
+    const choice = $<HTMLSelectElement>(".import-tasks__archetype");
+    expect([...choice.options].map((o) => o.textContent)).toEqual(["(no archetype)", "Fill-in exercise", "Plain text (OCR)"]);
+    act(() => {
+      choice.value = "plain-text";
+      choice.dispatchEvent(new Event("change", { bubbles: true }));
+    });
+    expect(importSession.pages.value[0].tasks[0].archetypeId).toBe("plain-text");
+  });
+
+  it("page view: a drag on the page draws a task; a too small one is dropped", async () => {
+    await addPages(0);
+    mountDialog();
+    const overlay = $(".import-canvas__overlay");
+    // At scale 1: the overlay is as large as the page.
+    overlay.getBoundingClientRect = () => ({ left: 0, top: 0, width: 300, height: 200, right: 300, bottom: 200, x: 0, y: 0, toJSON() {} });
+    const drag = (from: [number, number], to: [number, number]) =>
+      act(() => {
+        const at = ([x, y]: [number, number]) => ({ clientX: x, clientY: y, button: 0, pointerId: 1, bubbles: true, cancelable: true });
+        overlay.dispatchEvent(new PointerEvent("pointerdown", at(from)));
+        overlay.dispatchEvent(new PointerEvent("pointermove", at(to)));
+        overlay.dispatchEvent(new PointerEvent("pointerup", at(to)));
+      });
+    drag([50, 50], [59, 90]);
+    expect(importSession.taskCount.value).toBe(0);
+    drag([115, 115], [100, 100]);
+    expect(importSession.pages.value[0].tasks.map((t) => t.rect)).toEqual([[100, 100, 20, 20]]);
+    expect(importSession.selectedTaskId.value).toBe(importSession.pages.value[0].tasks[0].id);
+    key(overlay, "ArrowRight", { shiftKey: true });
+    expect(importSession.pages.value[0].tasks[0].rect).toEqual([100, 100, 30, 20]);
+  });
+});
+
+describe("PDF pages dialog", () => {
+  function fakePdf(pageCount: number, failingPage = 0): OpenedPdf {
+    const doc = {
+      getPage: async (n: number) => ({
+        getViewport: () => ({ width: 100, height: 140 }),
+        render: () => ({ promise: n === failingPage ? Promise.reject(new Error("broken stream")) : Promise.resolve() }),
+        cleanup() {},
+      }),
+      destroy: async () => {},
+    };
+    return { name: "exercises", pageCount, doc: doc as unknown as OpenedPdf["doc"] };
+  }
+
+  function mountPdf(pdf: OpenedPdf) {
+    const host = fakeHost();
+    const alert = vi.spyOn(host.dialogs, "alert");
+    const onDone = vi.fn();
+    const onCancel = vi.fn();
+    thumbsAsked.length = 0;
+    act(() => render(<PdfImportDialog pdf={pdf} host={host} onDone={onDone} onCancel={onCancel} />, root));
+    return { alert, onDone, onCancel };
+  }
+
+  const importButton = () => $<HTMLButtonElement>(".pdf-dialog .print-dialog__btn--ok");
+  const typeRange = (text: string) =>
+    act(() => {
+      const field = $<HTMLInputElement>(".pdf-dialog__range input");
+      field.value = text;
+      field.dispatchEvent(new Event("input", { bubbles: true }));
+    });
+
+  it("a range that selects nothing disables the import; clearing the field keeps that selection", () => {
+    mountPdf(fakePdf(10));
+    expect(importButton().textContent).toBe("Import 10 pages");
+    typeRange("1-3, 7");
+    expect($(".pdf-dialog__count").textContent).toBe("4 of 10 selected");
+    typeRange("20");
+    expect($(".pdf-dialog__count").textContent).toBe("0 of 10 selected");
+    expect(importButton().disabled).toBe(true);
+    typeRange("");
+    expect(importButton().disabled).toBe(true);
+  });
+
+  it("draws thumbnails in page order and stops when the dialog goes", async () => {
+    mountPdf(fakePdf(3));
+    await settle();
+    expect(thumbsAsked).toEqual([1]);
+    releaseThumb();
+    await settle();
+    expect(thumbsAsked).toEqual([1, 2]);
+    expect($$(".pdf-dialog img").map((i) => i.getAttribute("src"))).toEqual(["data:image/jpeg;base64,1"]);
+    act(() => render(null, root));
+    releaseThumb();
+    await settle();
+    expect(thumbsAsked).toEqual([1, 2]);
+  });
+
+  it("imports the picked pages in page order, named after the file", async () => {
+    const { onDone } = mountPdf(fakePdf(3));
+    typeRange("3 1");
+    expect(importButton().textContent).toBe("Import 2 pages");
+    await act(() => importButton().click());
+    await settle();
+    expect(onDone).toHaveBeenCalledWith(2);
+    expect(names()).toEqual(["exercises – p. 1", "exercises – p. 3"]);
+  });
+
+  it("a page that fails to render stops the import with an alert naming it; the pages before it stay", async () => {
+    const { alert, onDone } = mountPdf(fakePdf(3, 2));
+    await act(() => importButton().click());
+    await settle();
+    expect(alert).toHaveBeenCalledWith("Could not render page 2 of exercises.pdf: broken stream", "Import PDF pages");
+    expect(onDone).not.toHaveBeenCalled();
+    expect(names()).toEqual(["exercises – p. 1"]);
+    expect(importSession.busy.value).toBeNull();
+    expect(importButton().disabled).toBe(false);
+  });
+});

@@ -1,0 +1,258 @@
+// The import dialog: pages come in from files, the scanner, the camera, drops
+// and the clipboard; tasks are marked on them; "Create documents" turns them
+// into documents at the end of the book.
+import { useLayoutEffect, useRef, useState } from "preact/hooks";
+import type { Announce, HostAdapter } from "../host";
+import { formatMessage } from "../i18n";
+import { createImportDocuments, planImport } from "./createDocuments";
+import { addFilesFromDialog, dialogTitle, dropWaitingPdf, importDrop, importDroppedFiles, scanPage, waitingPdf } from "./importFiles";
+import { ImportPageCanvas } from "./ImportPageCanvas";
+import { ImportPageList } from "./ImportPageList";
+import { ImportTaskList } from "./ImportTaskList";
+import { PdfImportDialog } from "./PdfImportDialog";
+import { importSession } from "./session";
+
+export interface ImportDialogProps {
+  host: HostAdapter;
+  announce: Announce;
+}
+
+function messageOf(failure: unknown): string {
+  return failure instanceof Error ? failure.message : String(failure);
+}
+
+// One PDF pages dialog per opened document, even when the same file is opened again.
+const dialogKeys = new WeakMap<object, number>();
+let lastDialogKey = 0;
+function dialogKey(pdf: object): number {
+  let key = dialogKeys.get(pdf);
+  if (key === undefined) dialogKeys.set(pdf, (key = ++lastDialogKey));
+  return key;
+}
+
+const hasFiles = (e: DragEvent) => Array.from(e.dataTransfer?.types ?? []).includes("Files");
+
+function ImportHelp({ scanner }: { scanner: boolean }) {
+  const paragraph = (title: string, text: string) => (
+    <p>
+      <b>{title}</b>
+      {" — "}
+      {text}
+    </p>
+  );
+  return (
+    <div class="import-dialog__help">
+      {paragraph(
+        formatMessage("import.help.loadTitle", "Load pages"),
+        scanner
+          ? formatMessage("import.help.loadScanner", "drop image or PDF files here, add them with the button above, or scan.")
+          : formatMessage("import.help.load", "drop image or PDF files here or add them with the button above."),
+      )}
+      {paragraph(
+        formatMessage("import.help.tasksTitle", "Mark tasks"),
+        formatMessage(
+          "import.help.tasks",
+          "drag rectangles on a page; each becomes its own document with the crop as source image. A page without tasks becomes one document.",
+        ),
+      )}
+      {paragraph(
+        formatMessage("import.createDocuments", "Create documents"),
+        formatMessage("import.help.create", "new documents are added at the end of the book."),
+      )}
+    </div>
+  );
+}
+
+export function ImportDialog({ host, announce }: ImportDialogProps) {
+  const dialog = useRef<HTMLDialogElement>(null);
+  const photo = useRef<HTMLInputElement>(null);
+  const live = useRef<HTMLDivElement>(null);
+  const [dragging, setDragging] = useState(false);
+  const busy = importSession.busy.value;
+  const pages = importSession.pages.value;
+  const page = importSession.selectedPage.value;
+  const pdf = waitingPdf.value;
+
+  useLayoutEffect(() => {
+    const element = dialog.current!;
+    const before = document.activeElement;
+    if (!element.open) element.showModal?.();
+    return () => {
+      if (element.open) element.close();
+      dropWaitingPdf();
+      const editor = document.getElementById("editor-main");
+      if (before instanceof HTMLElement && before.isConnected && before !== document.body) before.focus();
+      else editor?.focus();
+    };
+  }, []);
+
+  // The rest of the window is inert while the dialog is open, its live region too.
+  const say = (message: string) => {
+    const region = live.current;
+    if (!region) return announce(message);
+    region.textContent = "";
+    requestAnimationFrame(() => {
+      region.textContent = message;
+    });
+  };
+
+  const run = (work: () => Promise<unknown>) => {
+    work().catch((failure) => {
+      console.error("import", failure);
+      void host.dialogs.alert(messageOf(failure), dialogTitle());
+    });
+  };
+
+  const requestClose = async () => {
+    if (importSession.busy.peek() !== null) return;
+    const count = importSession.pages.peek().length;
+    if (count > 0) {
+      const question = formatMessage(
+        "import.discardQuestion",
+        "Discard {count, plural, one {# unprocessed page} other {# unprocessed pages}}?",
+        { count },
+      );
+      if (!(await host.dialogs.confirm(question, dialogTitle(), { destructive: true }))) return;
+    }
+    importSession.close();
+  };
+
+  const createDocuments = async () => {
+    const plan = planImport(importSession.pages.peek());
+    const question = formatMessage(
+      "import.processQuestion",
+      "{pages, plural, one {# page} other {# pages}} → {documents, plural, one {# new document} other {# new documents}} at the end of the book. Continue?",
+      { pages: plan.pages, documents: plan.documents },
+    );
+    if (!(await host.dialogs.confirm(question, formatMessage("import.createDocuments", "Create documents")))) return;
+    try {
+      await createImportDocuments(announce);
+    } catch (failure) {
+      await host.dialogs.alert(messageOf(failure), dialogTitle());
+      return;
+    }
+    importSession.close();
+  };
+
+  const onDragOver = (e: DragEvent) => {
+    if (!hasFiles(e)) return;
+    e.preventDefault();
+    setDragging(true);
+  };
+
+  const onDragLeave = (e: DragEvent) => {
+    const to = e.relatedTarget as Node | null;
+    if (!to || !dialog.current?.contains(to)) setDragging(false);
+  };
+
+  const onDrop = (e: DragEvent) => {
+    setDragging(false);
+    if (!hasFiles(e)) return;
+    e.preventDefault();
+    const files = Array.from(e.dataTransfer?.files ?? []);
+    run(() => importDrop(files, host));
+  };
+
+  const onPaste = (e: ClipboardEvent) => {
+    const images = Array.from(e.clipboardData?.files ?? []).filter((f) => f.type.startsWith("image/"));
+    if (images.length === 0) return;
+    e.preventDefault();
+    run(() => importDroppedFiles(images, host));
+  };
+
+  const disabled = busy !== null;
+  const status =
+    busy ??
+    formatMessage("import.status", "{pages, plural, one {# page} other {# pages}}, {tasks, plural, one {# task} other {# tasks}}", {
+      pages: pages.length,
+      tasks: importSession.taskCount.value,
+    });
+
+  return (
+    <dialog
+      ref={dialog}
+      class={dragging ? "import-dialog import-dialog--drag" : "import-dialog"}
+      aria-label={dialogTitle()}
+      // Keys typed here are the dialog's, not the editor's shortcuts.
+      onKeyDown={(e) => e.stopPropagation()}
+      onCancel={(e) => {
+        e.preventDefault();
+        void requestClose();
+      }}
+      onDragEnter={onDragOver}
+      onDragOver={onDragOver}
+      onDragLeave={onDragLeave}
+      onDrop={onDrop}
+      onPaste={onPaste}
+    >
+      <div class="import-dialog__bar">
+        <button type="button" class="import-dialog__source" disabled={disabled} onClick={() => run(() => addFilesFromDialog(host))}>
+          {formatMessage("import.addFiles", "Add images / PDF…")}
+        </button>
+        {host.scanner && (
+          <button type="button" class="import-dialog__source" disabled={disabled} onClick={() => run(() => scanPage(host, say))}>
+            {formatMessage("import.scan", "Scan…")}
+          </button>
+        )}
+        <button
+          type="button"
+          class="import-dialog__source"
+          disabled={disabled}
+          title={formatMessage("import.photoTitle", "Take a photo (phones and tablets)")}
+          onClick={() => photo.current?.click()}
+        >
+          {formatMessage("import.photo", "Photo…")}
+        </button>
+        <input
+          ref={photo}
+          type="file"
+          accept="image/*"
+          capture="environment"
+          multiple
+          hidden
+          onChange={(e) => {
+            const input = e.currentTarget;
+            const files = Array.from(input.files ?? []);
+            // Reset, so the same photo can be chosen again.
+            input.value = "";
+            if (files.length > 0) run(() => importDroppedFiles(files, host));
+          }}
+        />
+        <div class="import-dialog__status" role="status">
+          {status}
+        </div>
+        <button
+          type="button"
+          class="print-dialog__btn print-dialog__btn--ok"
+          disabled={disabled || pages.length === 0}
+          onClick={() => run(createDocuments)}
+        >
+          {`${formatMessage("import.createDocuments", "Create documents")} ▸`}
+        </button>
+        <button type="button" class="print-dialog__btn print-dialog__btn--cancel" disabled={disabled} onClick={() => run(requestClose)}>
+          {formatMessage("common.close", "Close")}
+        </button>
+      </div>
+      <div class="import-dialog__body">
+        <div class="import-dialog__pages">
+          <ImportPageList />
+        </div>
+        <div class="import-dialog__canvas">{page ? <ImportPageCanvas page={page} /> : <ImportHelp scanner={!!host.scanner} />}</div>
+        <div class="import-dialog__tasks">{page && <ImportTaskList page={page} />}</div>
+      </div>
+      <div ref={live} class="sr-announce" aria-live="polite" aria-atomic="true" />
+      {pdf && (
+        <PdfImportDialog
+          key={dialogKey(pdf)}
+          pdf={pdf}
+          host={host}
+          onDone={(count) => {
+            dropWaitingPdf();
+            say(formatMessage("import.pdfImported", "{count} page(s) imported from PDF", { count }));
+          }}
+          onCancel={dropWaitingPdf}
+        />
+      )}
+    </dialog>
+  );
+}

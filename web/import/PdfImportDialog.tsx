@@ -1,0 +1,180 @@
+// The PDF pages dialog: thumbnails of every page to pick from, a page range
+// and the resolution the picked pages are rendered at.
+import { memo } from "preact/compat";
+import { useEffect, useId, useLayoutEffect, useMemo, useRef, useState } from "preact/hooks";
+import type { HostAdapter } from "../host";
+import { formatMessage, formatNumber } from "../i18n";
+import { parsePageRange } from "./pageRange";
+import { importPdfPages, PDF_DEFAULT_DPI, PDF_RESOLUTIONS, pdfThumbnail, type OpenedPdf } from "./pdf";
+
+export interface PdfImportDialogProps {
+  pdf: OpenedPdf;
+  host: HostAdapter;
+  onDone(count: number): void;
+  onCancel(): void;
+}
+
+/** A thumbnail's data URL, or null when the page could not be drawn. */
+type Thumb = string | null;
+
+const Tile = memo(function Tile(props: { page: number; thumb: Thumb | undefined; selected: boolean; toggle(page: number): void }) {
+  const { page, thumb, selected } = props;
+  return (
+    <label class={selected ? "pdf-dialog__tile pdf-dialog__tile--selected" : "pdf-dialog__tile"}>
+      <input type="checkbox" checked={selected} onChange={() => props.toggle(page)} />
+      {thumb ? (
+        <img class="pdf-dialog__thumb" src={thumb} alt="" decoding="async" />
+      ) : (
+        <span
+          class="pdf-dialog__thumb pdf-dialog__thumb--placeholder"
+          title={thumb === null ? formatMessage("import.pdfThumbFailed", "This page could not be shown") : undefined}
+        >
+          {thumb === null ? "⚠" : ""}
+        </span>
+      )}
+      <span class="pdf-dialog__page">{formatNumber(page)}</span>
+    </label>
+  );
+});
+
+export function PdfImportDialog({ pdf, host, onDone, onCancel }: PdfImportDialogProps) {
+  const dialog = useRef<HTMLDialogElement>(null);
+  const titleId = useId();
+  const all = useMemo(() => Array.from({ length: pdf.pageCount }, (_, i) => i + 1), [pdf]);
+  const [selected, setSelected] = useState<ReadonlySet<number>>(() => new Set(all));
+  const [range, setRange] = useState("");
+  const [dpi, setDpi] = useState<number>(PDF_DEFAULT_DPI);
+  const [thumbs, setThumbs] = useState<ReadonlyMap<number, Thumb>>(new Map());
+  const [importing, setImporting] = useState(false);
+
+  useLayoutEffect(() => {
+    const element = dialog.current!;
+    if (!element.open) element.showModal?.();
+    return () => {
+      if (element.open) element.close();
+    };
+  }, []);
+
+  // Thumbnails one after another from the first page; the loop stops with the dialog.
+  useEffect(() => {
+    let stopped = false;
+    void (async () => {
+      for (let page = 1; page <= pdf.pageCount && !stopped; page++) {
+        let thumb: Thumb;
+        try {
+          thumb = await pdfThumbnail(pdf.doc, page);
+        } catch (failure) {
+          console.error(`import: thumbnail of page ${page} of ${pdf.name}.pdf`, failure);
+          thumb = null;
+        }
+        if (stopped) return;
+        setThumbs((before) => new Map(before).set(page, thumb));
+      }
+    })();
+    return () => {
+      stopped = true;
+    };
+  }, [pdf]);
+
+  // Stable, so the tiles that did not change are not drawn again.
+  const toggle = useMemo(
+    () => (page: number) =>
+      setSelected((before) => {
+        const next = new Set(before);
+        if (!next.delete(page)) next.add(page);
+        return next;
+      }),
+    [],
+  );
+
+  const cancel = () => {
+    if (!importing) onCancel();
+  };
+
+  const startImport = async () => {
+    const pages = [...selected].sort((a, b) => a - b);
+    if (pages.length === 0 || importing) return;
+    setImporting(true);
+    try {
+      onDone(await importPdfPages(pdf, pages, dpi));
+    } catch (failure) {
+      console.error(`import: ${pdf.name}.pdf`, failure);
+      await host.dialogs.alert(
+        failure instanceof Error ? failure.message : String(failure),
+        formatMessage("import.pdfTitle", "Import PDF pages"),
+      );
+    } finally {
+      setImporting(false);
+    }
+  };
+
+  return (
+    <dialog
+      ref={dialog}
+      class="print-dialog pdf-dialog"
+      aria-label={formatMessage("import.pdfTitle", "Import PDF pages")}
+      aria-describedby={titleId}
+      onKeyDown={(e) => e.stopPropagation()}
+      onCancel={(e) => {
+        e.preventDefault();
+        cancel();
+      }}
+    >
+      <h2 id={titleId} class="print-dialog__title">
+        {formatMessage("import.pdfFrom", "Import pages from {name}.pdf", { name: pdf.name })}
+      </h2>
+      <div class="pdf-dialog__controls">
+        <button type="button" class="print-dialog__btn print-dialog__btn--cancel" onClick={() => setSelected(new Set(all))}>
+          {formatMessage("docPicker.all", "All")}
+        </button>
+        <button type="button" class="print-dialog__btn print-dialog__btn--cancel" onClick={() => setSelected(new Set())}>
+          {formatMessage("docPicker.none", "None")}
+        </button>
+        <label class="print-dialog__field pdf-dialog__range">
+          <span class="print-dialog__label">{formatMessage("import.pages", "Pages")}</span>
+          <input
+            type="text"
+            value={range}
+            placeholder={formatMessage("import.rangePlaceholder", "e.g. 1-3, 7")}
+            onInput={(e) => {
+              const text = e.currentTarget.value;
+              setRange(text);
+              if (text.trim() !== "") setSelected(new Set(parsePageRange(text, pdf.pageCount)));
+            }}
+          />
+        </label>
+        <label class="print-dialog__field pdf-dialog__dpi">
+          <span class="print-dialog__label">{formatMessage("import.resolution", "Resolution")}</span>
+          <select value={String(dpi)} onChange={(e) => setDpi(Number(e.currentTarget.value))}>
+            {PDF_RESOLUTIONS.map((value) => (
+              <option key={value} value={String(value)}>{`${formatNumber(value)} DPI`}</option>
+            ))}
+          </select>
+        </label>
+        <span class="pdf-dialog__count" aria-live="polite">
+          {formatMessage("docPicker.count", "{selected} of {total} selected", { selected: selected.size, total: pdf.pageCount })}
+        </span>
+      </div>
+      <div class="pdf-dialog__grid" role="group" aria-label={formatMessage("import.pages", "Pages")}>
+        {all.map((page) => (
+          <Tile key={page} page={page} thumb={thumbs.get(page)} selected={selected.has(page)} toggle={toggle} />
+        ))}
+      </div>
+      <div class="print-dialog__actions">
+        <button type="button" class="print-dialog__btn print-dialog__btn--cancel" disabled={importing} onClick={cancel}>
+          {formatMessage("common.cancel", "Cancel")}
+        </button>
+        <button
+          type="button"
+          class="print-dialog__btn print-dialog__btn--ok"
+          disabled={importing || selected.size === 0}
+          onClick={() => void startImport()}
+        >
+          {importing
+            ? formatMessage("import.importing", "Importing…")
+            : formatMessage("import.importPages", "Import {count, plural, one {# page} other {# pages}}", { count: selected.size })}
+        </button>
+      </div>
+    </dialog>
+  );
+}

@@ -1,0 +1,171 @@
+import { beforeEach, describe, expect, it, vi } from "vitest";
+import { bookStore, createBook, flattenDocuments, startBookStore } from "../book";
+import { fakeHost } from "../panels/testing";
+import { createImportDocuments, CreateDocumentsError, planImport } from "./createDocuments";
+import { mimeFromFileName, stripExtension } from "./fileNames";
+import type { DecodedImage } from "./images";
+import { addFilesFromDialog, addImageFiles, importDrop, waitingPdf } from "./importFiles";
+import { importSession } from "./session";
+
+// Images are stand-ins: a first byte of 0 is unreadable; a crop is as large as
+// its rectangle, and one 20 pixels wide cannot be encoded.
+vi.mock("./images", async (original) => ({
+  ...(await original<typeof import("./images")>()),
+  decodeImage: async (bytes: Uint8Array) => {
+    if (bytes[0] === 0) throw new Error("Not a readable image");
+    return { bitmap: {} as ImageBitmap, width: 300, height: 200 };
+  },
+  makeThumbnail: async () => "blob:thumb",
+  releaseImage: () => {},
+  cropImage: async (_image: DecodedImage, [x, y, width, height]: number[]) => {
+    if (width === 20) throw new Error("Could not encode image");
+    return { bytes: Uint8Array.of(x, y, width, height), mime: "image/png", width, height };
+  },
+  encodeWholeImage: async (image: DecodedImage) => ({ bytes: Uint8Array.of(1), mime: "image/png", width: image.width, height: image.height }),
+}));
+
+const opened: string[] = [];
+vi.mock("./pdf", async (original) => ({
+  ...(await original<typeof import("./pdf")>()),
+  openPdfDocument: async (_bytes: Uint8Array, name: string) => {
+    opened.push(name);
+    return { name: name.replace(/\.pdf$/i, ""), pageCount: 1, doc: { destroy: async () => {} } };
+  },
+}));
+
+startBookStore({ restore: false });
+
+const file = (name: string, readable = true) => ({ name, bytes: Uint8Array.of(readable ? 1 : 0), mime: mimeFromFileName(name) });
+const pageNames = () => importSession.pages.value.map((p) => p.name);
+
+beforeEach(async () => {
+  vi.spyOn(console, "error").mockImplementation(() => {});
+  importSession.close();
+  waitingPdf.value = null;
+  opened.length = 0;
+  await bookStore.loadBook({ ...createBook(), name: "" });
+});
+
+describe("file names", () => {
+  it.each([
+    ["page.png", "page", "image/png"],
+    ["scan.JPG", "scan", "image/jpeg"],
+    ["photo.jpeg", "photo", "image/jpeg"],
+    ["a.b.webp", "a.b", "image/webp"],
+    ["notes.txt", "notes", null],
+    ["README", "README", null],
+    [".png", "", "image/png"],
+  ])("%s: name %j, type %j", (name, stripped, mime) => {
+    expect(stripExtension(name)).toBe(stripped);
+    expect(mimeFromFileName(name)).toBe(mime);
+  });
+});
+
+describe("adding files", () => {
+  it("adds in natural name order, without extensions, and names a nameless file Image", async () => {
+    const host = fakeHost();
+    expect(await addImageFiles([file("page 10.png"), file("page 2.png"), file("Page 1.png"), file(".png")], host)).toBe(4);
+    expect(pageNames()).toEqual(["Image", "Page 1", "page 2", "page 10"]);
+    expect(importSession.busy.value).toBeNull();
+  });
+
+  it("names the unreadable files in one alert and adds the rest", async () => {
+    const alert = vi.fn(async () => {});
+    const host = { ...fakeHost(), dialogs: { confirm: async () => true, alert } };
+    expect(await addImageFiles([file("a.png"), file("notes.txt", false), file("b.png"), file("c.gif", false)], host)).toBe(2);
+    expect(pageNames()).toEqual(["a", "b"]);
+    expect(alert.mock.calls).toEqual([["Could not read: c.gif, notes.txt", "Import pages"]]);
+  });
+
+  it("from the open dialog: the images are added and only the first PDF is opened", async () => {
+    const host = fakeHost();
+    host.fileSystem.openFiles = async () =>
+      ["/home/u/b.pdf", "C:\\scans\\page.png", "/home/u/c.PDF"].map((path) => ({ path, data: Uint8Array.of(1) }));
+    await addFilesFromDialog(host);
+    expect(pageNames()).toEqual(["page"]);
+    expect(opened).toEqual(["b.pdf"]);
+    expect(waitingPdf.value?.name).toBe("b");
+  });
+
+  it("a drop takes images and the first PDF, never other files", async () => {
+    const files = [
+      new File(["x"], "notes.txt", { type: "text/plain" }),
+      new File([Uint8Array.of(1)], "scan.png", { type: "image/png" }),
+      new File(["%PDF"], "book.pdf", { type: "application/pdf" }),
+    ];
+    await importDrop(files, fakeHost());
+    expect(pageNames()).toEqual(["scan"]);
+    expect(opened).toEqual(["book.pdf"]);
+  });
+});
+
+async function pagesWithTasks(counts: number[]) {
+  await addImageFiles(
+    counts.map((_, i) => file(`p${i + 1}.png`)),
+    fakeHost(),
+  );
+  importSession.pages.value.forEach((page, i) => {
+    for (let t = 0; t < counts[i]; t++) importSession.addTask(page.id, [10 * t, 10, 40 + 10 * t, 30]);
+  });
+}
+
+const documentsOfBook = () =>
+  flattenDocuments(bookStore.book.value.documents).map((d) => ({
+    name: d.name,
+    size: d.source && [d.source.width, d.source.height],
+    archetype: d.archetypeId,
+  }));
+
+describe("creating documents", () => {
+  it("turns every task into a cropped document and a page without tasks into one, at the end of the book", async () => {
+    const before = flattenDocuments(bookStore.book.value.documents).length;
+    await pagesWithTasks([2, 0, 1]);
+    const page3 = importSession.pages.value[2];
+    importSession.updateTask(page3.id, page3.tasks[0].id, { archetypeId: "plain-text", name: "Exercise 4" });
+    expect(planImport(importSession.pages.value)).toEqual({ pages: 3, documents: 4 });
+    const announce = vi.fn();
+
+    const created = await createImportDocuments(announce);
+
+    expect(documentsOfBook().slice(before)).toEqual([
+      { name: "Task 1", size: [40, 30], archetype: undefined },
+      { name: "Task 2", size: [50, 30], archetype: undefined },
+      { name: "p2", size: [300, 200], archetype: undefined },
+      { name: "Exercise 4", size: [40, 30], archetype: "plain-text" },
+    ]);
+    expect(created).toMatchObject({ pages: 3, documents: 4 });
+    expect(bookStore.activeDocId.value).toBe(created.firstDocId);
+    expect(bookStore.findNodeById(created.firstDocId!)?.name).toBe("Task 1");
+    expect(announce).toHaveBeenCalledWith("Created 4 documents from 3 pages");
+    expect(importSession.pages.value).toEqual([]);
+  });
+
+  it("announces one document from one page in the singular", async () => {
+    await pagesWithTasks([0]);
+    const announce = vi.fn();
+    await createImportDocuments(announce);
+    expect(announce).toHaveBeenCalledWith("Created 1 document from 1 page");
+  });
+
+  it("after a failure keeps what was made and leaves only the rest in the dialog, so a retry makes no copies", async () => {
+    const before = flattenDocuments(bookStore.book.value.documents).length;
+    await pagesWithTasks([1, 2, 1]);
+    const page2 = importSession.pages.value[1];
+    importSession.updateTask(page2.id, page2.tasks[1].id, { rect: [0, 0, 20, 30] });
+
+    const failure = await createImportDocuments(vi.fn()).catch((e: unknown) => e);
+
+    expect(failure).toBeInstanceOf(CreateDocumentsError);
+    expect((failure as Error).message).toBe(
+      "Could not create the document “Task 2”: Could not encode image. 2 documents were created; the pages and tasks left stay in the dialog.",
+    );
+    expect(documentsOfBook().slice(before).map((d) => d.name)).toEqual(["Task 1", "Task 1"]);
+    expect(pageNames()).toEqual(["p2", "p3"]);
+    expect(importSession.pages.value[0].tasks.map((t) => t.name)).toEqual(["Task 2"]);
+    expect(importSession.busy.value).toBeNull();
+
+    importSession.updateTask(page2.id, page2.tasks[1].id, { rect: [0, 0, 60, 30] });
+    await createImportDocuments(vi.fn());
+    expect(documentsOfBook().slice(before).map((d) => d.name)).toEqual(["Task 1", "Task 1", "Task 2", "Task 1"]);
+  });
+});

@@ -1,0 +1,196 @@
+// PDF pages for the import. pdf.js parses and rasterises in one module worker
+// of its own, started on the first PDF; renders of one document take turns, so
+// thumbnails and imports never draw at the same time.
+import type { PDFDocumentProxy } from "pdfjs-dist";
+import { formatMessage } from "../i18n";
+import { bitmapFromCanvas, canvasToBlob, context2d, createCanvas, type AnyCanvas } from "./images";
+import { importSession, type ImportSession } from "./session";
+import { stripExtension } from "./fileNames";
+import { PDF_WORKER_URL } from "./pdfWorkerUrl";
+
+type PdfJs = typeof import("pdfjs-dist");
+
+export interface OpenedPdf {
+  /** The file name without its last extension. */
+  name: string;
+  doc: PDFDocumentProxy;
+  pageCount: number;
+}
+
+export type PasswordAsk = (reason: "need" | "wrong") => Promise<string | null>;
+
+export const PDF_RESOLUTIONS = [150, 200, 300] as const;
+export const PDF_DEFAULT_DPI = 200;
+export const PDF_THUMB_DPI = 24;
+export const PDF_THUMB_QUALITY = 0.6;
+
+let loading: Promise<PdfJs> | null = null;
+
+/** Resolves once the worker has said it is ready; rejects when its script cannot start. */
+function startWorker(): Promise<Worker> {
+  return new Promise((resolve, reject) => {
+    const worker = new Worker(PDF_WORKER_URL, { type: "module" });
+    const stop = () => {
+      worker.removeEventListener("message", onMessage);
+      worker.removeEventListener("error", onError);
+    };
+    const onMessage = (event: MessageEvent) => {
+      if ((event.data as { action?: unknown } | null)?.action !== "ready") return;
+      stop();
+      resolve(worker);
+    };
+    const onError = (event: ErrorEvent) => {
+      stop();
+      worker.terminate();
+      reject(new Error(`The PDF reader did not start: ${event.message || PDF_WORKER_URL}`));
+    };
+    worker.addEventListener("message", onMessage);
+    worker.addEventListener("error", onError);
+  });
+}
+
+/**
+ * pdf.js with its worker, loaded once. The worker is started here rather than
+ * by pdf.js, which would fall back to parsing on the page's own thread when the
+ * worker fails, or wait for it forever.
+ */
+export function loadPdfJs(): Promise<PdfJs> {
+  loading ??= (async () => {
+    const [lib, worker] = await Promise.all([import("pdfjs-dist"), startWorker()]);
+    lib.GlobalWorkerOptions.workerSrc ||= PDF_WORKER_URL;
+    lib.GlobalWorkerOptions.workerPort = worker;
+    return lib;
+  })();
+  // A failed load is tried again with the next PDF.
+  loading.catch(() => (loading = null));
+  return loading;
+}
+
+/**
+ * The opened document, or null when the user cancelled the password prompt.
+ * Other failures (not a PDF, a damaged file) reject.
+ */
+export async function openPdfDocument(bytes: Uint8Array, fileName: string, askPassword: PasswordAsk): Promise<OpenedPdf | null> {
+  const lib = await loadPdfJs();
+  // The page's content policy forbids eval; pdf.js would otherwise test for it.
+  const task = lib.getDocument({ data: bytes, isEvalSupported: false });
+  return new Promise((resolve, reject) => {
+    // A destroyed loading task never settles its promise: a cancelled prompt
+    // answers here instead of waiting for it.
+    let answered = false;
+    const answer = (settle: () => void) => {
+      if (answered) return;
+      answered = true;
+      settle();
+    };
+    task.onPassword = (update: (password: string) => void, reason: number) => {
+      askPassword(reason === lib.PasswordResponses.INCORRECT_PASSWORD ? "wrong" : "need").then(
+        (password) => {
+          if (password !== null) return update(password);
+          answer(() => resolve(null));
+          task.destroy().catch(() => {});
+        },
+        (failure) => {
+          answer(() => reject(failure));
+          task.destroy().catch(() => {});
+        },
+      );
+    };
+    task.promise.then(
+      (doc) => answer(() => resolve({ name: stripExtension(fileName), doc, pageCount: doc.numPages })),
+      (failure: unknown) =>
+        answer(() => ((failure as Error | null)?.name === "PasswordException" ? resolve(null) : reject(failure))),
+    );
+  });
+}
+
+/** Frees the document and its loading task; a failure changes nothing. */
+export function closePdf(pdf: OpenedPdf): void {
+  pdf.doc.destroy().catch(() => {});
+}
+
+const latestRender = new WeakMap<PDFDocumentProxy, Promise<unknown>>();
+
+/** The page drawn at `dpi`; waits for the document's previous render to settle first. */
+export function renderPdfPage(doc: PDFDocumentProxy, pageNumber: number, dpi: number): Promise<AnyCanvas> {
+  const previous = latestRender.get(doc) ?? Promise.resolve();
+  const render = previous.catch(() => {}).then(() => drawPage(doc, pageNumber, dpi));
+  latestRender.set(doc, render);
+  return render;
+}
+
+async function drawPage(doc: PDFDocumentProxy, pageNumber: number, dpi: number): Promise<AnyCanvas> {
+  const page = await doc.getPage(pageNumber);
+  try {
+    const viewport = page.getViewport({ scale: dpi / 72 });
+    const canvas = createCanvas(Math.ceil(viewport.width), Math.ceil(viewport.height));
+    const canvasContext = context2d(canvas) as CanvasRenderingContext2D;
+    await page.render({ canvasContext, viewport }).promise;
+    return canvas;
+  } finally {
+    // The page's fonts and images are not needed until it is drawn again.
+    page.cleanup();
+  }
+}
+
+/** A small JPEG of the page as a data URL. */
+export async function pdfThumbnail(doc: PDFDocumentProxy, pageNumber: number): Promise<string> {
+  const canvas = await renderPdfPage(doc, pageNumber, PDF_THUMB_DPI);
+  const blob = await canvasToBlob(canvas, "image/jpeg", PDF_THUMB_QUALITY);
+  return new Promise((resolve, reject) => {
+    const reader = new FileReader();
+    reader.onload = () => resolve(reader.result as string);
+    reader.onerror = () => reject(reader.error);
+    reader.readAsDataURL(blob);
+  });
+}
+
+/** A page that could not be rendered; its message names the page and the file. */
+export class PdfPageError extends Error {
+  constructor(
+    readonly page: number,
+    fileName: string,
+    cause: unknown,
+  ) {
+    const detail = cause instanceof Error ? cause.message : String(cause);
+    super(
+      formatMessage("import.pdfPageFailed", "Could not render page {page} of {name}.pdf: {detail}", {
+        page,
+        name: fileName,
+        detail,
+      }),
+    );
+    this.name = "PdfPageError";
+  }
+}
+
+/**
+ * Renders the pages one by one into the session, in the given order. A page
+ * that fails stops the import with a `PdfPageError`; the pages before it stay.
+ */
+export async function importPdfPages(
+  pdf: OpenedPdf,
+  pages: readonly number[],
+  dpi: number,
+  session: ImportSession = importSession,
+): Promise<number> {
+  let count = 0;
+  try {
+    for (const page of pages) {
+      session.setBusy(
+        formatMessage("import.rendering", "Rendering page {page} ({done}/{total})…", { page, done: count + 1, total: pages.length }),
+      );
+      let image;
+      try {
+        image = await bitmapFromCanvas(await renderPdfPage(pdf.doc, page, dpi));
+      } catch (failure) {
+        throw new PdfPageError(page, pdf.name, failure);
+      }
+      await session.addPage(formatMessage("import.pdfPageName", "{name} – p. {page}", { name: pdf.name, page }), image);
+      count++;
+    }
+  } finally {
+    session.setBusy(null);
+  }
+  return count;
+}
