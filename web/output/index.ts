@@ -34,7 +34,6 @@ export { encodeForPrinter } from "./encodeForPrinter";
 export { IbPrintPrinter, IBPRINT_SETTINGS_KEY, type IbPrintDefaults } from "./ibprintPrinter";
 export { LptPrinter, LPT_SETTINGS_KEY, type LptDefaults } from "./lptPrinter";
 export { embossWith, sendToPrinter, type AskPrinterOptions, type EmbossHost } from "./emboss";
-export { ModalFrame, showModal, type ModalFrameProps } from "./modalDialog";
 export { PrinterOptionsDialog, askPrinterOptions, type PrinterOptionsDialogProps } from "./PrinterOptionsDialog";
 export { DocumentPicker, pickDocuments, type DocumentPickerProps } from "./DocumentPicker";
 export { ModalFrame, showModal, type ModalFrameProps } from "./modalDialog";
