@@ -12,7 +12,7 @@ import { execFileSync } from "node:child_process";
 import { readFileSync } from "node:fs";
 import { descendantsOf, processName, startApp } from "../tests/e2e/lib/app.mjs";
 import { sse, startFakeProvider } from "../tests/fake-provider/server.mjs";
-import { focusedKeys, pasteRows, watchKeystrokes } from "./lib/editorKeys.mjs";
+import { focusedKeys, pasteRows, watchKeystrokes } from "./editorKeys.mjs";
 
 const DELTAS = 5000;
 const MESSAGES = 200;

@@ -1,6 +1,6 @@
 // Driven by bench/editor (not run on its own): see there.
 import { startApp } from "../tests/e2e/lib/app.mjs";
-import { focusedKeys, pasteRows, watchKeystrokes } from "./lib/editorKeys.mjs";
+import { focusedKeys, pasteRows, watchKeystrokes } from "./editorKeys.mjs";
 
 const ROWS = 5000;
 const KEYS = 40;
