@@ -86,7 +86,8 @@ module.exports = {
     exclude: { path: "(^|/)(node_modules|dist|tools)/" },
     tsPreCompilationDeps: true,
     tsConfig: { fileName: "tsconfig.json" },
-    enhancedResolveOptions: { extensions: [".ts", ".tsx", ".js", ".mjs"] },
+    // Packages are resolved through their "exports" as the bundler does (vite has no "main").
+    enhancedResolveOptions: { extensions: [".ts", ".tsx", ".js", ".mjs"], exportsFields: ["exports"], conditionNames: ["import", "default"] },
     cache: false,
   },
 };

@@ -8,6 +8,8 @@ export default defineConfig({
     target: "es2022",
     sourcemap: false,
   },
+  // The PDF worker loads the PDF layer on demand, which needs module chunks.
+  worker: { format: "es" },
   test: {
     include: ["**/*.test.ts", "**/*.test.tsx"],
     exclude: ["node_modules/**", "dist/**", "tools/**"],

@@ -171,7 +171,8 @@ describe("host without its page", () => {
     try {
       const first = await app.executeAsync(`const [url, done] = arguments;
         window.__quilletFramework().then(async (fw) => {
-          const reader = (await fw.fetch(url)).body.getReader();
+          // Held by the page, so only the reload (not a collected stream) ends it.
+          const reader = window.__heldReader = (await fw.fetch(url)).body.getReader();
           done(new TextDecoder().decode((await reader.read()).value));
         }).catch((e) => done(String(e)));`, `http://127.0.0.1:${server.address().port}/events`);
       assert.equal(first, "data: one\n\n");

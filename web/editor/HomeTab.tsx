@@ -42,14 +42,14 @@ export function moreTypeGroups(): { label: string; options: SelectOption[] }[] {
   })).filter((g) => g.options.length > 0);
 }
 
-type ActionButtonProps = Omit<RibbonButtonProps, "onClick" | "disabled" | "shortcut"> & { action: string; ctx: ActionContext };
+export type ActionButtonProps = Omit<RibbonButtonProps, "onClick" | "disabled" | "shortcut"> & { action: string; ctx: ActionContext };
 
 /**
  * A ribbon button for an action: its shortcut, what it does and when it is
  * enabled. The enabled state is computed apart, so typing in a row renders
  * the button again only when that state changes.
  */
-function ActionButton({ action: id, ctx, ...rest }: ActionButtonProps) {
+export function ActionButton({ action: id, ctx, ...rest }: ActionButtonProps) {
   const action = actionRegistry.get(id);
   const enabled = useComputed(() => action?.enabled?.() ?? true).value;
   if (!action) return null;

@@ -4,7 +4,7 @@ import { defineMessage, formatMessage } from "../i18n";
 import type { ActionContext, EditorAction, KeyPlace } from "./actions";
 import { printEditorView } from "./exports";
 import { newBookCommand, openBookCommand, saveBookCommand } from "./fileCommands";
-import { openImport } from "./importEntry";
+import { importOpeners, openImport } from "./importEntry";
 import {
   canMoveRows,
   changeRowType,
@@ -130,6 +130,8 @@ export const EDITOR_ACTIONS: readonly EditorAction[] = [
     id: "file.import",
     label: defineMessage("ribbon.import", "Import"),
     perform: () => openImport(),
+    // Without an import dialog the buttons are disabled rather than do nothing.
+    enabled: () => importOpeners.list().length > 0,
   },
 
   // ---- editor keys: Ctrl with a key, in the order they are tested

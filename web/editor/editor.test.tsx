@@ -369,6 +369,8 @@ describe("ribbon", () => {
       importOpeners.register({ id: "test", open: () => events.push("open") }),
       droppedFilesHandlers.register({ id: "test", take: (images, pdf) => events.push(`take ${images.length} ${pdf?.name ?? "-"}`) }),
     ];
+    // The Import button is enabled once an opener is registered.
+    await act(async () => {});
     await act(() => [...root.querySelectorAll<HTMLButtonElement>(".ribbon-btn")].find((b) => b.textContent === "Import")!.click());
     const drop = (files: File[]) => {
       const event = new Event("drop", { bubbles: true, cancelable: true }) as DragEvent;

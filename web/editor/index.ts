@@ -7,6 +7,7 @@ export { Ribbon } from "./Ribbon";
 export { ribbonTabRegistry, type RibbonTabDefinition, type TabProps } from "./ribbonTabs";
 export { Registry } from "./registry";
 export { RibbonButton, RibbonGroup, RibbonSelect, type RibbonButtonProps, type SelectOption } from "./ribbonWidgets";
+export { ActionButton, type ActionButtonProps } from "./HomeTab";
 export { Icon, PANEL_ICONS } from "./icons";
 export { actionRegistry, performAction, shortcutOf, type ActionContext, type EditorAction, type KeyPlace } from "./actions";
 export { importOpeners, droppedFilesHandlers, type ImportOpener, type DroppedFilesHandler } from "./importEntry";

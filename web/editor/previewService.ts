@@ -3,7 +3,7 @@
 import { effect, signal, untracked } from "@preact/signals";
 import { bookStore, type DocumentView, type Row } from "../book";
 import { resolveTranslator, translatorRegistry, type Translator } from "../braille";
-import { ExportComposer, pageSizeMm, Paginator, type BraillePage, type PageDrawContext } from "../output";
+import { ExportComposer, pageSizeMm, sharedPaginator, type BraillePage, type PageDrawContext, type Paginator } from "../output";
 import { editorStats } from "./stats";
 import { uiState } from "./uiState";
 
@@ -166,7 +166,7 @@ export class PreviewService {
     this.cancelTimer();
     this.dirtySince = 0;
     const started = clock();
-    this.paginator ??= new Paginator();
+    this.paginator ??= sharedPaginator();
     const built = this.paginator.build(view, translator);
     const { width, height } = pageSizeMm(view.layout.pageSize, view.layout.orientation);
     const result: PreviewResult = {

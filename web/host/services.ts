@@ -38,6 +38,8 @@ export const desktopFileSystem: HostFileSystem = {
     const { dialog, fs } = await loadFramework();
     const chosen: unknown = await dialog.save({ defaultPath: defaultName, filters: dialogFilters(filters) });
     if (typeof chosen !== "string" || chosen === "") return null;
+    // The export benchmark times the write from here.
+    performance.mark("quillet:save-chosen");
     await fs.writeFile(chosen, bytes);
     return chosen;
   },

@@ -20,3 +20,4 @@ export {
   type LocaleChoice,
 } from "./locale";
 export { catalogues, type Catalogue } from "./catalogues";
+export { loadCatalogue, registerCatalogueSupplement, type CatalogueSupplement } from "./load";

@@ -1,6 +1,7 @@
 // The message runtime: ICU messages by dotted id, English defaults at the call sites.
 import { IntlMessageFormat } from "intl-messageformat";
 import { catalogues } from "./catalogues";
+import { catalogueRevision, loadCatalogue } from "./load";
 import { localeSetting, SUPPORTED_LOCALES, type Locale } from "./locale";
 
 export interface MessageDescriptor {
@@ -13,12 +14,16 @@ export type MessageValues = Record<string, string | number | boolean | Date | nu
 const caches = new Map<Locale, Map<string, IntlMessageFormat>>(
   SUPPORTED_LOCALES.map((l) => [l, new Map<string, IntlMessageFormat>()]),
 );
+// The catalogue revision the caches were filled under.
+let cachedRevision = catalogueRevision.peek();
 
 function compile(locale: Locale, id: string, defaultMessage: string): IntlMessageFormat {
   const cache = caches.get(locale)!;
   const cached = cache.get(id);
   if (cached) return cached;
-  const entry = catalogues[locale][id];
+  loadCatalogue(locale);
+  const table = catalogues[locale];
+  const entry = Object.hasOwn(table, id) ? table[id] : undefined;
   const [text, useLocale] = entry !== undefined ? [entry, locale] : [defaultMessage, "en"];
   let compiled: IntlMessageFormat;
   try {
@@ -34,6 +39,11 @@ function compile(locale: Locale, id: string, defaultMessage: string): IntlMessag
 
 export function formatMessage(id: string, defaultMessage: string, values?: MessageValues): string {
   const locale = localeSetting.locale.value;
+  const revision = catalogueRevision.value;
+  if (revision !== cachedRevision) {
+    resetMessageCache();
+    cachedRevision = revision;
+  }
   const result = compile(locale, id, defaultMessage).format(values as never);
   if (Array.isArray(result)) return result.map((part) => String(part)).join("");
   return String(result);
@@ -55,7 +65,7 @@ export function defaultDocumentName(n: number): string {
   return formatMessage("document.defaultName", "Document {n}", { n });
 }
 
-/** Drops every compiled message (used when a catalogue is replaced). */
+/** Drops every compiled message (used when a catalogue entry is changed by hand). */
 export function resetMessageCache(): void {
   for (const cache of caches.values()) cache.clear();
 }

@@ -1,6 +1,6 @@
 // Page layout and every export format.
 export { CELL_PITCH_MM, LINE_PITCH_MM, pageSizeMm, layoutGrid, type BrailleLine, type BraillePage, type PageBlock, type PaginationResult } from "./layout";
-export { Paginator } from "./paginator";
+export { Paginator, sharedPaginator } from "./paginator";
 export { ExportComposer, resolveExportScope, type ExportScope, type ExportSource } from "./compose";
 export { exportContext, type Clock, type ExportContext } from "./context";
 export type { ModuleSource } from "./registries";

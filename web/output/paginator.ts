@@ -211,9 +211,21 @@ export class Paginator {
   }
 }
 
-/** A fresh paginator per call: the exporters pay the full translation once. */
+const shared = new WeakMap<ModuleSource, Paginator>();
+
+/**
+ * The long-lived paginator of one module source, shared by the exports and
+ * the preview: the preview keeps it warm, so exporting a big book does not
+ * translate its unchanged rows again.
+ */
+export function sharedPaginator(modules: ModuleSource = rowModules()): Paginator {
+  let paginator = shared.get(modules);
+  if (!paginator) shared.set(modules, (paginator = new Paginator(modules)));
+  return paginator;
+}
+
 export function paginate(doc: DocumentView, translator: Translator, modules?: ModuleSource): PaginationResult {
-  return new Paginator(modules).build(doc, translator);
+  return sharedPaginator(modules).build(doc, translator);
 }
 
 /** A page's footer line: the note, blanks, and the page number at the right. */

@@ -50,6 +50,28 @@ describe("PDF drawing layer", () => {
     expect(run("qpdf", ["--check", tempFile("layer.pdf", bytes)])).toContain("No syntax or stream encoding errors");
   });
 
+  it("places recurring dot groups and letters as runs of relative moves", async () => {
+    setFileCache({ loadFont: nodeFontLoader, loadArchive: async () => new Uint8Array() });
+    const gen = await PdfGen.create();
+    await gen.initialize();
+    const page = gen.addPage();
+    const H = page.page.getHeight();
+    const cell = [new PdfRect(-1, -1, 2, 2), new PdfRect(-1, 9, 2, 2)];
+    page.drawEllipseGroup(null, PdfBrush.Black, "cell-3", { x: 10, y: 20 }, cell);
+    page.drawEllipseGroup(null, PdfBrush.Black, "cell-3", { x: 27.0085, y: 20 }, cell);
+    page.drawEllipse(null, PdfBrush.Black, new PdfRect(49, 19, 2, 2));
+    const font = new PdfFont(FONT_NAME, 10);
+    page.drawString("A", font, PdfBrush.Black, null, new PdfRect(10, 40, 20, 5), ETextAlign.TopLeft);
+    page.drawString("B", font, PdfBrush.Black, null, new PdfRect(10, 60, 20, 5), ETextAlign.TopLeft);
+    const ops = page.contentText().split("\n");
+    const y = String(Math.round((H - 20) * 1000) / 1000);
+    expect(ops[0]).toMatch(new RegExp(`^q 1 0 0 1 10 ${y} cm (/S\\d+) Do 1 0 0 1 17.009 0 cm \\1 Do Q$`));
+    expect(ops[1]).toMatch(/^q 1 0 0 1 50 \S+ cm \/S\d+ Do Q$/);
+    expect(ops[2]).toMatch(/^q BT 0 0 0 rg \/F1 10 Tf 10 \S+ Td <\w+> Tj 0 -20 Td <\w+> Tj ET Q$/);
+    expect(ops).toHaveLength(3);
+    expect(run("qpdf", ["--check", tempFile("runs.pdf", await gen.save())])).toContain("No syntax or stream encoding errors");
+  });
+
   it("falls back to the standard fonts with a warning each when there is no file cache", async () => {
     setFileCache(null);
     expect(() => getFileCache()).toThrow("FileCache not set. Call setFileCache() before using PDF generation.");

@@ -8,6 +8,10 @@ import { DOT_OFFSETS_MM, DOT_RADIUS_MM, HINT_FONT_MM, dotNumbers, pagePrimitives
 
 export type FontLoader = (path: string) => Promise<Uint8Array>;
 
+/** The dot centres of each of the 64 patterns, from the cell origin. */
+const DOTS_OF_PATTERN = Array.from({ length: 64 }, (_, mask) => dotNumbers(mask).map((d) => DOT_OFFSETS_MM[d]!));
+const PATTERN_KEYS = Array.from({ length: 64 }, (_, mask) => "braille-cell-" + mask);
+
 type PdfLayer = typeof import("./pdf/pdfGen");
 let layer: Promise<PdfLayer> | null = null;
 
@@ -54,19 +58,18 @@ export const PdfExporter = {
     const landscape = view.layout.orientation === "landscape";
     const black = L.PdfBrush.Black;
 
+    // Each pattern's dots, around the centre of dot 1: one group per pattern.
+    const dotRects = DOTS_OF_PATTERN.map((dots) => dots.map((d) => new L.PdfRect(d.x * mm - r, d.y * mm - r, 2 * r, 2 * r)));
+
     result.pages.forEach((page, index) => {
       const pg = gen.addPage(landscape);
-      for (const p of pagePrimitives(page, index, ctx)) {
+      const primitives = pagePrimitives(page, index, ctx);
+      // Hint letters come after the dots they sit under (they never overlap),
+      // so each kind is written as one run.
+      for (const p of primitives) {
         switch (p.kind) {
           case "cell":
-            for (const d of dotNumbers(p.pattern)) {
-              const cx = (p.x + DOT_OFFSETS_MM[d].x) * mm;
-              const cy = (p.y + DOT_OFFSETS_MM[d].y) * mm;
-              pg.drawEllipse(null, black, new L.PdfRect(cx - r, cy - r, 2 * r, 2 * r));
-            }
-            break;
-          case "hint":
-            pg.drawString(p.text, p.bold ? bold : regular, black, null, new L.PdfRect(p.x * mm, p.y * mm, p.w * mm, p.h * mm), L.ETextAlign.TopCenter);
+            pg.drawEllipseGroup(null, black, PATTERN_KEYS[p.pattern]!, { x: p.x * mm, y: p.y * mm }, dotRects[p.pattern]!);
             break;
           case "rect":
             pg.drawRectangle(null, new L.PdfBrush(L.PdfColor.fromRgb(...p.rgb)), new L.PdfRect(p.x * mm, p.y * mm, p.w * mm, p.h * mm));
@@ -76,6 +79,13 @@ export const PdfExporter = {
             break;
         }
       }
+      for (const p of primitives) {
+        if (p.kind === "hint") {
+          pg.drawString(p.text, p.bold ? bold : regular, black, null, new L.PdfRect(p.x * mm, p.y * mm, p.w * mm, p.h * mm), L.ETextAlign.TopCenter);
+        }
+      }
+      // Written out at once: a big book's drawing is not held until the end.
+      pg.flush();
     });
     return gen.save();
   },

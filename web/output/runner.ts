@@ -1,7 +1,7 @@
 // The one road from an export button to a file: resolve the scope, ask about
 // untranslatable characters, produce the bytes, offer the save dialog and
 // announce the outcome.
-import { dataToTokens, tokensToText, type DocumentView } from "../book";
+import { dataToTokens, tokensToText, type DocumentView, type Row } from "../book";
 import { UNKNOWN_CELL, printSettings, rowTypeDisplayName, translatorDisplayName, type Translator } from "../braille";
 import type { Announce, FileFilter } from "../host";
 import { formatMessage } from "../i18n";
@@ -10,7 +10,7 @@ import { resolveExportScope, type ExportSource } from "./compose";
 import type { ExportContext } from "./context";
 import { EmbossBundleExporter } from "./gcode";
 import { HtmlExporter } from "./html";
-import { PdfExporter } from "./pdfExport";
+import { braillePdf } from "./pdfInWorker";
 import { PefExporter } from "./pef";
 import type { ModuleSource } from "./registries";
 
@@ -45,7 +45,7 @@ export function pdfExportSpec(host: Pick<ExportHost, "loadFont">): ExportSpec {
     label: "PDF",
     ext: "_braille.pdf",
     filter: { name: formatMessage("export.filter.pdf", "PDF Document"), extensions: ["pdf"] },
-    produce: (doc, ctx) => PdfExporter.export(doc, ctx, (path) => host.loadFont(path)),
+    produce: (doc, ctx) => braillePdf(doc, ctx, (path) => host.loadFont(path)),
   };
 }
 
@@ -85,19 +85,43 @@ export function bundleExportSpec(host: Pick<ExportHost, "loadFont">): ExportSpec
   };
 }
 
+function untranslatableRow(row: Row, index: number, view: DocumentView, translator: Translator, modules: ModuleSource): UntranslatableRow | null {
+  if (!modules.has(row.type)) return null;
+  if (!modules.get(row.type).getBraille(row.data, translator, view.layout.maxCharsPerLine).includes(UNKNOWN_CELL)) return null;
+  const chars: string[] = [];
+  if (translator.translateDetailed) {
+    for (const u of translator.translateDetailed(tokensToText(dataToTokens(row.data))).unknown) {
+      if (!chars.includes(u.char)) chars.push(u.char);
+    }
+  }
+  return { row: index + 1, type: row.type, chars };
+}
+
 export function findUntranslatableRows(view: DocumentView, translator: Translator, modules: ModuleSource): UntranslatableRow[] {
   const reports: UntranslatableRow[] = [];
   view.items.forEach((row, i) => {
-    if (!modules.has(row.type)) return;
-    if (!modules.get(row.type).getBraille(row.data, translator, view.layout.maxCharsPerLine).includes(UNKNOWN_CELL)) return;
-    const chars: string[] = [];
-    if (translator.translateDetailed) {
-      for (const u of translator.translateDetailed(tokensToText(dataToTokens(row.data))).unknown) {
-        if (!chars.includes(u.char)) chars.push(u.char);
-      }
-    }
-    reports.push({ row: i + 1, type: row.type, chars });
+    const report = untranslatableRow(row, i, view, translator, modules);
+    if (report) reports.push(report);
   });
+  return reports;
+}
+
+/** How long the check of a big book works before it lets the window answer. */
+const CHECK_SLICE_MS = 25;
+
+/** `findUntranslatableRows` in slices, so checking thousands of rows does not freeze the window. */
+async function findUntranslatableRowsInSlices(view: DocumentView, translator: Translator, modules: ModuleSource): Promise<UntranslatableRow[]> {
+  const rows = [...view.items];
+  const reports: UntranslatableRow[] = [];
+  let sliceStart = performance.now();
+  for (let i = 0; i < rows.length; i++) {
+    const report = untranslatableRow(rows[i]!, i, view, translator, modules);
+    if (report) reports.push(report);
+    if (performance.now() - sliceStart > CHECK_SLICE_MS) {
+      await new Promise((resolve) => setTimeout(resolve, 0));
+      sliceStart = performance.now();
+    }
+  }
   return reports;
 }
 
@@ -107,7 +131,7 @@ export async function confirmUntranslatable(
   ctx: Pick<ExportContext, "translator" | "modules">,
 ): Promise<boolean> {
   const { translator } = ctx;
-  const reports = findUntranslatableRows(view, translator, ctx.modules);
+  const reports = await findUntranslatableRowsInSlices(view, translator, ctx.modules);
   if (reports.length === 0) return true;
   const lines = reports.slice(0, 10).map((r) =>
     formatMessage("export.untranslatable.row", "Row {row} ({type}){chars}", {
@@ -142,7 +166,10 @@ export async function runExport(host: ExportHost, announce: Announce, format: Ex
   const ctx: ExportContext = { translator: request.translator, modules: request.modules, clock: request.clock };
   try {
     const bytes = await format.produce(doc, ctx);
+    // Marks for the export benchmark, which leaves out the time spent in the save dialog.
+    performance.mark("quillet:export-produced");
     const path = await host.fileSystem.saveFile(bytes, baseName + format.ext, [format.filter]);
+    performance.mark("quillet:export-saved");
     if (path !== null && path !== undefined) {
       announce(formatMessage("export.done", "{label} exported successfully", { label: format.label }));
     }

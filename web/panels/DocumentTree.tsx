@@ -4,6 +4,7 @@ import type { DocumentNode, MoveDirection } from "../book";
 import { formatMessage } from "../i18n";
 import type { HostAdapter } from "../host";
 import { activeNodeOf, type DocumentStore } from "./bookPort";
+import { confirmDocumentDeletion } from "./deleteDocument";
 import { useCollapsed } from "./useCollapsed";
 
 export interface DocumentTreeProps {
@@ -33,9 +34,6 @@ function visibleRows(documents: DocumentNode[], collapsed: ReadonlySet<string>):
   return out;
 }
 
-function countDescendants(node: DocumentNode): number {
-  return node.children.reduce((sum, child) => sum + 1 + countDescendants(child), 0);
-}
 
 function focusRow(id: string) {
   requestAnimationFrame(() => document.getElementById(docRowId(id))?.focus());
@@ -120,17 +118,7 @@ export function DocumentTree({ host, announce, store, archetypeName = (id) => id
   const deleteActive = async () => {
     if (!active) return;
     const name = active.name;
-    const count = countDescendants(active);
-    const question =
-      count > 0
-        ? formatMessage(
-            "book.deleteDocumentWithChildren",
-            'Delete "{name}" and its {count, plural, one {# sub-document} other {# sub-documents}}? This cannot be undone.',
-            { name, count },
-          )
-        : formatMessage("book.deleteDocument", 'Delete "{name}"? This cannot be undone.', { name });
-    const yes = await host.dialogs.confirm(question, formatMessage("book.deleteDocumentTitle", "Delete Document"), { destructive: true });
-    if (!yes) return;
+    if (!(await confirmDocumentDeletion(host, active))) return;
     if (!store.deleteDocument(active.id)) return;
     announce(formatMessage("announce.documentDeleted", "Deleted: {name}", { name }));
     const now = activeNodeOf(store);

@@ -1,10 +1,9 @@
 // The Structure panel: the active document's headings and page breaks, following
 // the editor's focus and jumping to a row.
-import { useEffect, useMemo, useState } from "preact/hooks";
-import { rowSelection } from "../book";
-import { uiState } from "../editor";
+import { useMemo, useState } from "preact/hooks";
 import { formatMessage } from "../i18n";
 import type { DocumentStore } from "./bookPort";
+import { jumpToRow, useCurrentRow } from "./gridFocus";
 import { buildOutline, countHeadings, currentOutlineNode, type OutlineNode } from "./outline";
 import { useCollapsed } from "./useCollapsed";
 
@@ -12,8 +11,6 @@ export interface StructureViewProps {
   announce: (message: string) => void;
   store: DocumentStore;
 }
-
-const GRID_CELL_ATTRIBUTES = ["data-type-cell", "data-content-cell", "data-braille-cell"] as const;
 
 export const outlineRowId = (rowId: string) => `outline-node-${rowId}`;
 
@@ -35,54 +32,12 @@ function visibleNodes(nodes: readonly OutlineNode[], collapsed: ReadonlySet<stri
   return out;
 }
 
-function cellOf(rowId: string, attribute: string): HTMLElement | null {
-  return document.querySelector<HTMLElement>(`[${attribute}="${CSS.escape(rowId)}"]`);
-}
-
-/** Scrolls a grid row into the middle and focuses its content cell, else its type cell. */
-export function jumpToRow(rowId: string): boolean {
-  for (const [attribute, col] of [
-    ["data-content-cell", "content"],
-    ["data-type-cell", "type"],
-  ] as const) {
-    const cell = cellOf(rowId, attribute);
-    if (!cell) continue;
-    rowSelection.clear();
-    cell.scrollIntoView?.({ block: "center" });
-    const target = cell.querySelector<HTMLElement>("textarea, input") ?? cell;
-    target.focus();
-    uiState.setActiveCell({ id: rowId, col });
-    return true;
-  }
-  return false;
-}
-
 export function StructureView({ announce, store }: StructureViewProps) {
   const view = store.document.value;
   const outline = useMemo(() => buildOutline(view.items), [view]);
   const [collapsed, setCollapsedFor] = useCollapsed();
   const [focusedId, setFocusedId] = useState<string | null>(null);
-  const [focusedRowId, setFocusedRowId] = useState<string | null>(null);
-
-  // Any grid cell that receives the focus names its row.
-  useEffect(() => {
-    const onFocusIn = (event: FocusEvent) => {
-      const target = event.target;
-      if (!(target instanceof Element)) return;
-      for (const attribute of GRID_CELL_ATTRIBUTES) {
-        const cell = target.closest(`[${attribute}]`);
-        const id = cell?.getAttribute(attribute);
-        if (id) {
-          setFocusedRowId(id);
-          return;
-        }
-      }
-    };
-    document.addEventListener("focusin", onFocusIn);
-    return () => document.removeEventListener("focusin", onFocusIn);
-  }, []);
-
-  const currentRowId = focusedRowId ?? uiState.activeCell.value?.id ?? null;
+  const currentRowId = useCurrentRow();
   const currentIndex = currentRowId === null ? -1 : view.items.findIndex((r) => r.id === currentRowId);
   const current = currentOutlineNode(outline, currentIndex);
   const visible = visibleNodes(outline, collapsed);

@@ -1,7 +1,7 @@
 // What the documents and structure panels need of the book store. The shell
 // hands them the real store when it makes the panels; tests a small one.
 import type { ReadonlySignal } from "@preact/signals";
-import type { Book, DocumentNode, DocumentView, MoveDirection } from "../book";
+import type { Book, BookStore, DocumentNode, DocumentView, MoveDirection } from "../book";
 
 export interface DocumentStore {
   readonly book: ReadonlySignal<Book>;
@@ -17,7 +17,7 @@ export interface DocumentStore {
 }
 
 /** The active document: the one named by the active id, else the first top-level one. */
-export function activeNodeOf(store: DocumentStore): DocumentNode | null {
+export function activeNodeOf(store: Pick<DocumentStore, "book" | "activeDocId">): DocumentNode | null {
   const documents = store.book.value.documents;
   const id = store.activeDocId.value;
   const find = (list: DocumentNode[]): DocumentNode | null => {
@@ -36,4 +36,25 @@ export interface DocumentPanelsSource {
   store: DocumentStore;
   /** The name of an archetype for the badge on a document; its id until the import subsystem supplies names. */
   archetypeName?: (id: string) => string;
+}
+
+/** What the Source panel needs of the book store. */
+export type SourceImageStore = Pick<
+  BookStore,
+  "book" | "activeDocId" | "assets" | "setSourceImage" | "removeSourceImage" | "rotateSourceImage" | "sourceImageUrl"
+>;
+
+/** An image ready to be stored as a document's source. */
+export interface PreparedImage {
+  bytes: Uint8Array;
+  mime: string;
+  width: number;
+  height: number;
+}
+
+/** What the shell hands the Source panel: the book store and the image normalisation of the import subsystem. */
+export interface SourcePanelSource {
+  store: SourceImageStore;
+  /** Scales and re-encodes an image for storing; fails with a message meant for the user. */
+  normalise(bytes: Uint8Array, mime: string | null): Promise<PreparedImage>;
 }

@@ -6,8 +6,9 @@ import { bookStore } from "../book";
 import { translatorRegistry } from "../braille";
 import { uiState, windowTitle } from "../editor";
 import { formatMessage, localeSetting, type Locale } from "../i18n";
-import { DockPanel, panelLayout, panelRegistry, panelTitle, type PanelDefinition } from "../panels";
+import { DockPanel, panelLayout, panelRegistry, type PanelDefinition } from "../panels";
 import { announce, setLiveRegion } from "./announce";
+import { togglePanel } from "./panelCommands";
 import type { HostAdapter } from "../host";
 import { connectHost, EditorRegion, ImportDialogRegion, RibbonRegion, SettingsDialogRegion } from "./regions";
 
@@ -81,13 +82,7 @@ export function App({ host, class: extraClass, panels, locale }: AppProps) {
       const panel = panelForKey(event);
       if (!panel) return;
       event.preventDefault();
-      panelLayout.toggle(panel.id);
-      const title = panelTitle(panel);
-      announce(
-        panelLayout.isOpen(panel.id)
-          ? formatMessage("panel.announce.shown", "{title} panel shown", { title })
-          : formatMessage("panel.announce.hidden", "{title} panel hidden", { title }),
-      );
+      togglePanel(panel.id, announce);
     };
     window.addEventListener("keydown", onKeyDown);
     return () => window.removeEventListener("keydown", onKeyDown);

@@ -6,13 +6,26 @@ import { render } from "preact";
 import { assistantPanel, startAssistantSession } from "../assistant";
 import { startBookStore } from "../book";
 import { registerModules, registerTranslators } from "../braille";
-import { droppedFilesHandlers, importOpeners } from "../editor";
-import { archetypeDisplayName, importDrop, importSession, registerArchetypes } from "../import";
-import { documentsPanel, panelRegistry, structurePanel } from "../panels";
+import { currentExportRequest, droppedFilesHandlers, importOpeners } from "../editor";
+import {
+  archetypeDisplayName,
+  archetypeRegistry,
+  archetypeRunLabel,
+  findArchetype,
+  importDrop,
+  importSession,
+  normaliseSourceImage,
+  registerArchetypes,
+  runArchetype,
+} from "../import";
+import { brfExportSpec, runExport } from "../output";
+import { documentsPanel, pagesPanel, panelRegistry, propertiesPanel, sourcePanel, structurePanel } from "../panels";
+import { announce } from "./announce";
 import { BOOK_SHOWN_MARK } from "./App";
 import { documentStoreOf } from "./bookBinding";
 import { DesktopRoot } from "./DesktopRoot";
 import { desktopHost } from "./desktopHost";
+import { registerBookAndViewTabs } from "./tabs/register";
 
 const bookStore = startBookStore();
 // The conversation comes back once the book store has restored the book.
@@ -25,7 +38,18 @@ registerTranslators();
 const documents = { store: documentStoreOf(bookStore), archetypeName: archetypeDisplayName };
 panelRegistry.register(documentsPanel(documents));
 panelRegistry.register(structurePanel(documents));
+panelRegistry.register(sourcePanel({ store: bookStore, normalise: normaliseSourceImage }));
 panelRegistry.register(assistantPanel(assistantSession));
+panelRegistry.register(pagesPanel({ store: bookStore }));
+panelRegistry.register(
+  propertiesPanel({
+    store: bookStore,
+    archetypes: archetypeRegistry,
+    runLabel: (id) => archetypeRunLabel(findArchetype(id)),
+    runArchetype,
+  }),
+);
+registerBookAndViewTabs();
 
 // The Import buttons and files dropped onto the editor open the import dialog.
 importOpeners.register({ id: "import-dialog", open: () => importSession.show() });
@@ -42,3 +66,9 @@ if (mount) render(<DesktopRoot />, mount);
 
 // The restored book is on screen one frame after the restore has settled.
 void bookStore.ready.then(() => requestAnimationFrame(() => performance.mark(BOOK_SHOWN_MARK)));
+
+// Under WebDriver the end-to-end tests start a BRF export of the scope through this hook.
+if (window.__QUILLET_IPC__?.automation) {
+  (window as unknown as { __quilletExportBrf?: () => Promise<void> }).__quilletExportBrf = () =>
+    runExport(desktopHost, announce, brfExportSpec(), currentExportRequest());
+}

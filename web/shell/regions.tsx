@@ -4,7 +4,7 @@ import { assistantSession } from "../assistant";
 import { EditorArea, Ribbon } from "../editor";
 import type { HostAdapter } from "../host";
 import { AssistantOcrEngine, ImportDialog, importSession, ocrManager } from "../import";
-import { panelLayout } from "../panels";
+import { panelLayout, SettingsDialog } from "../panels";
 
 export interface RegionProps {
   host: HostAdapter;
@@ -27,8 +27,8 @@ export function ImportDialogRegion(props: RegionProps) {
 }
 
 /** The Settings dialog, while `settingsOpen` of the UI state is true. */
-export function SettingsDialogRegion(_props: RegionProps & { onClose: () => void }) {
-  return null;
+export function SettingsDialogRegion(props: RegionProps & { onClose: () => void }) {
+  return <SettingsDialog {...props} ocr={ocrManager} />;
 }
 
 /** Hands the host's assistant to the assistant session and its engines to the OCR manager. */

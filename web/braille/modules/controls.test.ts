@@ -1,5 +1,5 @@
-import { describe, expect, it } from "vitest";
-import { formatDescriptor } from "../../i18n";
+import { beforeAll, describe, expect, it } from "vitest";
+import { catalogues, formatDescriptor, loadCatalogue, localeSetting, type Locale } from "../../i18n";
 import { cellMask } from "../types";
 import { ControlCode, CONTROL_CODES, controlCatalogue, controlDefinition, dotsPhrase, type ControlCategory } from "./controls";
 import type { NotationModule } from "./notation";
@@ -129,13 +129,44 @@ describe("control catalogue", () => {
     expect(controlDefinition("toString")).toBeUndefined();
   });
 
+  it.each<[string, Locale, string]>([
+    ["6", "en", "dot 6"],
+    ["235", "en", "dots 2-3-5"],
+    ["46 3", "en", "dots 4-6, 3"],
+    ["4 2356", "en", "dots 4, 2-3-5-6"],
+    ["6", "cs", "bod 6"],
+    ["46 3", "cs", "body 4-6, 3"],
+  ])("states the dots %s in %s as %s", (cells, locale, phrase) => {
+    expect(dotsPhrase(cells, locale)).toBe(phrase);
+  });
+});
+
+describe("Czech control descriptions", () => {
+  beforeAll(() => loadCatalogue("cs"));
+
+  it("state the same dots as the English ones, and only they", () => {
+    const dotsOf = (text: string) => text.split(" Braille: ")[1]?.replace(/[^\d,+-]/g, "");
+    const differing = CONTROL_CODES.filter((id) => {
+      const { id: messageId, defaultMessage } = controlCatalogue[id].description;
+      const czech = catalogues.cs[messageId];
+      return czech === undefined || dotsOf(czech) !== dotsOf(defaultMessage) || czech.split(" Braille: ").length > 2;
+    });
+    expect(differing).toEqual([]);
+  });
+
   it.each([
-    ["6", "dot 6."],
-    ["235", "dots 2-3-5."],
-    ["46 3", "dots 4-6, 3."],
-    ["4 2356", "dots 4, 2-3-5-6."],
-  ])("states the dots %s as %s", (cells, phrase) => {
-    expect(dotsPhrase(cells)).toBe(phrase);
+    ["cap-letter", "Označí následující písmeno jako velké. Braille: bod 6."],
+    ["fill-blank", "Mezera, kterou čtenář doplní. Braille: plný znak (body 1-2-3-4-5-6)."],
+    ["stat-mean", "Značka aritmetického průměru (x s pruhem). Braille: bod 5 + body 1-3-4-6."],
+    ["grade1-passage", "Přepne veškerý text až po ukončovací znak do plnopisu. Braille: body 5-6, 5-6."],
+    ["rel-om", "Posvátná slabika óm (aum)."],
+  ])("describe %s in Czech", (id, text) => {
+    localeSetting.set("cs");
+    try {
+      expect(formatDescriptor(controlDefinition(id)!.description)).toBe(text);
+    } finally {
+      localeSetting.set("auto");
+    }
   });
 });
 
@@ -158,7 +189,7 @@ describe("controls and the notation modules", () => {
     const stated = new Set(["frac-open", "frac-close", "stat-mean", "code-open", "code-close"]);
     const mismatches = [...cells]
       .filter(([id, braille]) => braille !== "" && !stated.has(id))
-      .filter(([id, braille]) => !controlCatalogue[id as ControlCode].description.defaultMessage.endsWith(` Braille: ${dotsPhrase(toDots(braille))}`))
+      .filter(([id, braille]) => !controlCatalogue[id as ControlCode].description.defaultMessage.endsWith(` Braille: ${dotsPhrase(toDots(braille))}.`))
       .map(([id]) => id);
     expect(mismatches).toEqual([]);
     // The fraction descriptions name other dots than the math module writes.

@@ -1,4 +1,4 @@
-import { defineMessage, type MessageDescriptor } from "../../i18n";
+import { defineMessage, registerCatalogueSupplement, type Catalogue, type Locale, type MessageDescriptor } from "../../i18n";
 import { ControlCode } from "./controlCodes";
 import { EQUIVALENT, GREATER_OR_EQUAL, LESS_OR_EQUAL, NOT_EQUAL } from "./signs";
 
@@ -33,21 +33,75 @@ export interface ControlDefinition {
 }
 
 /**
- * How a description states a sign's dots: "dot 6." for a single dot,
- * "dots 2-3-5." for one cell, cells joined by ", " ("dots 4-6, 3.").
+ * The dots a description states: cells written as dot numbers and separated by
+ * blanks ("46 3"), a full cell given as its dots, or two cells joined by "+".
  */
-export function dotsPhrase(cellList: string): string {
+export type DescriptionDots = string | { fullCell: string } | { plus: [string, string] };
+
+/** A description: its sentence (the catalogue translates it) and the dots the sign is written with. */
+interface Description {
+  sentence: string;
+  dots?: DescriptionDots;
+}
+
+interface DotWords {
+  dot: string;
+  dots: string;
+  fullCell(dots: string): string;
+  plus(first: string, second: string): string;
+}
+
+// The words around the dots, for every interface language; the dots themselves
+// come from one place, so the descriptions agree in every language.
+const DOT_WORDS: Record<Locale, DotWords> = {
+  en: {
+    dot: "dot",
+    dots: "dots",
+    fullCell: (dots) => `full cell (${dots})`,
+    plus: (first, second) => `dots ${hyphenated(first)} + dots ${hyphenated(second)}`,
+  },
+  cs: {
+    dot: "bod",
+    dots: "body",
+    fullCell: (dots) => `plný znak (${dots})`,
+    plus: (first, second) => `${dotsPhrase(first, "cs")} + ${dotsPhrase(second, "cs")}`,
+  },
+};
+
+function hyphenated(cell: string): string {
+  return cell.split("").join("-");
+}
+
+/**
+ * How a description states a sign's dots: "dot 6" for a single dot,
+ * "dots 2-3-5" for one cell, cells joined by ", " ("dots 4-6, 3").
+ */
+export function dotsPhrase(cellList: string, locale: Locale = "en"): string {
+  const words = DOT_WORDS[locale];
   const cells = cellList.split(/\s+/).filter((c) => c !== "");
-  if (cells.length === 1 && cells[0].length === 1) return `dot ${cells[0]}.`;
-  return `dots ${cells.map((c) => c.split("").join("-")).join(", ")}.`;
+  if (cells.length === 1 && cells[0].length === 1) return `${words.dot} ${cells[0]}`;
+  return `${words.dots} ${cells.map(hyphenated).join(", ")}`;
 }
 
-/** A sentence followed by the sign's dots. */
-function sign(sentence: string, cellList: string): string {
-  return `${sentence} Braille: ${dotsPhrase(cellList)}`;
+/** The description's sentence followed by " Braille: " and its dots, in the given language. */
+export function describeDots(sentence: string, dots: DescriptionDots | undefined, locale: Locale = "en"): string {
+  if (dots === undefined) return sentence;
+  const words = DOT_WORDS[locale];
+  const phrase =
+    typeof dots === "string"
+      ? dotsPhrase(dots, locale)
+      : "fullCell" in dots
+        ? words.fullCell(dotsPhrase(dots.fullCell, locale))
+        : words.plus(...dots.plus);
+  return `${sentence} Braille: ${phrase}.`;
 }
 
-type Entry = [code: ControlCode, abbr: string, label: string, category: ControlCategory, description: string];
+/** A sentence, and the sign's dots when the description states them. */
+function sign(sentence: string, dots?: DescriptionDots): Description {
+  return { sentence, dots };
+}
+
+type Entry = [code: ControlCode, abbr: string, label: string, category: ControlCategory, description: Description];
 
 const C = ControlCode;
 
@@ -128,7 +182,7 @@ function musicEntries(): Entry[] {
     [C.MusicTrebleClef, "\u{1D11E}", "Treble Clef", "music", sign("Treble (G) clef.", "34")],
     [C.MusicBassClef, "\u{1D122}", "Bass Clef", "music", sign("Bass (F) clef.", "3456")],
     [C.MusicDot, ".", "Note Dot", "music", sign("Lengthens the note before it by half its value.", "3")],
-    [C.MusicBarLine, "||", "Bar Line", "music", "Bar line or dash. Braille: dots 3-6."],
+    [C.MusicBarLine, "||", "Bar Line", "music", sign("Bar line or dash.", "36")],
   );
   return out;
 }
@@ -152,26 +206,26 @@ function chessEntries(): Entry[] {
 }
 
 const entries: Entry[] = [
-  [C.CapitalLetter, "⬆", "Capital Letter", "cap", "Marks the next letter as uppercase. Braille: dot 6."],
-  [C.CapitalWord, "⬆⬆", "Capital Word", "cap", "Marks the next word as uppercase. Braille: dots 6-6."],
-  [C.CapitalPassage, "⬆⬆⬆", "Capital Passage", "cap", "Marks all text until terminator as uppercase. Braille: dots 6-6-6."],
-  [C.CapitalTerminator, "⬆▪", "Capital Terminator", "cap", "Ends a capital-passage block. Braille: dots 6-3."],
-  [C.Grade1Word, "G1", "Grade 1 Word", "grade1", "Switches the next word to Grade 1 (uncontracted). Braille: dots 5-6."],
-  [C.Grade1Passage, "G1…", "Grade 1 Passage", "grade1", "Switches all text until terminator to Grade 1. Braille: dots 5-6, 5-6."],
-  [C.Grade1Terminator, "G1▪", "Grade 1 Terminator", "grade1", "Ends a Grade 1 passage. Braille: dots 5-6, 3."],
-  [C.NumberIndicator, "#", "Number Indicator", "numeric", "Switches to numeric mode. Braille: dots 3-4-5-6."],
-  [C.LetterIndicator, "a", "Letter Indicator", "numeric", "Returns to letter mode from numeric mode. Braille: dots 5-6."],
-  [C.FillBlank, "▮", "Fill-in gap", "numeric", "A gap the reader fills in. Braille: full cell (dots 1-2-3-4-5-6)."],
-  [C.ItalicOpen, "I(", "Italic Open", "emphasis", "Opens italic emphasis. Braille: dots 4-6."],
-  [C.ItalicClose, "I)", "Italic Close", "emphasis", "Closes italic emphasis. Braille: dots 4-6, 3."],
-  [C.BoldOpen, "B(", "Bold Open", "emphasis", "Opens bold emphasis. Braille: dots 4-5."],
-  [C.BoldClose, "B)", "Bold Close", "emphasis", "Closes bold emphasis. Braille: dots 4-5, 3."],
-  [C.UnderlineOpen, "U(", "Underline Open", "emphasis", "Opens underline emphasis. Braille: dots 4-5-6."],
-  [C.UnderlineClose, "U)", "Underline Close", "emphasis", "Closes underline emphasis. Braille: dots 4-5-6, 3."],
-  [C.FractionOpen, "f(", "Fraction Open", "math", "Opens a fraction expression. Braille: dots 1-4-5-6."],
-  [C.FractionClose, "f)", "Fraction Close", "math", "Closes a fraction expression. Braille: dots 3-4."],
-  [C.CodeBlockOpen, "c{", "Code Block Open", "code", "Opens a code block (programming extension)."],
-  [C.CodeBlockClose, "c}", "Code Block Close", "code", "Closes a code block (programming extension)."],
+  [C.CapitalLetter, "⬆", "Capital Letter", "cap", sign("Marks the next letter as uppercase.", "6")],
+  [C.CapitalWord, "⬆⬆", "Capital Word", "cap", sign("Marks the next word as uppercase.", "66")],
+  [C.CapitalPassage, "⬆⬆⬆", "Capital Passage", "cap", sign("Marks all text until terminator as uppercase.", "666")],
+  [C.CapitalTerminator, "⬆▪", "Capital Terminator", "cap", sign("Ends a capital-passage block.", "63")],
+  [C.Grade1Word, "G1", "Grade 1 Word", "grade1", sign("Switches the next word to Grade 1 (uncontracted).", "56")],
+  [C.Grade1Passage, "G1…", "Grade 1 Passage", "grade1", sign("Switches all text until terminator to Grade 1.", "56 56")],
+  [C.Grade1Terminator, "G1▪", "Grade 1 Terminator", "grade1", sign("Ends a Grade 1 passage.", "56 3")],
+  [C.NumberIndicator, "#", "Number Indicator", "numeric", sign("Switches to numeric mode.", "3456")],
+  [C.LetterIndicator, "a", "Letter Indicator", "numeric", sign("Returns to letter mode from numeric mode.", "56")],
+  [C.FillBlank, "▮", "Fill-in gap", "numeric", sign("A gap the reader fills in.", { fullCell: "123456" })],
+  [C.ItalicOpen, "I(", "Italic Open", "emphasis", sign("Opens italic emphasis.", "46")],
+  [C.ItalicClose, "I)", "Italic Close", "emphasis", sign("Closes italic emphasis.", "46 3")],
+  [C.BoldOpen, "B(", "Bold Open", "emphasis", sign("Opens bold emphasis.", "45")],
+  [C.BoldClose, "B)", "Bold Close", "emphasis", sign("Closes bold emphasis.", "45 3")],
+  [C.UnderlineOpen, "U(", "Underline Open", "emphasis", sign("Opens underline emphasis.", "456")],
+  [C.UnderlineClose, "U)", "Underline Close", "emphasis", sign("Closes underline emphasis.", "456 3")],
+  [C.FractionOpen, "f(", "Fraction Open", "math", sign("Opens a fraction expression.", "1456")],
+  [C.FractionClose, "f)", "Fraction Close", "math", sign("Closes a fraction expression.", "34")],
+  [C.CodeBlockOpen, "c{", "Code Block Open", "code", sign("Opens a code block (programming extension).")],
+  [C.CodeBlockClose, "c}", "Code Block Close", "code", sign("Closes a code block (programming extension).")],
   [C.ArrowRight, "→", "Arrow Right", "science", sign("Arrow pointing right.", "25")],
   [C.ArrowLeft, "←", "Arrow Left", "science", sign("Arrow pointing left.", "256")],
   [C.ArrowUp, "↑", "Arrow Up", "science", sign("Arrow pointing up.", "136")],
@@ -187,7 +241,7 @@ const entries: Entry[] = [
   [C.Perpendicular, "⊥", "Perpendicular", "science", sign("Perpendicular sign.", "3")],
   [C.Parallel, "∥", "Parallel", "science", sign("Parallel sign.", "123")],
   [C.Degree, "°", "Degree", "science", sign("Degree sign (angles, temperature).", "245")],
-  [C.Arcminute, "′", "Arcminute", "science", "Arcminute (angular unit, 1/60°). Braille: dot 5."],
+  [C.Arcminute, "′", "Arcminute", "science", sign("Arcminute (angular unit, 1/60°).", "5")],
   [C.Arcsecond, "″", "Arcsecond", "science", sign("Arcsecond (angular unit, 1/3600°).", "56")],
   [C.PlusMinus, "±", "Plus-Minus", "science", sign("Plus-minus sign.", "235")],
   [C.Infinity, "∞", "Infinity", "science", sign("Infinity sign.", "1345")],
@@ -225,7 +279,7 @@ const entries: Entry[] = [
   [C.AstroStarEmpty, "☆", "Star (empty)", "astronomy", sign("A star (empty symbol).", "3")],
   [C.Hbar, "ℏ", "Reduced Planck", "physics", sign("Reduced Planck constant (h-bar).", "236")],
   [C.Proportional, "∝", "Proportional To", "physics", sign("Proportional-to sign.", "2346")],
-  [C.OhmSign, "Ω", "Ohm", "electronics", "Ohm — unit of electrical resistance. Braille: dots 2-4-5-6."],
+  [C.OhmSign, "Ω", "Ohm", "electronics", sign("Ohm — unit of electrical resistance.", "2456")],
   [C.GraphNodeFull, "●", "Node (filled)", "graphs", sign("Filled round node of a graph.", "13456")],
   [C.GraphNodeEmpty, "○", "Node (empty)", "graphs", sign("Empty round node of a graph.", "1356")],
   [C.GraphNodeSquareFull, "■", "Square (filled)", "graphs", sign("Filled square node of a graph.", "1246")],
@@ -252,8 +306,8 @@ const entries: Entry[] = [
   [C.StarOfDavid, "✡", "Star of David", "religious", sign("Star of David.", "135")],
   [C.Crescent, "☪", "Crescent", "religious", sign("Star and crescent.", "146")],
   [C.YinYang, "☯", "Yin Yang", "religious", sign("Yin and yang.", "2456")],
-  [C.Om, "ॐ", "Om", "religious", "Om / Aum sacred symbol."],
-  [C.StatMean, "x̄", "Arithmetic Mean", "science", "Mean indicator (x-bar). Braille: dots 5 + dots 1-3-4-6."],
+  [C.Om, "ॐ", "Om", "religious", sign("Om / Aum sacred symbol.")],
+  [C.StatMean, "x̄", "Arithmetic Mean", "science", sign("Mean indicator (x-bar).", { plus: ["5", "1346"] })],
   [C.StatSummation, "∑", "Summation", "science", sign("Summation sign (capital sigma).", "234")],
   [C.TimeColon, "∶", "Time Separator", "calendar", sign("Separates hours from minutes.", "25")],
   [C.MathFloorOpen, "⌊", "Floor Open", "math", sign("Opens a floor expression.", "3")],
@@ -295,13 +349,28 @@ export const controlCatalogue: Readonly<Record<ControlCode, ControlDefinition>> 
       const definition: ControlDefinition = Object.freeze({
         abbr,
         label: defineMessage(`control.${member}.label`, label),
-        description: defineMessage(`control.${member}.description`, description),
+        description: defineMessage(`control.${member}.description`, describeDots(description.sentence, description.dots)),
         category,
       });
       return [id, definition];
     }),
   ) as Record<ControlCode, ControlDefinition>,
 );
+
+// A translated description holds the sentence only; its dots are added here,
+// from the same data as the English ones.
+registerCatalogueSupplement({
+  id: "control-dots",
+  entries(locale: Locale, table: Readonly<Catalogue>): Catalogue {
+    const out: Catalogue = {};
+    for (const [id, , , , { dots }] of entries) {
+      const messageId = `control.${controlMemberName(id)}.description`;
+      const sentence = table[messageId];
+      if (dots !== undefined && sentence !== undefined) out[messageId] = describeDots(sentence, dots, locale);
+    }
+    return out;
+  },
+});
 
 /** The control ids in enumeration order (the symbol palette's order). */
 export const CONTROL_CODES: readonly ControlCode[] = Object.freeze(Object.values(ControlCode));

@@ -3,7 +3,8 @@
 // injected file cache, so this module never touches files or the network.
 import fontkit from "@pdf-lib/fontkit";
 import { zlibSync } from "fflate";
-import { PDFDocument, StandardFonts, type PDFContext, type PDFFont, type PDFPage, type PDFRef } from "pdf-lib";
+import { PDF_FONT_FILES } from "./fontFiles";
+import { PDFDocument, PDFName, StandardFonts, type PDFContext, type PDFFont, type PDFPage, type PDFRef } from "pdf-lib";
 
 export const PdfUnit = {
   MM: 72 / 25.4,
@@ -122,25 +123,25 @@ export function getFontLoader(): { loadFont(path: string): Promise<Uint8Array> }
 const STANDARD_FONTS: { name: string; path: string; fallback: StandardFonts; warning: string }[] = [
   {
     name: FONT_NAME,
-    path: "/font/NotoSans-Regular.ttf",
+    path: PDF_FONT_FILES.regular,
     fallback: StandardFonts.Helvetica,
     warning: "Failed to load NotoSans font, falling back to Helvetica:",
   },
   {
     name: BOLD_FONT_NAME,
-    path: "/font/NotoSans-Bold.ttf",
+    path: PDF_FONT_FILES.bold,
     fallback: StandardFonts.HelveticaBold,
     warning: "Failed to load NotoSans-Bold font, falling back to HelveticaBold:",
   },
   {
     name: ITALIC_FONT_NAME,
-    path: "/font/NotoSans-Italic.ttf",
+    path: PDF_FONT_FILES.italic,
     fallback: StandardFonts.HelveticaOblique,
     warning: "Failed to load NotoSans-Italic font, falling back to HelveticaOblique:",
   },
   {
     name: MONO_FONT_NAME,
-    path: "/font/NotoSansMono-Regular.ttf",
+    path: PDF_FONT_FILES.mono,
     fallback: StandardFonts.Courier,
     warning: "Failed to load NotoSansMono font, falling back to Courier:",
   },
@@ -163,8 +164,9 @@ interface TextMeasure {
 export class PdfGen {
   readonly pages: PageGen[] = [];
   private readonly fonts = new Map<string, PDFFont>();
-  private readonly measures = new Map<string, TextMeasure>();
+  private readonly measures = new Map<string, Map<number, Map<string, TextMeasure>>>();
   private readonly shapes = new Map<string, PDFRef>();
+  private readonly groups = new Map<string, { pen: PdfPen | null; brush: PdfBrush | null; ref: PDFRef | null }[]>();
 
   private constructor(readonly doc: PDFDocument) {}
 
@@ -185,10 +187,18 @@ export class PdfGen {
   }
 
   async initialize(): Promise<void> {
-    for (const f of STANDARD_FONTS) {
+    // The files load side by side; they are embedded in their fixed order.
+    const loads = STANDARD_FONTS.map((f) => {
       try {
-        const bytes = await getFileCache().loadFont(f.path);
-        await this.addFont(f.name, bytes, true);
+        return getFileCache().loadFont(f.path);
+      } catch (err) {
+        return Promise.reject(err);
+      }
+    });
+    for (const load of loads) load.catch(() => {});
+    for (const [i, f] of STANDARD_FONTS.entries()) {
+      try {
+        await this.addFont(f.name, await loads[i]!, true);
       } catch (err) {
         console.warn(f.warning, err);
         await this.addFont(f.name, f.fallback);
@@ -206,7 +216,7 @@ export class PdfGen {
   async addFont(name: string, font: Uint8Array | StandardFonts, subset = false): Promise<void> {
     const embedded = await this.doc.embedFont(font, { subset });
     this.fonts.set(name, embedded);
-    for (const key of [...this.measures.keys()]) if (key.startsWith(name + "\u0000")) this.measures.delete(key);
+    this.measures.delete(name);
   }
 
   /** A form holding one shape drawn round the origin, shared by every page. */
@@ -220,10 +230,29 @@ export class PdfGen {
     return ref;
   }
 
+  /** The form of a keyed group of shapes, made once per document and paint; null when it cannot be one. */
+  groupRef(
+    key: string,
+    pen: PdfPen | null,
+    brush: PdfBrush | null,
+    make: () => { content: string; halfWidth: number; halfHeight: number } | null,
+  ): PDFRef | null {
+    const known = this.groups.get(key)?.find((g) => g.pen === pen && g.brush === brush);
+    if (known) return known.ref;
+    const form = make();
+    const ref = form ? this.shapeRef(form.content, form.halfWidth, form.halfHeight) : null;
+    this.groups.set(key, [...(this.groups.get(key) ?? []), { pen, brush, ref }]);
+    return ref;
+  }
+
   /** Width, heights and encoding of a text, kept per document: hint letters repeat thousands of times. */
   measure(name: string, font: PDFFont, text: string, size: number): TextMeasure {
-    const key = `${name}\u0000${size}\u0000${text}`;
-    let m = this.measures.get(key);
+    // Keyed without making a text of the size: that is costly when done per letter.
+    let bySize = this.measures.get(name);
+    if (!bySize) this.measures.set(name, (bySize = new Map()));
+    let byText = bySize.get(size);
+    if (!byText) bySize.set(size, (byText = new Map()));
+    let m = byText.get(text);
     if (!m) {
       m = {
         encoded: font.encodeText(text).toString(),
@@ -231,7 +260,7 @@ export class PdfGen {
         hd: font.heightAtSize(size, { descender: true }),
         ha: font.heightAtSize(size, { descender: false }),
       };
-      this.measures.set(key, m);
+      byText.set(text, m);
     }
     return m;
   }
@@ -249,6 +278,8 @@ export class PdfGen {
 }
 
 const KAPPA = 0.5522847498307936;
+const CENTRED = new Set([ETextAlign.TopCenter, ETextAlign.Center, ETextAlign.BottomCenter, ETextAlign.CenterBaseline]);
+const RIGHT_ALIGNED = new Set([ETextAlign.TopRight, ETextAlign.CenterRight, ETextAlign.BottomRight, ETextAlign.RightBaseline]);
 
 /** PDF numbers: at most three decimals, no trailing zeros. */
 function num(v: number): string {
@@ -280,12 +311,13 @@ function ellipsePath(rx: number, ry: number): string {
   return path;
 }
 
-function makeEllipsePath(rx: number, ry: number): string {
+/** An ellipse centred on (cx, cy), as path operators. */
+function makeEllipsePath(rx: number, ry: number, cx = 0, cy = 0): string {
   const kx = rx * KAPPA;
   const ky = ry * KAPPA;
-  const [x0, x1, x3, x4] = [-rx, -kx, kx, rx].map(num);
-  const [y0, y1, y3, y4] = [-ry, -ky, ky, ry].map(num);
-  return `${x4} 0 m ${x4} ${y3} ${x3} ${y4} 0 ${y4} c ${x1} ${y4} ${x0} ${y3} ${x0} 0 c ${x0} ${y1} ${x1} ${y0} 0 ${y0} c ${x3} ${y0} ${x4} ${y1} ${x4} 0 c h`;
+  const [x0, x1, x2, x3, x4] = [-rx, -kx, 0, kx, rx].map((v) => num(cx + v));
+  const [y0, y1, y2, y3, y4] = [-ry, -ky, 0, ky, ry].map((v) => num(cy + v));
+  return `${x4} ${y2} m ${x4} ${y3} ${x3} ${y4} ${x2} ${y4} c ${x1} ${y4} ${x0} ${y3} ${x0} ${y2} c ${x0} ${y1} ${x1} ${y0} ${x2} ${y0} c ${x3} ${y0} ${x4} ${y1} ${x4} ${y2} c h`;
 }
 
 /** Content-stream text as a compressed stream object. */
@@ -293,38 +325,121 @@ function deflatedStream(context: PDFContext, text: string, dict: Record<string, 
   return context.stream(zlibSync(new TextEncoder().encode(text), { level: 6 }), { ...dict, Filter: "FlateDecode" } as never);
 }
 
+/** A point in thousandths of a point, as the content stream writes it. */
+const milli = (v: number) => Math.round(v * 1000);
+
+// Braille pages repeat a few hundred distances thousands of times; their
+// texts are kept rather than made anew from the numbers.
+const milliTexts = new Map<number, string>();
+
+function milliText(v: number): string {
+  let text = milliTexts.get(v);
+  if (text === undefined) {
+    text = v === 0 ? "0" : String(v / 1000);
+    if (milliTexts.size < 20_000) milliTexts.set(v, text);
+  }
+  return text;
+}
+
+/**
+ * Placements written one after another without leaving their group: shapes
+ * of one form, moved from one to the next by relative translations, and
+ * texts of one colour, moved by relative line offsets inside one text object.
+ */
+type Run =
+  | { kind: "shape"; name: string; x: number; y: number; parts: string[] }
+  | { kind: "text"; state: string; font: string; x: number; y: number; parts: string[] };
+
 /**
  * A page's drawing is collected as content-stream text and written out once
  * on save: a braille page has thousands of dots, and building an operator
  * object per path segment made large documents slow and memory-hungry.
+ * Consecutive dots and consecutive hint letters are written as runs, which
+ * keeps a 500-page book's content small enough to compress quickly.
  */
 export class PageGen {
   private readonly ops: string[] = [];
+  private run: Run | null = null;
+  private readonly height: number;
   private readonly fontKeys = new Map<string, string>();
   private readonly alphaKeys = new Map<string, string>();
   private readonly shapeNames = new Map<string, string>();
+  private readonly groups = new Map<string, { pen: PdfPen | null; brush: PdfBrush | null; name: string }>();
+  private xObjectCount = 0;
+  // The last text's paint and font, used again while they stay the same.
+  private lastText: { brush: PdfBrush | null; font: string; state: string; key: string } | null = null;
+  // The last dot's form, looked up again only when its size or paint changes.
+  private lastShape: { width: number; height: number; pen: PdfPen | null; brush: PdfBrush | null; name: string } | null = null;
 
   constructor(
     readonly gen: PdfGen,
     readonly page: PDFPage,
-  ) {}
+  ) {
+    this.height = page.getHeight();
+  }
 
   getXY(p: PdfPoint): PdfPoint {
-    return { x: p.x, y: this.page.getHeight() - p.y };
+    return { x: p.x, y: this.height - p.y };
   }
 
   /** The operators drawn so far (and not yet written out). */
   contentText(): string {
+    this.endRun();
     return this.ops.join("\n");
   }
 
   /** Writes the collected drawing into the page as one compressed content stream. */
   flush(): void {
+    this.endRun();
     if (this.ops.length === 0) return;
     const context = this.gen.doc.context;
-    const stream = deflatedStream(context, this.ops.join("\n"));
-    this.page.node.addContentStream(context.register(stream));
+    this.page.node.addContentStream(context.register(deflatedStream(context, this.ops.join("\n"))));
     this.ops.length = 0;
+  }
+
+  private endRun(): void {
+    const run = this.run;
+    if (!run) return;
+    this.ops.push(run.parts.join(" ") + (run.kind === "text" ? " ET Q" : " Q"));
+    this.run = null;
+  }
+
+  /** Places a shared form with its origin at (x, y) in PDF coordinates. */
+  private placeShape(name: string, x: number, y: number): void {
+    const mx = milli(x);
+    const my = milli(y);
+    const run = this.run;
+    if (run?.kind === "shape" && run.name === name) {
+      run.parts.push(`1 0 0 1 ${milliText(mx - run.x)} ${milliText(my - run.y)} cm ${name} Do`);
+      run.x = mx;
+      run.y = my;
+      return;
+    }
+    this.endRun();
+    this.run = { kind: "shape", name, x: mx, y: my, parts: [`q 1 0 0 1 ${milliText(mx)} ${milliText(my)} cm ${name} Do`] };
+  }
+
+  /** Shows an encoded text at (x, y) in PDF coordinates. */
+  private placeText(state: string, font: string, size: number, encoded: string, x: number, y: number): void {
+    const mx = milli(x);
+    const my = milli(y);
+    const fontOp = `${font} ${milliText(milli(size))} Tf`;
+    const run = this.run;
+    if (run?.kind === "text" && run.state === state) {
+      if (run.font !== fontOp) run.parts.push(fontOp);
+      run.parts.push(`${milliText(mx - run.x)} ${milliText(my - run.y)} Td ${encoded} Tj`);
+      run.font = fontOp;
+      run.x = mx;
+      run.y = my;
+      return;
+    }
+    this.endRun();
+    this.run = { kind: "text", state, font: fontOp, x: mx, y: my, parts: [`q BT ${state}${fontOp} ${milliText(mx)} ${milliText(my)} Td ${encoded} Tj`] };
+  }
+
+  private push(op: string): void {
+    this.endRun();
+    this.ops.push(op);
   }
 
   private alpha(fill: number, stroke: number): string {
@@ -352,24 +467,75 @@ export class PageGen {
 
   drawEllipse(pen: PdfPen | null, brush: PdfBrush | null, rect: PdfRect): void {
     if (!pen && !brush) return;
-    const c = this.getXY({ x: rect.left + rect.width / 2, y: rect.top + rect.height / 2 });
+    const cx = rect.left + rect.width / 2;
+    const cy = this.height - (rect.top + rect.height / 2);
+    const last = this.lastShape;
+    if (last && last.width === rect.width && last.height === rect.height && last.pen === pen && last.brush === brush) {
+      this.placeShape(last.name, cx, cy);
+      return;
+    }
     const [state, op] = this.paint(pen, brush);
     const path = ellipsePath(rect.width / 2, rect.height / 2);
     if (state.includes(" gs ")) {
-      this.ops.push(`q ${state}1 0 0 1 ${num(c.x)} ${num(c.y)} cm ${path} ${op} Q`);
+      this.push(`q ${state}1 0 0 1 ${num(cx)} ${num(cy)} cm ${path} ${op} Q`);
       return;
     }
     // Braille dots repeat one shape thousands of times: draw it once as a form
     // and place it, which keeps the content stream small.
     const name = this.shapeName(`${rect.width},${rect.height},${state}${op}`, () => `${state}${path} ${op}`, rect.width / 2 + (pen?.thickness ?? 1), rect.height / 2 + (pen?.thickness ?? 1));
-    this.ops.push(`q 1 0 0 1 ${num(c.x)} ${num(c.y)} cm ${name} Do Q`);
+    this.lastShape = { width: rect.width, height: rect.height, pen, brush, name };
+    this.placeShape(name, cx, cy);
+  }
+
+  /**
+   * A group of ellipses placed at `origin`, as `drawEllipse` draws each of
+   * them; `rects` are measured from the origin. A group that recurs under one
+   * key (the dots of one braille cell pattern) is drawn once as a form.
+   */
+  drawEllipseGroup(pen: PdfPen | null, brush: PdfBrush | null, key: string, origin: PdfPoint, rects: readonly PdfRect[]): void {
+    if (!pen && !brush) return;
+    let group = this.groups.get(key);
+    if (!group || group.pen !== pen || group.brush !== brush) {
+      const ref = this.gen.groupRef(key, pen, brush, () => this.groupForm(pen, brush, rects));
+      if (!ref) {
+        for (const r of rects) this.drawEllipse(pen, brush, new PdfRect(origin.x + r.x, origin.y + r.y, r.width, r.height));
+        return;
+      }
+      group = { pen, brush, name: this.xObjectName(ref) };
+      this.groups.set(key, group);
+    }
+    this.placeShape(group.name, origin.x, this.height - origin.y);
+  }
+
+  /** The form of a group round its origin; null when its paint cannot be shared (opacity). */
+  private groupForm(pen: PdfPen | null, brush: PdfBrush | null, rects: readonly PdfRect[]) {
+    const [state, op] = this.paint(pen, brush);
+    if (state.includes(" gs ")) return null;
+    const grow = pen?.thickness ?? 1;
+    let halfWidth = 0;
+    let halfHeight = 0;
+    const paths: string[] = [];
+    for (const r of rects) {
+      const cx = r.left + r.width / 2;
+      const cy = -(r.top + r.height / 2);
+      halfWidth = Math.max(halfWidth, Math.abs(cx) + r.width / 2 + grow);
+      halfHeight = Math.max(halfHeight, Math.abs(cy) + r.height / 2 + grow);
+      paths.push(makeEllipsePath(r.width / 2, r.height / 2, cx, cy));
+    }
+    return { content: `${state}${paths.join(" ")} ${op}`, halfWidth, halfHeight };
+  }
+
+  /** A short resource name for a form on this page: a page places its dots thousands of times. */
+  private xObjectName(ref: PDFRef): string {
+    const name = `/S${++this.xObjectCount}`;
+    this.page.node.setXObject(PDFName.of(name.slice(1)), ref);
+    return name;
   }
 
   private shapeName(key: string, content: () => string, halfWidth: number, halfHeight: number): string {
     let name = this.shapeNames.get(key);
     if (!name) {
-      const ref = this.gen.shapeRef(content(), halfWidth, halfHeight);
-      name = this.page.node.newXObject("S", ref).toString();
+      name = this.xObjectName(this.gen.shapeRef(content(), halfWidth, halfHeight));
       this.shapeNames.set(key, name);
     }
     return name;
@@ -379,14 +545,14 @@ export class PageGen {
     if (!pen && !brush) return;
     const p = this.getXY({ x: rect.left, y: rect.bottom });
     const [state, op] = this.paint(pen, brush);
-    this.ops.push(`q ${state}${num(p.x)} ${num(p.y)} ${num(rect.width)} ${num(rect.height)} re ${op} Q`);
+    this.push(`q ${state}${num(p.x)} ${num(p.y)} ${num(rect.width)} ${num(rect.height)} re ${op} Q`);
   }
 
   drawLine(pen: PdfPen, from: PdfPoint, to: PdfPoint): void {
     const a = this.getXY(from);
     const b = this.getXY(to);
     const [state] = this.paint(pen, null);
-    this.ops.push(`q ${state}${num(a.x)} ${num(a.y)} m ${num(b.x)} ${num(b.y)} l S Q`);
+    this.push(`q ${state}${num(a.x)} ${num(a.y)} m ${num(b.x)} ${num(b.y)} l S Q`);
   }
 
   drawString(text: string, font: PdfFont, brush: PdfBrush | null, pen: PdfPen | null, rect: PdfRect, align: ETextAlign): void {
@@ -395,11 +561,8 @@ export class PageGen {
     // Encoding first: a character the font lacks fails before anything is drawn.
     const { w, hd, ha, encoded } = this.gen.measure(font.font, f, text, font.size);
     let x = rect.left;
-    if ([ETextAlign.TopCenter, ETextAlign.Center, ETextAlign.BottomCenter, ETextAlign.CenterBaseline].includes(align)) {
-      x = rect.left + (rect.width - w) / 2;
-    } else if ([ETextAlign.TopRight, ETextAlign.CenterRight, ETextAlign.BottomRight, ETextAlign.RightBaseline].includes(align)) {
-      x = rect.right - w;
-    }
+    if (CENTRED.has(align)) x = rect.left + (rect.width - w) / 2;
+    else if (RIGHT_ALIGNED.has(align)) x = rect.right - w;
     let baseline: number;
     switch (align) {
       case ETextAlign.CenterLeft:
@@ -420,19 +583,31 @@ export class PageGen {
       default:
         baseline = rect.top + ha;
     }
-    const p = this.getXY({ x, y: baseline });
+    const y = this.height - baseline;
+    const last = this.lastText;
+    if (!pen && last && last.brush === brush && last.font === font.font) {
+      this.placeText(last.state, last.key, font.size, encoded, x, y);
+      return;
+    }
     const fill = brush ? brush.color : PdfColor.fromRgb(0, 0, 0);
     // With a pen the text takes the lower of the two opacities.
     const opacity = pen ? Math.min(brush?.color.opacity ?? 1, pen.color.opacity) : fill.opacity;
     let state = this.alpha(opacity, opacity) + colorOp(fill, "rg") + " ";
-    if (pen) state += `${colorOp(pen.color, "RG")} ${num(pen.thickness ?? 1)} w ${brush ? 2 : 1} Tr `;
-    this.ops.push(`q BT ${state}${this.fontKey(font.font, f)} ${num(font.size)} Tf ${num(p.x)} ${num(p.y)} Td ${encoded} Tj ET Q`);
+    if (pen) {
+      state += `${colorOp(pen.color, "RG")} ${num(pen.thickness ?? 1)} w ${brush ? 2 : 1} Tr `;
+      this.push(`q BT ${state}${this.fontKey(font.font, f)} ${num(font.size)} Tf ${num(x)} ${num(y)} Td ${encoded} Tj ET Q`);
+      return;
+    }
+    const key = this.fontKey(font.font, f);
+    this.lastText = { brush, font: font.font, state, key };
+    this.placeText(state, key, font.size, encoded, x, y);
   }
 
   private fontKey(name: string, font: PDFFont): string {
     let key = this.fontKeys.get(name);
     if (!key) {
-      key = this.page.node.newFontDictionary(font.name, font.ref).toString();
+      key = `/F${this.fontKeys.size + 1}`;
+      this.page.node.setFontDictionary(PDFName.of(key.slice(1)), font.ref);
       this.fontKeys.set(name, key);
     }
     return key;

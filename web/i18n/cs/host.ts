@@ -1,0 +1,35 @@
+// The desktop's services: native failures, the printers, the scanner and the OCR engines.
+import type { Catalogue } from "../catalogues";
+
+const host = (): Catalogue => ({
+  "host.error.ibprintLaunch": "Program ibPrint se nepodařilo spustit ({detail}). Zkontrolujte cestu v dialogu tisku.",
+  "host.error.portOpen": "Port se nepodařilo otevřít ({detail})",
+  "host.error.portWrite": "Do portu se nepodařilo zapisovat ({detail})",
+  "host.error.powershell": "Program scanimage se nepodařilo spustit: {detail}",
+  "host.error.scanFailed": "Skenování se nezdařilo: {detail}",
+  "host.error.scanNoFile": "Skener nevrátil žádný soubor",
+  "host.error.tempWrite": "Dočasný soubor se nepodařilo zapsat: {detail}",
+  "host.error.tesseractFailed": "Tesseract selhal: {detail}",
+  "host.error.tesseractStart": "Tesseract se nepodařilo spustit ({detail}). Zkontrolujte cestu k programu v Nastavení.",
+  "host.ibprint.embosser": "Reliéfní tiskárna (název tiskárny v CUPS)",
+  "host.ibprint.path": "Cesta k tiskovému nástroji",
+  "host.ibprint.title": "Tisk přes Index Braille",
+  "host.lpt": "Paralelní port (LPT)",
+  "host.lpt.port": "Port",
+  "host.lpt.title": "Tisk na port LPT",
+  "host.print.coding": "Kódování reliéfní tiskárny (64 položek, nepovinné)",
+  "host.print.codingInvalid": "Kódování reliéfní tiskárny musí mít 64 položek oddělených čárkami",
+  "host.print.codingItemInvalid": "Položka kódování č. {position} („{item}“) není jeden znak ani desítkový kód znaku",
+  "host.print.copies": "Počet kopií",
+  "host.scanner": "Skener (SANE)",
+  "host.tesseract": "Tesseract (místní)",
+
+  "ocr.assistantEngine": "Rozpoznávání pomocí AI (asistent)",
+  "ocr.assistantFailed": "Požadavek na rozpoznání textu pomocí AI se nezdařil.",
+  "ocr.noTextAnswer": "Tesseract nevrátil žádný text",
+  "ocr.writeFailed": "Obrázek pro rozpoznávání se nepodařilo zapsat: {detail}",
+
+  "scanner.readFailed": "Naskenovanou stránku se nepodařilo načíst: {detail}",
+});
+
+export default host;

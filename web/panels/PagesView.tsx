@@ -1,0 +1,329 @@
+// The Pages panel: the braille pages of the export scope as they will be
+// embossed, only those near the view drawn, following the row being edited.
+import type { ReadonlySignal } from "@preact/signals";
+import { useEffect, useLayoutEffect, useRef, useState } from "preact/hooks";
+import { walkDocuments, type Book, type BookStore, type DocumentNode } from "../book";
+import { uiState, type ExportScope, type PreviewMode, type PreviewResult } from "../editor";
+import type { HostAdapter } from "../host";
+import { formatMessage } from "../i18n";
+import { jumpToRow, useCurrentRow } from "./gridFocus";
+import { PagePicture } from "./PagePicture";
+import {
+  PAGES_FOLLOW_DELAY,
+  PAGES_PADDING,
+  drawnRange,
+  pageAspect,
+  pageStep,
+  pagesGeometry,
+  pageTop,
+  scrollToReveal,
+  type PagesGeometry,
+} from "./pagesGeometry";
+import { useElementSize } from "./useElementSize";
+
+/** What the panel needs of the preview service. */
+export interface PagesPreview {
+  activate(): () => void;
+  readonly result: ReadonlySignal<PreviewResult | null>;
+  readonly stale: ReadonlySignal<boolean>;
+  readonly mode: ReadonlySignal<PreviewMode>;
+  setMode(mode: PreviewMode): void;
+}
+
+export interface PagesPanelSource {
+  store: Pick<BookStore, "book" | "activeDocId" | "setActiveDocument">;
+  preview: PagesPreview;
+  /** Exports the braille PDF of the scope shown. */
+  exportPdf(host: HostAdapter, announce: (message: string) => void): Promise<void>;
+}
+
+export interface PagesViewProps extends PagesPanelSource {
+  host: HostAdapter;
+  announce: (message: string) => void;
+}
+
+export const pageSlotId = (index: number) => `pages-page-${index}`;
+
+export const PREVIEW_MODES: readonly { mode: PreviewMode; label: string; title: () => string }[] = [
+  { mode: "both", label: "⠿A", title: () => formatMessage("pages.mode.both", "Dots and letters (as printed)") },
+  { mode: "dots", label: "⠿", title: () => formatMessage("pages.mode.dots", "Dots only") },
+  { mode: "text", label: "A", title: () => formatMessage("pages.mode.text", "Letters only") },
+];
+
+function scopeText(scope: ExportScope): string {
+  switch (scope.kind) {
+    case "current":
+      return formatMessage("pages.scope.current", "current document");
+    case "selection":
+      return formatMessage("pages.scope.selected", "{count} selected", { count: scope.ids.length });
+    default:
+      return formatMessage("pages.scope.book", "whole book");
+  }
+}
+
+/** The row a page opens at: its first block's row, else the first row, in book order, laid out on it. */
+export function firstRowOfPage(result: PreviewResult, index: number, book: Book): string | null {
+  const first = result.pages[index]?.blocks[0]?.itemId;
+  if (first) return first;
+  let found: string | null = null;
+  walkDocuments(book.documents, (node) => {
+    if (found) return;
+    found = node.items.find((row) => result.pageOfRow.get(row.id) === index)?.id ?? null;
+  });
+  return found;
+}
+
+function documentOfRow(book: Book, rowId: string): DocumentNode | null {
+  let owner: DocumentNode | null = null;
+  walkDocuments(book.documents, (node) => {
+    if (!owner && node.items.some((row) => row.id === rowId)) owner = node;
+  });
+  return owner;
+}
+
+export function PagesView({ host, announce, store, preview, exportPdf }: PagesViewProps) {
+  const list = useRef<HTMLDivElement>(null);
+  const { width: listWidth, height: listHeight } = useElementSize(list);
+  const [scrollTop, setScrollTop] = useState(0);
+  const [focusedPage, setFocusedPage] = useState<number | null>(null);
+  const [exporting, setExporting] = useState(false);
+  const lastUserScroll = useRef(0);
+  const focusInside = useRef(false);
+  const previousGeometry = useRef<PagesGeometry | null>(null);
+
+  useEffect(() => preview.activate(), [preview]);
+
+  const result = preview.result.value;
+  const mode = preview.mode.value;
+  const pages = result?.pages ?? [];
+  const count = pages.length;
+  const geometry = pagesGeometry(listWidth, pageAspect(result?.ctx), count);
+  const currentRow = useCurrentRow();
+  const currentPage = currentRow !== null && result ? (result.pageOfRow.get(currentRow) ?? null) : null;
+
+  // The scroll position is read at most once per frame; scrolling, wheel, touch and presses are the user's.
+  useEffect(() => {
+    const element = list.current;
+    if (!element) return;
+    let frame = 0;
+    const onScroll = () => {
+      if (frame) return;
+      frame = requestAnimationFrame(() => {
+        frame = 0;
+        setScrollTop(element.scrollTop);
+      });
+    };
+    const onUserInput = () => {
+      lastUserScroll.current = Date.now();
+    };
+    element.addEventListener("scroll", onScroll, { passive: true });
+    for (const type of ["wheel", "touchmove", "mousedown"]) element.addEventListener(type, onUserInput, { passive: true });
+    return () => {
+      cancelAnimationFrame(frame);
+      element.removeEventListener("scroll", onScroll);
+      for (const type of ["wheel", "touchmove", "mousedown"]) element.removeEventListener(type, onUserInput);
+    };
+  }, []);
+
+  const scrollTo = (top: number) => {
+    const element = list.current;
+    if (!element) return;
+    element.scrollTop = top;
+    setScrollTop(element.scrollTop);
+  };
+
+  const reveal = (index: number) => {
+    const element = list.current;
+    if (!element) return;
+    const top = scrollToReveal(index, geometry, element.scrollTop, listHeight);
+    if (top !== null) scrollTo(top);
+  };
+
+  // A new width keeps the same page in view.
+  useLayoutEffect(() => {
+    const before = previousGeometry.current;
+    previousGeometry.current = geometry;
+    const element = list.current;
+    if (!element || !before || before.pageWidth === geometry.pageWidth || before.pitch === 0) return;
+    const aspect = pageAspect(result?.ctx);
+    scrollTo(element.scrollTop * ((geometry.pageWidth * aspect + 12) / (before.pageWidth * aspect + 12)));
+  }, [geometry.pageWidth]);
+
+  // Follow the row being edited, unless the user scrolled the list a moment ago.
+  useEffect(() => {
+    if (currentPage === null || listWidth === 0) return;
+    if (Date.now() - lastUserScroll.current < PAGES_FOLLOW_DELAY) return;
+    reveal(currentPage);
+  }, [currentPage, listWidth, count]);
+
+  // A focused page whose slot was drawn again after scrolling gets the focus back.
+  useLayoutEffect(() => {
+    if (!focusInside.current || focusedPage === null) return;
+    const slot = document.getElementById(pageSlotId(focusedPage));
+    if (slot && document.activeElement !== slot && list.current?.contains(slot)) slot.focus({ preventScroll: true });
+  });
+
+  const openPage = (index: number) => {
+    if (!result) return;
+    const book = store.book.peek();
+    const rowId = firstRowOfPage(result, index, book);
+    if (!rowId) return;
+    lastUserScroll.current = 0;
+    const owner = documentOfRow(book, rowId);
+    if (owner && owner.id !== store.activeDocId.peek()) store.setActiveDocument(owner.id);
+    requestAnimationFrame(() => jumpToRow(rowId));
+    announce(formatMessage("editor.pageLabel", "Page {page}", { page: index + 1 }));
+  };
+
+  const moveTo = (index: number) => {
+    const target = Math.max(0, Math.min(count - 1, index));
+    focusInside.current = true;
+    setFocusedPage(target);
+    lastUserScroll.current = 0;
+    reveal(target);
+  };
+
+  const onKeyDown = (event: KeyboardEvent) => {
+    if (count === 0) return;
+    const from = focusedPage ?? currentPage ?? 0;
+    const step = pageStep(listHeight, geometry.pitch);
+    switch (event.key) {
+      case "ArrowDown":
+      case "ArrowRight":
+        moveTo(from + 1);
+        break;
+      case "ArrowUp":
+      case "ArrowLeft":
+        moveTo(from - 1);
+        break;
+      case "PageDown":
+        moveTo(from + step);
+        break;
+      case "PageUp":
+        moveTo(from - step);
+        break;
+      case "Home":
+        moveTo(0);
+        break;
+      case "End":
+        moveTo(count - 1);
+        break;
+      case "Enter":
+      case " ":
+        openPage(from);
+        break;
+      default:
+        return;
+    }
+    event.preventDefault();
+  };
+
+  const runExport = async () => {
+    setExporting(true);
+    try {
+      await exportPdf(host, announce);
+    } catch (error) {
+      console.error("PDF export failed", error);
+    } finally {
+      setExporting(false);
+    }
+  };
+
+  const scope = scopeText(uiState.exportScope.value);
+  const countText = formatMessage("pages.count", "{count, plural, one {# page} other {# pages}}", { count });
+  const range = drawnRange(scrollTop, listHeight, geometry.pitch, count);
+  const tabStop = focusedPage ?? currentPage ?? 0;
+  const slots = [];
+  if (range && result) {
+    for (let i = range.first; i <= range.last; i++) {
+      const current = i === currentPage;
+      slots.push(
+        <div
+          key={i}
+          id={pageSlotId(i)}
+          class={`pages-panel__slot${current ? " pages-panel__slot--current" : ""}`}
+          role="option"
+          aria-selected={current}
+          aria-label={
+            current
+              ? formatMessage("pages.pageCurrent", "Page {page} (current)", { page: i + 1 })
+              : formatMessage("editor.pageLabel", "Page {page}", { page: i + 1 })
+          }
+          tabIndex={i === tabStop ? 0 : -1}
+          style={{ top: `${pageTop(i, geometry.pitch)}px`, left: `${PAGES_PADDING}px`, height: `${geometry.pageHeight}px` }}
+          onFocus={() => {
+            focusInside.current = true;
+            setFocusedPage(i);
+          }}
+          onClick={() => openPage(i)}
+        >
+          <span class="pages-panel__number" aria-hidden="true">
+            {i + 1}
+          </span>
+          <div class="pages-panel__page" style={{ width: `${geometry.pageWidth}px`, height: `${geometry.pageHeight}px` }}>
+            <PagePicture page={pages[i]} index={i} ctx={result.ctx} mode={mode} width={geometry.pageWidth} height={geometry.pageHeight} />
+          </div>
+        </div>,
+      );
+    }
+  }
+
+  return (
+    <div class="pages-panel">
+      <div class="pages-panel__toolbar">
+        <span
+          class={`pages-panel__count${preview.stale.value ? " pages-panel__count--stale" : ""}`}
+          aria-live="polite"
+          title={result ? `${scope} · layout ${result.buildMs.toFixed(1)} ms` : undefined}
+        >
+          {`${countText} · ${scope}`}
+        </span>
+        <div class="pages-panel__modes" role="group" aria-label={formatMessage("pages.modes", "Preview content")}>
+          {PREVIEW_MODES.map((m) => (
+            <button
+              key={m.mode}
+              type="button"
+              class={`pages-panel__mode${m.mode === mode ? " pages-panel__mode--active" : ""}`}
+              aria-pressed={m.mode === mode}
+              title={m.title()}
+              onClick={() => preview.setMode(m.mode)}
+            >
+              {m.label}
+            </button>
+          ))}
+        </div>
+        <button
+          type="button"
+          class="pages-panel__export"
+          disabled={exporting || count === 0}
+          title={formatMessage("pages.exportTitle", "Export the Braille PDF exactly as shown")}
+          onClick={() => void runExport()}
+        >
+          📑 PDF
+        </button>
+      </div>
+      <div
+        ref={list}
+        class="pages-panel__list"
+        role="listbox"
+        aria-label={formatMessage("pages.label", "Page preview")}
+        onKeyDown={onKeyDown}
+        onFocusOut={(event) => {
+          // A slot that scrolled away and was removed keeps the focus with its page.
+          if ((event.target as Element).isConnected) focusInside.current = false;
+        }}
+      >
+        {!result ? (
+          <div class="pages-panel__empty">{formatMessage("pages.building", "Building preview…")}</div>
+        ) : count === 0 ? (
+          <div class="pages-panel__empty">{formatMessage("pages.empty", "Nothing to print yet.")}</div>
+        ) : (
+          <div class="pages-panel__canvas" style={{ height: `${geometry.canvasHeight}px` }}>
+            {slots}
+          </div>
+        )}
+      </div>
+    </div>
+  );
+}
+

@@ -1,0 +1,58 @@
+// The Book tab's "Process source" group: the active document's archetype and
+// the button that runs it on the document's source image.
+import { assistantSession } from "../../assistant";
+import { bookStore, type DocumentNode } from "../../book";
+import { RibbonButton, RibbonGroup, RibbonSelect, type SelectOption, type TabProps } from "../../editor";
+import { formatDescriptor, formatMessage } from "../../i18n";
+import { archetypeDisplayName, archetypeRegistry, archetypeRunLabel, findArchetype, runArchetype } from "../../import";
+
+/** Whether the run button can be pressed, and its tooltip. */
+export function runButtonState(node: DocumentNode): { enabled: boolean; title: string } {
+  const archetype = findArchetype(node.archetypeId);
+  if (!node.source) {
+    return { enabled: false, title: formatMessage("ribbon.book.runNeedsSource", "The document needs a source image (Source panel)") };
+  }
+  if (!archetype) return { enabled: false, title: formatMessage("ribbon.book.runNeedsArchetype", "Choose an archetype first") };
+  return {
+    enabled: archetype.run !== "none",
+    title: formatMessage("ribbon.book.runTitle", "{description} — the result is a proposal in the Assistant panel", {
+      description: formatDescriptor(archetype.description),
+    }),
+  };
+}
+
+export function ProcessSourceGroup({ host, announce }: TabProps) {
+  void bookStore.book.value;
+  const node = bookStore.activeNode;
+  const archetypes = archetypeRegistry.list();
+  const chosen = findArchetype(node.archetypeId);
+  const value = node.archetypeId ?? "";
+  const options: SelectOption[] = [
+    { value: "", label: formatMessage("common.none", "(none)") },
+    ...archetypes.map((a) => ({ value: a.id, label: formatDescriptor(a.name), title: formatDescriptor(a.description) })),
+  ];
+  // An archetype this build does not know still shows, under its id.
+  if (value !== "" && !chosen) options.push({ value, label: archetypeDisplayName(value) });
+  const run = runButtonState(node);
+
+  return (
+    <RibbonGroup label={formatMessage("ribbon.book.processSource", "Process source")}>
+      <RibbonSelect
+        wide
+        label={formatMessage("ribbon.book.archetype", "Archetype")}
+        title={chosen ? formatDescriptor(chosen.description) : formatMessage("ribbon.book.archetypeTitle", "How this exercise is turned into rows")}
+        value={value}
+        options={options}
+        onChange={(id) => bookStore.setArchetype(node.id, id === "" ? undefined : id)}
+      />
+      <RibbonButton
+        icon="play"
+        label={archetypeRunLabel(chosen)}
+        title={run.title}
+        // A run proposes through the assistant's conversation: without one it cannot run.
+        disabled={!run.enabled || assistantSession === null}
+        onClick={() => void runArchetype(host, announce, node.id)}
+      />
+    </RibbonGroup>
+  );
+}
