@@ -8,11 +8,10 @@
 //    an idle stretch as long, divided by the events (goal: < 2 ms).
 // 2. The same stream while 40 keys are typed into a 1,000-row document: each
 //    key from its keydown to the frame after its braille changed (goal: < 16 ms).
-import { execFileSync } from "node:child_process";
-import { readFileSync } from "node:fs";
 import { descendantsOf, processName, startApp } from "../tests/e2e/lib/app.mjs";
 import { sse, startFakeProvider } from "../tests/fake-provider/server.mjs";
 import { focusedKeys, pasteRows, watchKeystrokes } from "./editorKeys.mjs";
+import { threadCpuMs, treeCpu } from "./processes.mjs";
 
 const DELTAS = 5000;
 const MESSAGES = 200;
@@ -28,18 +27,6 @@ const quantile = (xs, p) => {
 };
 const median = (xs) => quantile(xs, 0.5);
 const fixed = (x, d = 2) => x.toFixed(d).padStart(7);
-const ticks = Number(execFileSync("getconf", ["CLK_TCK"]).toString().trim());
-
-/** CPU milliseconds of a thread (or a whole process with `task` null). */
-function cpuMs(pid, task = pid) {
-  const fields = readFileSync(`/proc/${pid}/task/${task}/stat`, "utf8").split(") ")[1].split(" ");
-  return ((Number(fields[11]) + Number(fields[12])) / ticks) * 1000;
-}
-function processCpuMs(pid) {
-  const fields = readFileSync(`/proc/${pid}/stat`, "utf8").split(") ")[1].split(" ");
-  return ((Number(fields[11]) + Number(fields[12])) / ticks) * 1000;
-}
-
 async function inPage(app, body, ...args) {
   const r = await app.executeAsync(
     `const done = arguments[arguments.length - 1];
@@ -151,19 +138,19 @@ try {
   const runs = [];
   for (let run = 0; run < 3; run++) {
     const wall0 = Date.now();
-    const main0 = cpuMs(pid);
-    const all0 = processCpuMs(pid);
+    const main0 = threadCpuMs(pid);
+    const all0 = treeCpu(pid).ms;
     await streamReply();
     await app.waitFor(`return window.__live.done`, { timeout: 300000, interval: 200 });
     const wall = Date.now() - wall0;
-    const main = cpuMs(pid) - main0;
-    const all = processCpuMs(pid) - all0;
+    const main = threadCpuMs(pid) - main0;
+    const all = treeCpu(pid).ms - all0;
     // The same stretch of idle time, for what the thread does anyway.
-    const idle0 = cpuMs(pid);
-    const idleAll0 = processCpuMs(pid);
+    const idle0 = threadCpuMs(pid);
+    const idleAll0 = treeCpu(pid).ms;
     await sleep(wall);
-    const idle = cpuMs(pid) - idle0;
-    const idleAll = processCpuMs(pid) - idleAll0;
+    const idle = threadCpuMs(pid) - idle0;
+    const idleAll = treeCpu(pid).ms - idleAll0;
     const live = await app.execute(`return { events: window.__live.events, frames: window.__live.frames, ms: window.__live.endedAt - window.__live.startedAt }`);
     const reply = await inPage(app, `const last = m.assistantSession.messages.peek().at(-1); return { chars: last.text.length, error: last.error ?? null };`);
     if (reply.error) throw new Error(`the reply failed: ${reply.error}`);
