@@ -45,4 +45,3 @@ export { AssistantSession, assistantSession, startAssistantSession, type Context
 // The Assistant panel and the assistant settings dialog.
 export { assistantPanel } from "./panel/definition";
 export { AssistantSettingsDialog, type AssistantSettingsDialogProps } from "./settings/AssistantSettingsDialog";
-export { openAssistantSettings } from "./settings/openAssistantSettings";

@@ -11,6 +11,7 @@ import type { ConversationMessage, SendOptions } from "../conversation";
 import type { AssistantSession } from "../session";
 import { QUICK_ACTIONS, type QuickAction } from "../tools";
 import { AssistantSettingsDialog } from "../settings/AssistantSettingsDialog";
+import { assistantSettingsChanges } from "../settings/settingsForm";
 import { ActivityBar } from "./ActivityBar";
 import { Composer } from "./Composer";
 import { ContextChips } from "./ContextChips";
@@ -50,9 +51,14 @@ const ASSISTANT_EXAMPLES: readonly { label: MessageDescriptor; quick: QuickActio
 ];
 const SUMMARY_REQUEST = "Summarize what this document contains and whether anything looks wrong.";
 
-/** True when the chat provider can be reached: undecided (null) until the host answers. */
+/**
+ * True when the chat provider can be reached: undecided (null) until the host
+ * answers; asked again whenever the settings dialog stored something, also
+ * when it was opened from the application's Settings dialog.
+ */
 function useConfigured(assistant: AssistantHost | null): [boolean | null, () => Promise<void>] {
   const [configured, setConfigured] = useState<boolean | null>(null);
+  const changes = assistantSettingsChanges.value;
   const asked = useRef(0);
   const check = useCallback(async () => {
     if (!assistant) return;
@@ -70,7 +76,7 @@ function useConfigured(assistant: AssistantHost | null): [boolean | null, () => 
     return () => {
       asked.current++;
     };
-  }, [check]);
+  }, [check, changes]);
   return [configured, check];
 }
 

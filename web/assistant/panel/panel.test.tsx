@@ -9,7 +9,8 @@ import { localeSetting } from "../../i18n";
 import { panelLayout } from "../../panels";
 import { fakeHost as fakeAdapter } from "../../panels/testing";
 import { AssistantSession, type ConversationMessage } from "../index";
-import { fakeHost, scriptedClient, type Script } from "../testing";
+import { AssistantSettingsDialog } from "../settings/AssistantSettingsDialog";
+import { fakeHost, scriptedClient, type HostParts, type Script } from "../testing";
 import { AssistantPanel, type PanelMemory } from "./AssistantPanel";
 import { isSendKey } from "./Composer";
 import { findingRow } from "./jump";
@@ -103,6 +104,26 @@ describe("assistant panel", () => {
     expect(settingsDialog()).toBeNull();
     click(buttonNamed("Open settings"));
     expect(settingsDialog()).not.toBeNull();
+  });
+
+  it("looks for a provider again when the settings were saved elsewhere (the application's Settings dialog)", async () => {
+    memory.settingsOpenedOnce = true;
+    const parts: HostParts = { chat: null };
+    const assistant = fakeHost(parts);
+    await mount(assistant);
+    expect($(".assistant__notice")!.textContent).toContain("No provider configured.");
+    parts.chat = scriptedClient([{}]);
+    const elsewhere = document.createElement("div");
+    document.body.appendChild(elsewhere);
+    act(() => render(<AssistantSettingsDialog host={assistant} onClose={() => {}} />, elsewhere));
+    await settle();
+    act(() => void settingsDialog()!.querySelector("form")!.dispatchEvent(new Event("submit", { bubbles: true, cancelable: true })));
+    await settle();
+    await settle();
+    expect($(".assistant__notice")).toBeNull();
+    expect(box().disabled).toBe(false);
+    act(() => render(null, elsewhere));
+    elsewhere.remove();
   });
 
   it("for a host without an assistant shows only that, with nothing to press or type", async () => {

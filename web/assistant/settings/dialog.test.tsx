@@ -6,7 +6,6 @@ import type { AssistantSettings } from "../../host";
 import { localeSetting } from "../../i18n";
 import { createAssistantHost } from "../index";
 import { AssistantSettingsDialog } from "./AssistantSettingsDialog";
-import { openAssistantSettings } from "./openAssistantSettings";
 
 const SECRET = "sk-never-shown-0123";
 let root: HTMLElement;
@@ -111,15 +110,5 @@ describe("assistant settings dialog", () => {
     expect(onClose).not.toHaveBeenCalled();
     expect(q('[role="alert"]').textContent).toBe("The settings could not be saved: The quota is exceeded");
     expect(q<HTMLButtonElement>(".print-dialog__btn--ok").disabled).toBe(false);
-  });
-
-  it("opens over the page from outside the panel and tells whether it saved", async () => {
-    const result = openAssistantSettings(host());
-    await settle();
-    expect(dialog()).not.toBeNull();
-    submit();
-    await settle();
-    expect(await result).toBe(true);
-    expect(dialog()).toBeNull();
   });
 });

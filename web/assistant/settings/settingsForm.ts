@@ -28,6 +28,13 @@ export interface ModelFieldState {
   list: ModelList | undefined;
 }
 
+/**
+ * Counts the changes this dialog made to the stored settings and keys, wherever
+ * it was opened from, so the views that depend on them look again.
+ */
+export const assistantSettingsChanges = signal(0);
+const changed = () => assistantSettingsChanges.value++;
+
 const messageOf = (error: unknown): string => (error instanceof Error ? error.message : String(error));
 
 export class AssistantSettingsForm {
@@ -204,11 +211,13 @@ export class AssistantSettingsForm {
     await this.host.setApiKey(providerId, typed);
     this.keyStored.value = { ...this.keyStored.peek(), [providerId]: true };
     this.setKeyInput(providerId, "");
+    changed();
   }
 
   async removeKey(providerId: string): Promise<void> {
     await this.host.setApiKey(providerId, null);
     this.keyStored.value = { ...this.keyStored.peek(), [providerId]: false };
+    changed();
   }
 
   async testConnection(): Promise<void> {
@@ -250,6 +259,7 @@ export class AssistantSettingsForm {
       const vision = this.visionProvider();
       if (vision) await this.saveTypedKey(vision.id);
       await this.host.saveSettings(this.current);
+      changed();
       return true;
     } catch (error) {
       this.saveError.value = formatMessage("assistantSettings.saveFailed", "The settings could not be saved: {error}", {
