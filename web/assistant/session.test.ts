@@ -193,6 +193,26 @@ describe("images", () => {
     expect(last()).toMatchObject({ error: "No provider with image support is configured." });
   });
 
+  it("sends the source image upright, turned by its display rotation", async () => {
+    const turned: [number[], string, number][] = [];
+    session = new AssistantSession(store, {
+      rowTypes: () => ROW_TYPES,
+      selection,
+      upright: async (image, rotation) => {
+        turned.push([[...image.bytes], image.mime, rotation]);
+        return { bytes: new Uint8Array([0xff, 0xd8]), mime: "image/jpeg" };
+      },
+    });
+    await withImage();
+    store.rotateSourceImage(store.activeNode.id, 90);
+    const vision = scriptedClient([{}], { vision: true });
+    session.setHost(fakeHost({ chat: scriptedClient([{}]), vision }));
+    await session.send("what is this?");
+    expect(turned).toEqual([[[0x89, 0x50, 0x4e, 0x47], "image/png", 90]]);
+    const image = vision.requests[0]!.messages.at(-1)!.parts.find((p) => p.type === "image");
+    expect(image).toEqual({ type: "image", mime: "image/jpeg", data: new Uint8Array([0xff, 0xd8]) });
+  });
+
   it("sends no image when the image option is off", async () => {
     await withImage();
     const vision = scriptedClient([{}], { vision: true });

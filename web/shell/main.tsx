@@ -17,6 +17,7 @@ import {
   normaliseSourceImage,
   registerArchetypes,
   runArchetype,
+  uprightImage,
 } from "../import";
 import { brfExportSpec, runExport } from "../output";
 import { documentsPanel, pagesPanel, panelRegistry, propertiesPanel, sourcePanel, structurePanel } from "../panels";
@@ -28,8 +29,9 @@ import { desktopHost } from "./desktopHost";
 import { registerBookAndViewTabs } from "./tabs/register";
 
 const bookStore = startBookStore();
-// The conversation comes back once the book store has restored the book.
-const assistantSession = startAssistantSession(bookStore);
+// The conversation comes back once the book store has restored the book. The
+// model sees a source image turned as the user sees it in the Source panel.
+const assistantSession = startAssistantSession(bookStore, { upright: uprightImage });
 
 // Row-type modules (with the notation modules and music), archetypes, translators, then panels.
 registerModules();
