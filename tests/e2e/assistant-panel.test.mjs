@@ -34,6 +34,13 @@ async function clickOn(css) {
   await app.click(await app.findElement(css));
 }
 
+/** Clicks the first element matching `css` whose text is `text`. */
+async function clickText(css, text) {
+  const find = `return [...document.querySelectorAll(arguments[0])].find((e) => e.textContent === arguments[1]) ?? null`;
+  await app.waitFor(`${find.replace("return ", "const found = ")}; return found !== null;`.replace("arguments[0]", JSON.stringify(css)).replace("arguments[1]", JSON.stringify(text)));
+  await app.click(Object.values(await app.execute(find, css, text))[0]);
+}
+
 /** Brings the Assistant panel to the front of its dock when another panel is. */
 async function showAssistant() {
   await app.waitFor(`return document.querySelector('[role="tab"][aria-label="Assistant"]') !== null`);
@@ -65,10 +72,11 @@ test("configure the custom provider, get a streamed reply and a proposal, apply 
   await typeKeys(`První${ENTER}${ESCAPE}`);
   await rowsAre(["První"]);
 
-  // Not configured: the settings dialog, reached from the panel.
+  // Not configured: shown by the user, the panel opens its settings by itself,
+  // with the focus on the first choice.
   await showAssistant();
-  await clickOn(".assistant__link");
   await app.findElement("dialog.assistant-settings .assistant-settings__provider");
+  await app.waitFor(`return document.activeElement?.classList.contains("assistant-settings__provider")`);
   await clickOn('.assistant-settings__provider option[value="custom"]');
   await clickOn(".assistant-settings__toggle");
   const baseUrl = await app.findElement(".assistant-settings__advanced input.print-dialog__input");
@@ -94,6 +102,8 @@ test("configure the custom provider, get a streamed reply and a proposal, apply 
   await app.click(await app.findElement(".assistant__input"));
   await typeKeys(`Doplň dva řádky${ENTER}`);
   const chat = await fake.request(0);
+  // The box is emptied and keeps the focus for the next message.
+  assert.equal(await app.execute(`return document.activeElement === document.querySelector(".assistant__input") && document.activeElement.value`), "");
   assert.equal(chat.path, "/v1/chat/completions");
   assert.equal(chat.json.model, "fake-chat");
   assert.deepEqual(
@@ -147,4 +157,14 @@ test("configure the custom provider, get a streamed reply and a proposal, apply 
   assert.equal(await panelText(), before);
   await app.waitFor(`return document.querySelector(".proposal__status")?.textContent === "Applied · undo with Ctrl+Z"`);
   await app.waitFor(`return !document.querySelector(".assistant__input").disabled`);
+
+  // The application's Settings dialog reaches the same settings.
+  await clickOn("#ribbon-tab-view");
+  await clickText(".ribbon-btn__label", "Settings");
+  await clickText("dialog.settings-dialog button", "Assistant settings…");
+  await app.waitFor(`return document.querySelector("dialog.assistant-settings .assistant-settings__key")?.textContent === "● stored"`);
+  assert.equal(await app.execute(`return document.querySelector(".assistant-settings__provider").value`), "custom");
+  await clickOn("dialog.assistant-settings .print-dialog__btn--ok");
+  await liveRegionSays("Assistant settings saved");
+  await app.waitFor(`return !document.querySelector("dialog.assistant-settings") && document.activeElement?.textContent === "Assistant settings…"`);
 });

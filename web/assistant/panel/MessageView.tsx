@@ -114,7 +114,7 @@ function MessageViewImpl({ message: m, streaming, thinking, busy, actions }: Mes
         </button>
       )}
       {m.error && (
-        <div class="assistant__error" role="alert">
+        <div class="assistant__error">
           {m.error}
           {m.retryable && !busy && (
             <>
