@@ -36,15 +36,19 @@ function RowLine({ row, kind }: { row: ShownRow; kind: "old" | "new" }) {
   );
 }
 
+/** The current type of each row id, made once for all the operations of a proposal. */
+type TypeOf = () => ReadonlyMap<string, string>;
+
 /** The rows a replace or delete takes away: from the snapshot, typed as the rows with those ids now are. */
-function oldRows(op: Extract<RowOperation, { op: "replace" | "delete" }>, currentRows: () => readonly Row[]): ShownRow[] {
-  const rows = currentRows();
-  if (!op.targets) return rows.slice(op.index, op.index + op.count).map((r) => ({ type: r.type, data: r.data }));
-  const typeOf = new Map(rows.map((r) => [r.id, r.type]));
-  return op.targets.map((t) => ({ type: typeOf.get(t.id) ?? "", data: t.data }));
+function oldRows(op: Extract<RowOperation, { op: "replace" | "delete" }>, currentRows: () => readonly Row[], typeOf: TypeOf): ShownRow[] {
+  if (!op.targets) return currentRows().slice(op.index, op.index + op.count).map((r) => ({ type: r.type, data: r.data }));
+  const types = typeOf();
+  return op.targets.map((t) => ({ type: types.get(t.id) ?? "", data: t.data }));
 }
 
 function Operations({ operations, currentRows }: { operations: RowOperation[]; currentRows: () => readonly Row[] }) {
+  let types: Map<string, string> | null = null;
+  const typeOf: TypeOf = () => (types ??= new Map(currentRows().map((r) => [r.id, r.type])));
   return (
     <ol class="proposal__ops">
       {operations.map((op, i) => (
@@ -52,7 +56,7 @@ function Operations({ operations, currentRows }: { operations: RowOperation[]; c
           <div class="proposal__op-title">{operationTitle(op)}</div>
           {op.op !== "insert" && (
             <ul class="proposal__rows proposal__rows--old">
-              {oldRows(op, currentRows).map((row, k) => (
+              {oldRows(op, currentRows, typeOf).map((row, k) => (
                 <RowLine key={k} row={row} kind="old" />
               ))}
             </ul>
