@@ -106,12 +106,11 @@ describe("workspace", () => {
       // Narrower still, the groups that do not fit scroll under an arrow at the end that hides them.
       await resize(app, 760, 600);
       await app.click(await app.findElement(".ribbon__scroll--after"));
-      const scrolled = await app.waitFor(`
+      // One step reaches the end of the Math tab (it scrolls smoothly): there the arrow before shows, the arrow after goes.
+      await app.waitFor(`
         const panel = document.querySelector("#ribbon-panel-math");
-        return panel.scrollLeft > 0 && !!document.querySelector(".ribbon__scroll--before")
-          && { after: !!document.querySelector(".ribbon__scroll--after"), end: panel.scrollLeft + panel.clientWidth >= panel.scrollWidth - 1 };`);
-      // One step reaches the end of the Math tab: the arrow after goes away there.
-      assert.deepEqual(scrolled, { after: false, end: true });
+        return panel.scrollLeft + panel.clientWidth >= panel.scrollWidth - 1
+          && document.querySelector(".ribbon__scroll--before") !== null && document.querySelector(".ribbon__scroll--after") === null;`);
     });
   });
 
