@@ -60,8 +60,11 @@ export const PdfExporter = {
 
     // Each pattern's dots, around the centre of dot 1: one group per pattern.
     const dotRects = DOTS_OF_PATTERN.map((dots) => dots.map((d) => new L.PdfRect(d.x * mm - r, d.y * mm - r, 2 * r, 2 * r)));
+    // Read at once by the layer, so one of each serves every cell and letter.
+    const origin = { x: 0, y: 0 };
+    const box = new L.PdfRect(0, 0, 0, 0);
 
-    result.pages.forEach((page, index) => {
+    for (const [index, page] of result.pages.entries()) {
       const pg = gen.addPage(landscape);
       const primitives = pagePrimitives(page, index, ctx);
       // Hint letters come after the dots they sit under (they never overlap),
@@ -69,7 +72,9 @@ export const PdfExporter = {
       for (const p of primitives) {
         switch (p.kind) {
           case "cell":
-            pg.drawEllipseGroup(null, black, PATTERN_KEYS[p.pattern]!, { x: p.x * mm, y: p.y * mm }, dotRects[p.pattern]!);
+            origin.x = p.x * mm;
+            origin.y = p.y * mm;
+            pg.drawEllipseGroup(null, black, PATTERN_KEYS[p.pattern]!, origin, dotRects[p.pattern]!);
             break;
           case "rect":
             pg.drawRectangle(null, new L.PdfBrush(L.PdfColor.fromRgb(...p.rgb)), new L.PdfRect(p.x * mm, p.y * mm, p.w * mm, p.h * mm));
@@ -81,12 +86,16 @@ export const PdfExporter = {
       }
       for (const p of primitives) {
         if (p.kind === "hint") {
-          pg.drawString(p.text, p.bold ? bold : regular, black, null, new L.PdfRect(p.x * mm, p.y * mm, p.w * mm, p.h * mm), L.ETextAlign.TopCenter);
+          box.x = p.x * mm;
+          box.y = p.y * mm;
+          box.width = p.w * mm;
+          box.height = p.h * mm;
+          pg.drawString(p.text, p.bold ? bold : regular, black, null, box, L.ETextAlign.TopCenter);
         }
       }
       // Written out at once: a big book's drawing is not held until the end.
-      pg.flush();
-    });
+      await pg.flush();
+    }
     return gen.save();
   },
 };

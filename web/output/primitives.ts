@@ -83,6 +83,18 @@ export function hintLetterMap(translator: Translator): Map<string, string> {
 const NUMBER_SIGN = "\u283C";
 const DIGIT_CELLS = "\u281A\u2801\u2803\u2809\u2819\u2811\u280B\u281B\u2813\u280A";
 
+// A few dozen letters, each under thousands of cells of a big book.
+const upperCases = new Map<string, string>();
+
+function upperCase(text: string): string {
+  let upper = upperCases.get(text);
+  if (upper === undefined) {
+    upper = text.toUpperCase();
+    if (upperCases.size < 1000) upperCases.set(text, upper);
+  }
+  return upper;
+}
+
 function drawCells(out: DrawPrimitive[], cells: readonly string[], left: number, y: number, bold: boolean, map: Map<string, string>): void {
   let x = left;
   let numberMode = false;
@@ -97,7 +109,7 @@ function drawCells(out: DrawPrimitive[], cells: readonly string[], left: number,
     if (digit >= 0) text = String(digit);
     else text = map.get(ch);
     if (text !== undefined && text !== "") {
-      out.push({ kind: "hint", x: x + 1.25 - 3, y: y + 6, w: 6, h: 3.5, text: text.toUpperCase(), bold });
+      out.push({ kind: "hint", x: x + 1.25 - 3, y: y + 6, w: 6, h: 3.5, text: upperCase(text), bold });
     }
     x += CELL_PITCH_MM;
   }
