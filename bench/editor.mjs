@@ -1,23 +1,15 @@
 // Driven by bench/editor (not run on its own): see there.
 import { startApp } from "../tests/e2e/lib/app.mjs";
+import { focusedKeys, pasteRows, watchKeystrokes } from "./editorKeys.mjs";
 
 const ROWS = 5000;
 const KEYS = 40;
-const ENTER = "\uE007";
-const ESCAPE = "\uE00C";
-const CTRL = "\uE009";
-const RELEASE = "\uE000";
 
 const median = (xs) => {
   const s = [...xs].sort((a, b) => a - b);
   return s.length % 2 ? s[(s.length - 1) / 2] : (s[s.length / 2 - 1] + s[s.length / 2]) / 2;
 };
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
-
-async function focusedKeys(app, text) {
-  const el = await app.execute("return document.activeElement");
-  await app.sendKeys(Object.values(el)[0], text);
-}
 
 const words = "Když se žák učí číst Braillovo písmo musí nejdříve poznat všech šest bodů úloha".split(" ");
 const rows = Array.from({ length: ROWS }, (_, i) =>
@@ -28,41 +20,10 @@ const rows = Array.from({ length: ROWS }, (_, i) =>
 
 const app = await startApp();
 try {
-  await app.waitFor(`return document.activeElement?.tagName === "TEXTAREA"`);
-  await focusedKeys(app, `start${ENTER}${ESCAPE}`);
-  await app.waitFor(`return document.querySelectorAll(".editor-row:not(.editor-row--trailing)").length === 1`);
-  const written = await app.invoke("plugin:clipboard-manager|write_text", { text: JSON.stringify(rows) });
-  if (written.error) throw new Error(written.error);
-  await app.execute(`document.querySelector(".editor-row:not(.editor-row--trailing) .editor-row__cell--handle").click();
-    document.querySelector(".editor-area").focus();`);
-  const pasteStart = Date.now();
-  await focusedKeys(app, `${CTRL}v${RELEASE}`);
-  await app.waitFor(`return document.querySelectorAll(".editor-row:not(.editor-row--trailing)").length === ${ROWS + 1}`, { timeout: 120000 });
-  const pasteMs = Date.now() - pasteStart;
+  const pasteMs = await pasteRows(app, rows);
 
   // Edit a row in the middle; time each key from its keydown to the frame after its braille changed.
-  // Rows away from the view are shown in full only once their block comes near it.
-  await app.execute(`
-    const cell = document.querySelectorAll(".editor-row:not(.editor-row--trailing) [data-content-cell]")[${ROWS / 2}];
-    (cell.closest("tbody") ?? cell).scrollIntoView({ block: "center" });
-    window.__benchRowId = cell.getAttribute("data-content-cell");`);
-  await app.waitFor(`return document.querySelector('[data-content-cell="' + window.__benchRowId + '"] textarea') !== null`);
-  await app.execute(`
-    const id = window.__benchRowId;
-    const cell = document.querySelector('[data-content-cell="' + id + '"]');
-    const area = cell.querySelector("textarea");
-    area.focus();
-    const braille = document.querySelector('[data-braille-cell="' + id + '"]');
-    window.__lat = [];
-    let start = 0;
-    window.addEventListener("keydown", () => { start = performance.now(); }, true);
-    new MutationObserver(() => {
-      if (!start) return;
-      const t0 = start; start = 0;
-      requestAnimationFrame(() => window.__lat.push(performance.now() - t0));
-    }).observe(braille, { childList: true, characterData: true, subtree: true });`);
-  await focusedKeys(app, ENTER);
-  await sleep(1000);
+  await watchKeystrokes(app, ROWS / 2);
   // Counters are read around each keystroke alone: a preview build that lands
   // later moves page marks, which is not the keystroke's work.
   let rowsRendered = 0;

@@ -1,6 +1,7 @@
 // Driven by bench/pages (not run on its own): see there.
 import { readFileSync } from "node:fs";
 import { descendantsOf, startApp } from "../tests/e2e/lib/app.mjs";
+import { focusedKeys, pasteRows } from "./editorKeys.mjs";
 
 /** Milliseconds of CPU (user and system) the app's processes have used (ticks of 10 ms). */
 function cpuMs(app) {
@@ -25,19 +26,12 @@ const STEP_PX = 120;
 const EDITS = 8;
 const DEBOUNCE_MS = 400;
 const ENTER = "\uE007";
-const ESCAPE = "\uE00C";
-const CTRL = "\uE009";
-const RELEASE = "\uE000";
 const F6 = "\uE036";
 
 const sorted = (xs) => [...xs].sort((a, b) => a - b);
 const quantile = (xs, q) => sorted(xs)[Math.min(xs.length - 1, Math.floor(q * xs.length))];
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 
-async function focusedKeys(app, text) {
-  const el = await app.execute("return document.activeElement");
-  await app.sendKeys(Object.values(el)[0], text);
-}
 
 const words = "Když se žák učí číst Braillovo písmo musí nejdříve poznat všech šest bodů a pak i celá slova".split(" ");
 const rows = Array.from({ length: ROWS }, (_, i) =>
@@ -48,15 +42,7 @@ const rows = Array.from({ length: ROWS }, (_, i) =>
 
 const app = await startApp();
 try {
-  await app.waitFor(`return document.activeElement?.tagName === "TEXTAREA"`);
-  await focusedKeys(app, `start${ENTER}${ESCAPE}`);
-  await app.waitFor(`return document.querySelectorAll(".editor-row:not(.editor-row--trailing)").length === 1`);
-  const written = await app.invoke("plugin:clipboard-manager|write_text", { text: JSON.stringify(rows) });
-  if (written.error) throw new Error(written.error);
-  await app.execute(`document.querySelector(".editor-row:not(.editor-row--trailing) .editor-row__cell--handle").click();
-    document.querySelector(".editor-area").focus();`);
-  await focusedKeys(app, `${CTRL}v${RELEASE}`);
-  await app.waitFor(`return document.querySelectorAll(".editor-row:not(.editor-row--trailing)").length === ${ROWS + 1}`, { timeout: 120000 });
+  await pasteRows(app, rows);
 
   await focusedKeys(app, F6);
   const pages = await app.waitFor(

@@ -3,8 +3,8 @@
 import { execFileSync } from "node:child_process";
 import { readFileSync, readdirSync } from "node:fs";
 
-function statFields(pid) {
-  const stat = readFileSync(`/proc/${pid}/stat`, "utf8");
+function statFields(pid, file = `/proc/${pid}/stat`) {
+  const stat = readFileSync(file, "utf8");
   return stat.slice(stat.lastIndexOf(")") + 2).split(" ");
 }
 
@@ -44,6 +44,12 @@ export function treeCpu(pid) {
     }
   }
   return { ms: (ticksUsed / ticks) * 1000, faults };
+}
+
+/** Milliseconds of CPU one thread has used; by default the process's main thread. */
+export function threadCpuMs(pid, tid = pid) {
+  const fields = statFields(pid, `/proc/${pid}/task/${tid}/stat`);
+  return ((Number(fields[11]) + Number(fields[12])) / ticks) * 1000;
 }
 
 // Megabytes of the app's process tree: resident set and proportional set.

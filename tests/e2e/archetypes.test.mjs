@@ -141,4 +141,37 @@ describe("archetype runs", () => {
       webp: "image/png",
     });
   });
+  test("the assistant is sent a turned source upright, as the Source panel shows it", async () => {
+    const r = await inPage(
+      app,
+      `// 40 × 20 stored, turned a quarter clockwise: the model must see 20 × 40.
+      const c = new OffscreenCanvas(40, 20);
+      c.getContext("2d").fillRect(0, 0, 20, 20);
+      const png = new Uint8Array(await (await c.convertToBlob({ type: "image/png" })).arrayBuffer());
+      const id = store.addDocument();
+      await store.setSourceImage(id, png, { mime: "image/png", width: 40, height: 20 });
+      store.rotateSourceImage(id, 90);
+      store.setActiveDocument(id);
+      let sent = null;
+      const client = {
+        name: "Eyes · test",
+        capabilities: { vision: true, tools: true, reasoning: false },
+        async stream(request) {
+          sent = request.messages.at(-1).parts.find((p) => p.type === "image");
+          return { text: "ok", toolCalls: [], finishReason: "stop" };
+        },
+      };
+      const before = session.host.peek();
+      session.setHost({ ...before, getVisionProvider: async () => client, getChatProvider: async () => client,
+                        loadSettings: async () => ({ chatProvider: "custom", chatModel: "m", effort: "medium" }) });
+      try {
+        await session.send("what is this?", { forceImage: true });
+      } finally {
+        session.setHost(before);
+      }
+      const bitmap = await createImageBitmap(new Blob([sent.data]));
+      return [sent.mime, bitmap.width, bitmap.height];`,
+    );
+    assert.deepEqual(r, ["image/png", 20, 40]);
+  });
 });

@@ -4,8 +4,8 @@
 // connection on the provider's side.
 import { after, before, test } from "node:test";
 import assert from "node:assert/strict";
-import { execFileSync } from "node:child_process";
 import { startApp } from "./lib/app.mjs";
+import { keyringEntry } from "./lib/keyring.mjs";
 import { sse, startFakeProvider } from "../fake-provider/server.mjs";
 
 const KEY = "sk-e2e-0123456789";
@@ -31,16 +31,6 @@ async function inPage(body, ...args) {
   if ("failed" in r) throw new Error(r.failed);
   return r.value;
 }
-
-// The keyring entry as the Secret Service's own tool finds it (null: none).
-const keyringEntry = (id) => {
-  try {
-    return execFileSync("secret-tool", ["lookup", "service", "Quillet.Assistant", "username", id], { encoding: "utf8" });
-  } catch (e) {
-    if (e.code === "ENOENT") throw e;
-    return null;
-  }
-};
 
 before(async () => {
   fake = await startFakeProvider();

@@ -7,6 +7,7 @@ import { startApp } from "./lib/app.mjs";
 let app;
 let server;
 let stream; // the open SSE response, written to by the test step by step
+let idleClosed = false; // the connection of a response the page dropped unread
 
 before(async () => {
   server = createServer((req, res) => {
@@ -14,6 +15,12 @@ before(async () => {
       res.writeHead(200, { "content-type": "text/event-stream", "cache-control": "no-cache" });
       res.write("data: one\n\n");
       stream = res;
+      return;
+    }
+    if (req.url === "/idle") {
+      res.writeHead(200, { "content-type": "text/plain" });
+      res.write("x");
+      res.on("close", () => (idleClosed = true));
       return;
     }
     res.writeHead(404).end();
@@ -56,6 +63,12 @@ test("an SSE stream from a loopback server arrives chunk by chunk", async (t) =>
   // Each event must reach the page while the response is still open.
   await app.waitFor(`return window.__sse.chunks.join("").includes("data: one")`, { timeout: 10000 });
   assert.equal(await app.execute("return window.__sse.done"), false);
+  // The page holds only the reader: garbage made now lets a collection run
+  // while the read waits, and the body must still arrive.
+  await app.execute(`let keep = 0;
+    for (let i = 0; i < 200; i++) keep += new Array(100000).fill(i).length;
+    return keep;`);
+  await new Promise((r) => setTimeout(r, 500));
   stream.write("data: two\n\n");
   await app.waitFor(`return window.__sse.chunks.join("").includes("data: two")`, { timeout: 10000 });
   assert.equal(await app.execute("return window.__sse.done"), false);
@@ -63,6 +76,25 @@ test("an SSE stream from a loopback server arrives chunk by chunk", async (t) =>
   await app.waitFor("return window.__sse.done || !!window.__sse.error", { timeout: 10000 });
   assert.equal(await app.execute("return window.__sse.error ?? null"), null);
   assert.equal(await app.execute("return window.__sse.chunks.join('')"), "data: one\n\ndata: two\n\n");
+});
+
+test("a response dropped unread closes its connection once collected", async (t) => {
+  const hasFetch = await app.executeAsync(`const done = arguments[0];
+    if (!window.__quilletFramework) return done(false);
+    window.__quilletFramework().then((fw) => done(typeof fw.fetch === "function"), () => done(false));`);
+  if (!hasFetch) return t.skip("the page does not load the framework's HTTP module yet");
+  const url = `http://127.0.0.1:${server.address().port}/idle`;
+  assert.equal(await app.executeAsync(`const [url, done] = arguments;
+    window.__quilletFramework().then((fw) => fw.fetch(url)).then((res) => done(res.status), (e) => done(String(e)));`, url), 200);
+  // Garbage until a collection finds the dropped response.
+  const deadline = Date.now() + 10000;
+  while (!idleClosed && Date.now() < deadline) {
+    await app.execute(`let keep = 0;
+      for (let i = 0; i < 200; i++) keep += new Array(100000).fill(i).length;
+      return keep;`);
+    await new Promise((r) => setTimeout(r, 200));
+  }
+  assert.ok(idleClosed, "the host still holds the connection of a collected response");
 });
 
 test("a plain-http address off the loopback is refused by the scope", async (t) => {

@@ -42,8 +42,9 @@ describe("application frame", () => {
         return { left: measure("left"), right: measure("right") };`);
       assert.equal(docks.left.width, 240);
       assert.deepEqual(docks.left.tabs, ["Documents"]);
-      // The right dock shows whichever right-side panels this build registers.
-      if (docks.right) assert.equal(docks.right.width, 360);
+      // The right dock shows whichever right-side panels this build registers, at
+      // the default width of the first of them (Source 360, else Assistant 380).
+      if (docks.right) assert.equal(docks.right.width, docks.right.tabs[0] === "Assistant" ? 380 : 360);
       // End on the handle widens the dock to half the workspace the layout was told about.
       await app.sendKeys(await app.findElement(".panel-resize--left"), END);
       const widths = await app.waitFor(`

@@ -39,5 +39,9 @@ export { ApplyRowsCommand, CreateDocumentsCommand, rowFromProposal, type Documen
 export { fixFindingsRequest, makeProposal } from "./reply";
 export { ASSISTANT_TIMEOUT_MS, HISTORY_LIMIT, MAX_TOKENS } from "./request";
 export type { Activity, AttachedContext, ConversationMessage, Phase, SendOptions, StoredConversation } from "./conversation";
-export { AssistantSession, assistantSession, startAssistantSession, type ContextChoice } from "./session";
+export { AssistantSession, assistantSession, startAssistantSession, type ContextChoice, type SessionOptions } from "./session";
 // ---- end of protocol, proposals and session ---------------------------------
+
+// The Assistant panel and the assistant settings dialog.
+export { assistantPanel } from "./panel/definition";
+export { AssistantSettingsDialog, type AssistantSettingsDialogProps } from "./settings/AssistantSettingsDialog";

@@ -1,81 +1,8 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { BookStore, MemoryAutosaveStore, RowSelection, type AutosaveStore, type Row } from "../book";
-import type { AssistantHost, AssistantSettings, ChatRequest, ChatResult, ProviderClient, ProviderEvent } from "../host";
+import type { ChatRequest, ChatResult, ProviderClient } from "../host";
 import { AssistantSession, type Activity, type ConversationMessage } from "./index";
-
-// ---- a scripted provider and host ---------------------------------------------------
-
-type Step = ProviderEvent | { wait: number } | "hang";
-
-interface Script {
-  steps?: Step[];
-  result?: Partial<ChatResult>;
-}
-
-interface Scripted extends ProviderClient {
-  requests: ChatRequest[];
-  signals: AbortSignal[];
-  /** Scripts for the next streams, in order; the last one repeats. */
-  scripts: Script[];
-}
-
-function sleep(ms: number, signal: AbortSignal): Promise<void> {
-  return new Promise((resolve) => {
-    const timer = setTimeout(resolve, ms);
-    signal.addEventListener("abort", () => (clearTimeout(timer), resolve()), { once: true });
-  });
-}
-
-function scriptedClient(scripts: Script[], caps: Partial<ProviderClient["capabilities"]> = {}, name = "Fake · m1"): Scripted {
-  const client: Scripted = {
-    name,
-    capabilities: { vision: false, tools: true, reasoning: false, ...caps },
-    requests: [],
-    signals: [],
-    scripts,
-    async stream(request, onEvent, signal) {
-      client.requests.push(request);
-      client.signals.push(signal!);
-      const script = client.scripts.length > 1 ? client.scripts.shift()! : client.scripts[0]!;
-      const done = (): ChatResult => ({ text: "", toolCalls: [], finishReason: "stop", model: "m1", ...script.result });
-      for (const step of script.steps ?? []) {
-        if (signal!.aborted) break;
-        if (step === "hang") await sleep(1e9, signal!);
-        else if ("wait" in step) await sleep(step.wait, signal!);
-        else onEvent(step);
-      }
-      return signal!.aborted ? { ...done(), finishReason: "stop" } : done();
-    },
-  };
-  return client;
-}
-
-interface HostParts {
-  chat?: ProviderClient | null;
-  vision?: ProviderClient | null;
-  settings?: Partial<AssistantSettings>;
-  failChat?: Error;
-  failVision?: Error;
-}
-
-function fakeHost(parts: HostParts): AssistantHost {
-  return {
-    listProviders: () => [],
-    listModels: async () => [],
-    loadSettings: async () => ({ chatProvider: "custom", chatModel: "m1", effort: "medium", ...parts.settings }),
-    saveSettings: async () => {},
-    hasApiKey: async () => true,
-    setApiKey: async () => {},
-    getChatProvider: async () => {
-      if (parts.failChat) throw parts.failChat;
-      return parts.chat ?? null;
-    },
-    getVisionProvider: async () => {
-      if (parts.failVision) throw parts.failVision;
-      return parts.vision ?? null;
-    },
-  };
-}
+import { fakeHost, scriptedClient, type HostParts, type Step } from "./testing";
 
 // ---- the book and the session ----------------------------------------------------------
 
@@ -264,6 +191,26 @@ describe("images", () => {
     await session.send("Transcribe", { forceImage: true, action: "Transcribe image" });
     expect(chat.requests).toHaveLength(1);
     expect(last()).toMatchObject({ error: "No provider with image support is configured." });
+  });
+
+  it("sends the source image upright, turned by its display rotation", async () => {
+    const turned: [number[], string, number][] = [];
+    session = new AssistantSession(store, {
+      rowTypes: () => ROW_TYPES,
+      selection,
+      upright: async (image, rotation) => {
+        turned.push([[...image.bytes], image.mime, rotation]);
+        return { bytes: new Uint8Array([0xff, 0xd8]), mime: "image/jpeg" };
+      },
+    });
+    await withImage();
+    store.rotateSourceImage(store.activeNode.id, 90);
+    const vision = scriptedClient([{}], { vision: true });
+    session.setHost(fakeHost({ chat: scriptedClient([{}]), vision }));
+    await session.send("what is this?");
+    expect(turned).toEqual([[[0x89, 0x50, 0x4e, 0x47], "image/png", 90]]);
+    const image = vision.requests[0]!.messages.at(-1)!.parts.find((p) => p.type === "image");
+    expect(image).toEqual({ type: "image", mime: "image/jpeg", data: new Uint8Array([0xff, 0xd8]) });
   });
 
   it("sends no image when the image option is off", async () => {

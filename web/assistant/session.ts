@@ -4,7 +4,7 @@
 import { computed, signal, type ReadonlySignal } from "@preact/signals";
 import { bookStore, readBlobBytes, rowSelection, type BookStore, type DocumentNode, type RowSelection } from "../book";
 import { ModuleRegistry } from "../braille";
-import type { AssistantHost, ProviderClient, ProviderEvent, TokenUsage } from "../host";
+import type { AssistantHost, ImageBytes, ProviderClient, ProviderEvent, TokenUsage } from "../host";
 import { formatMessage } from "../i18n";
 import { applyProposal, documentGone, proposalDocument } from "./applyProposal";
 import { buildAssistantContext, type ContextImage } from "./context";
@@ -31,6 +31,11 @@ export interface SessionOptions {
   /** The registered row types, in registration order. */
   rowTypes?: () => readonly PromptRowType[];
   selection?: RowSelection;
+  /**
+   * Turns a source image by its display rotation (clockwise quarters), so the
+   * model sees it as the user does; without it the image goes as stored.
+   */
+  upright?: (image: ImageBytes, rotation: number) => Promise<ImageBytes>;
 }
 
 /** The running request: its abort controller and inactivity timer. */
@@ -66,9 +71,12 @@ export class AssistantSession {
   /** The last conversation write; failures are already swallowed. */
   saving: Promise<void> = Promise.resolve();
 
+  /** The grid's row selection, whose rows go with a request as selected. */
+  readonly selection: RowSelection;
+
   private run: Run | null = null;
   private readonly rowTypes: () => readonly PromptRowType[];
-  private readonly selection: RowSelection;
+  private readonly upright: NonNullable<SessionOptions["upright"]>;
 
   constructor(
     readonly docs: BookStore,
@@ -76,6 +84,7 @@ export class AssistantSession {
   ) {
     this.rowTypes = options.rowTypes ?? (() => ModuleRegistry.list());
     this.selection = options.selection ?? rowSelection;
+    this.upright = options.upright ?? (async (image) => image);
     let generation = docs.bookGeneration.peek();
     // A whole new book ends the conversation about the old one.
     docs.bookGeneration.subscribe((value) => {
@@ -278,10 +287,12 @@ export class AssistantSession {
   }
 
   private async sourceImage(node: DocumentNode): Promise<ContextImage | null> {
-    if (!node.source) return null;
-    const asset = this.docs.assets.peek().get(node.source.assetId);
+    const source = node.source;
+    if (!source) return null;
+    const asset = this.docs.assets.peek().get(source.assetId);
     if (!asset) return null;
-    return { mime: asset.mime, data: await readBlobBytes(asset.blob) };
+    const image = await this.upright({ bytes: await readBlobBytes(asset.blob), mime: asset.mime }, source.rotation);
+    return { mime: image.mime, data: image.bytes };
   }
 
   private setActivity(change: Partial<Activity>): void {
@@ -434,8 +445,8 @@ export class AssistantSession {
 /** The app's conversation; `startAssistantSession` makes it when the app starts, after the book store. */
 export let assistantSession: AssistantSession | null = null;
 
-export function startAssistantSession(store: BookStore = bookStore): AssistantSession {
+export function startAssistantSession(store: BookStore = bookStore, options: SessionOptions = {}): AssistantSession {
   if (assistantSession) throw new Error("The assistant session is already started");
-  assistantSession = new AssistantSession(store);
+  assistantSession = new AssistantSession(store, options);
   return assistantSession;
 }

@@ -15,6 +15,7 @@ import {
   type EditCommand,
   type Row,
 } from "./index";
+import { localeSetting } from "../i18n";
 import { IndexedDbAutosaveStore } from "./autosave";
 
 function memoryLocalStorage(initial: Record<string, string> = {}) {
@@ -292,6 +293,17 @@ describe("start-up restore", () => {
     await s.saving;
     expect((await storage.loadBook())?.name).toBe("Untitled");
     expect(await storage.loadDocument(s.activeDocId.value)).toEqual({ id: s.activeDocId.value, items: [] });
+  });
+
+  it("names the fresh book in the interface language", async () => {
+    localeSetting.set("cs");
+    try {
+      const s = new BookStore({ storage: new MemoryAutosaveStore() });
+      await s.ready;
+      expect([s.book.value.name, names(s)]).toEqual(["Bez názvu", ["Dokument 1"]]);
+    } finally {
+      localeSetting.set("auto");
+    }
   });
 
   it("reloads everything from one database into a second store, without a new generation", async () => {

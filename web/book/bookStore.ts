@@ -156,12 +156,20 @@ function rowsFromStored(doc: StoredDocument | null): Row[] {
   return rows;
 }
 
+/** A new empty book named in the interface language, as the user sees it first. */
+function freshBook(): Book {
+  const book = createBook();
+  book.name = formatMessage("file.untitled", "Untitled");
+  book.documents[0]!.name = defaultDocumentName(1);
+  return book;
+}
+
 function hasContent(node: DocumentNode): boolean {
   return node.items.length > 0 || node.source !== undefined || node.children.length > 0;
 }
 
 export class BookStore {
-  readonly book = signal<Book>(createBook());
+  readonly book = signal<Book>(freshBook());
   readonly activeDocId = signal<string>(this.book.peek().documents[0]!.id);
   readonly document = signal<DocumentView>(this.viewOf(this.book.peek(), this.book.peek().documents[0]!));
   readonly assets = signal<ReadonlyMap<string, Asset>>(new Map());
@@ -514,9 +522,7 @@ export class BookStore {
   }
 
   async newDocument(): Promise<void> {
-    const book = createBook();
-    book.name = formatMessage("file.untitled", "Untitled");
-    book.documents[0]!.name = defaultDocumentName(1);
+    const book = freshBook();
     const stored = localStore()?.getItem(LAYOUT_DEFAULTS_KEY);
     if (stored) {
       try {

@@ -18,10 +18,11 @@ type BodyChunk = { done: true } | { done: false; data: Uint8Array };
 // Statuses whose Response must have a null body.
 const NULL_BODY_STATUS = new Set([101, 103, 204, 205, 304]);
 
-/** One host request; `finished` once it ended or was cancelled. */
+/** One host request; `finished` once it ended or was cancelled, `read` once its body was first pulled. */
 interface HostRequest {
   rid: number;
   finished: boolean;
+  read: boolean;
 }
 
 function cancelRequest(req: HostRequest, cmd: "fetch_cancel" | "fetch_cancel_body"): void {
@@ -32,10 +33,14 @@ function cancelRequest(req: HostRequest, cmd: "fetch_cancel" | "fetch_cancel_bod
 
 // A body stream dropped unread would keep its connection open on the host.
 // The held value must not reach the stream, so it is the bare request record.
+// Once read, the body is its reader's to cancel: the engine may collect the
+// stream object the page was given while a reader still reads through it.
 const unread =
   typeof FinalizationRegistry === "undefined"
     ? undefined
-    : new FinalizationRegistry<HostRequest>((req) => cancelRequest(req, "fetch_cancel_body"));
+    : new FinalizationRegistry<HostRequest>((req) => {
+        if (!req.read) cancelRequest(req, "fetch_cancel_body");
+      });
 
 function abortReason(signal: AbortSignal): unknown {
   return signal.reason ?? new DOMException("The operation was aborted.", "AbortError");
@@ -116,7 +121,7 @@ export async function fetch(input: RequestInfo | URL, init?: RequestInit): Promi
     throw networkError(e);
   }
 
-  const req: HostRequest = { rid, finished: false };
+  const req: HostRequest = { rid, finished: false, read: false };
   const cancel = (cmd: "fetch_cancel" | "fetch_cancel_body") => cancelRequest(req, cmd);
 
   let head: FetchHead;
@@ -154,6 +159,7 @@ export async function fetch(input: RequestInfo | URL, init?: RequestInit): Promi
           signal.addEventListener("abort", onAbort, { once: true });
         },
         async pull(controller) {
+          req.read = true;
           let chunk: BodyChunk;
           try {
             chunk = await invoke<BodyChunk>("plugin:http|fetch_read_body", { rid });

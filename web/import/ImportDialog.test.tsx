@@ -3,6 +3,7 @@ import { render } from "preact";
 import { act } from "preact/test-utils";
 import { afterEach, beforeAll, beforeEach, describe, expect, it, vi } from "vitest";
 import { bookStore, createBook, startBookStore } from "../book";
+import { localeSetting } from "../i18n";
 import { fakeHost } from "../panels/testing";
 import { registerArchetypes } from "./archetypes";
 import { ImportDialog } from "./ImportDialog";
@@ -120,6 +121,28 @@ describe("import dialog", () => {
     act(() => importSession.setBusy("Scanning…"));
     expect($(".import-dialog__status").textContent).toBe("Scanning…");
     expect($$(".import-dialog__bar button").every((b) => (b as HTMLButtonElement).disabled)).toBe(true);
+  });
+
+  it("files dragged over it show the drop text, in Czech too, until they leave", () => {
+    mountDialog();
+    const drag = (type: string) =>
+      act(() => {
+        const event = new Event(type, { bubbles: true, cancelable: true });
+        Object.defineProperty(event, "dataTransfer", { value: { types: ["Files"], files: [] } });
+        $("dialog.import-dialog").dispatchEvent(event);
+      });
+    const overlay = () => root.querySelector(".import-dialog__drop")?.textContent ?? null;
+    expect(overlay()).toBe(null);
+    drag("dragover");
+    expect(overlay()).toBe("Drop images or PDF files");
+    act(() => localeSetting.set("cs"));
+    try {
+      expect(overlay()).toBe("Pusťte sem obrázky nebo soubory PDF");
+    } finally {
+      act(() => localeSetting.set("auto"));
+    }
+    drag("dragleave");
+    expect(overlay()).toBe(null);
   });
 
   it("page list: arrows select, Ctrl with an arrow moves, Delete removes", async () => {

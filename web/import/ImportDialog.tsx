@@ -171,7 +171,7 @@ export function ImportDialog({ host, announce }: ImportDialogProps) {
   return (
     <dialog
       ref={dialog}
-      class={dragging ? "import-dialog import-dialog--drag" : "import-dialog"}
+      class="import-dialog"
       aria-label={dialogTitle()}
       // Keys typed here are the dialog's, not the editor's shortcuts.
       onKeyDown={(e) => e.stopPropagation()}
@@ -240,6 +240,7 @@ export function ImportDialog({ host, announce }: ImportDialogProps) {
         <div class="import-dialog__canvas">{page ? <ImportPageCanvas page={page} /> : <ImportHelp scanner={!!host.scanner} />}</div>
         <div class="import-dialog__tasks">{page && <ImportTaskList page={page} />}</div>
       </div>
+      {dragging && <div class="import-dialog__drop">{formatMessage("import.dropOverlay", "Drop images or PDF files")}</div>}
       <div ref={live} class="sr-announce" aria-live="polite" aria-atomic="true" />
       {pdf && (
         <PdfImportDialog

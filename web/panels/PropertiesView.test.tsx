@@ -223,9 +223,9 @@ describe("settings dialog", () => {
     localeSetting.set("cs");
     expect(localStorage.getItem(LOCALE_STORAGE_KEY)).toBe("cs");
     open();
-    const language = field<HTMLSelectElement>("Language of the application");
+    const language = field<HTMLSelectElement>("Jazyk aplikace");
     expect(language.value).toBe("cs");
-    expect(language.options[0].textContent).toBe("Same as the system (English)");
+    expect(language.options[0].textContent).toBe("Podle systému (English)");
     expect([...language.options].slice(1).map((o) => o.textContent)).toEqual(["English", "Čeština"]);
     choose(language, "auto");
     expect(localStorage.getItem(LOCALE_STORAGE_KEY)).toBeNull();

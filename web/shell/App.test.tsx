@@ -2,6 +2,7 @@
 import { render } from "preact";
 import { act } from "preact/test-utils";
 import { afterEach, beforeAll, beforeEach, describe, expect, it, vi } from "vitest";
+import { createAssistantHost } from "../assistant";
 import { bookStore, startBookStore, createBook } from "../book";
 import { registerModules, registerTranslators } from "../braille";
 import { uiState } from "../editor";
@@ -109,6 +110,38 @@ describe("App", () => {
     expect(unload()).toBe(false);
     modify();
     expect(unload()).toBe(true);
+  });
+});
+
+describe("Settings dialog", () => {
+  it("opens the assistant's settings over it, saves them and says so", async () => {
+    const saved: unknown[] = [];
+    const assistant = createAssistantHost({
+      loadSettings: () => null,
+      saveSettings: (settings) => void saved.push(settings),
+      getKey: async (id) => (id === "openai" ? "sk-stored" : null),
+      setKey: async () => {},
+      fetch: async () => new Response("{}", { status: 500 }),
+    });
+    act(() => render(<App host={{ ...fakeHost(), assistant }} />, root));
+    act(() => void (uiState.settingsOpen.value = true));
+    const openButton = [...root.querySelectorAll("button")].find((b) => b.textContent === "Assistant settings…")!;
+    act(() => openButton.click());
+    await act(async () => {
+      for (let i = 0; i < 10; i++) await new Promise((r) => setTimeout(r, 0));
+    });
+    const dialog = root.querySelector("dialog.assistant-settings")!;
+    expect(dialog.querySelector(".assistant-settings__key")!.textContent).toBe("● stored");
+    act(() => void dialog.querySelector("form")!.dispatchEvent(new Event("submit", { bubbles: true, cancelable: true })));
+    await act(async () => {
+      for (let i = 0; i < 10; i++) await new Promise((r) => setTimeout(r, 0));
+    });
+    await act(frame);
+    expect(saved).toEqual([expect.objectContaining({ chatProvider: "openai" })]);
+    expect(root.querySelector("dialog.assistant-settings")).toBeNull();
+    expect(root.querySelector("dialog.settings-dialog")).not.toBeNull();
+    expect(live()).toBe("Assistant settings saved");
+    act(() => void (uiState.settingsOpen.value = false));
   });
 });
 

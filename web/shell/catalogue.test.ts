@@ -13,10 +13,7 @@ import { scanSources, type FoundMessage } from "./messageScan.testutil";
 // Namespaces whose views are still being built: their Czech entries are
 // written once their call sites have settled. Until then the check leaves their
 // ids out; remove this list when they are done, so that every id is checked.
-const PENDING = [
-  "ribbon.book.", "ribbon.view.", "pages.", "props.", "source.", "settings.", "assistant.",
-  "assistantSettings.", "proposal.", "import.", "archetype.run.",
-];
+const PENDING = ["assistant.", "assistantSettings.", "proposal."];
 const pending = (id: string) => PENDING.some((prefix) => id.startsWith(prefix));
 
 function paletteTitles(): MessageDescriptor[] {
@@ -142,6 +139,15 @@ describe("the Czech catalogue", () => {
   });
 });
 
+function inCzech<T>(run: () => T): T {
+  localeSetting.set("cs");
+  try {
+    return run();
+  } finally {
+    localeSetting.set("auto");
+  }
+}
+
 describe("Czech texts as shown", () => {
   it.each<[string, MessageValues, string]>([
     ["announce.copied", { count: 1 }, "Zkopírováno: 1 řádek"],
@@ -150,6 +156,14 @@ describe("Czech texts as shown", () => {
     ["announce.copied", { count: 0 }, "Zkopírováno: 0 řádků"],
     ["announce.copied", { count: 1.5 }, "Zkopírováno: 1,5 řádku"],
     ["outline.summary", { rows: 22, headings: 2 }, "22 řádků · 2 nadpisy"],
+    ["props.rowCount", { count: 1 }, "1 řádek"],
+    ["props.rowCount", { count: 3 }, "3 řádky"],
+    ["props.rowCount", { count: 5 }, "5 řádků"],
+    ["props.rowCount", { count: 0 }, "0 řádků"],
+    ["pages.count", { count: 2 }, "2 stránky"],
+    ["import.created", { documents: 3, pages: 3 }, "Vytvořeny 3 dokumenty z 3 stránek"],
+    ["import.created", { documents: 1, pages: 1 }, "Vytvořen 1 dokument z 1 stránky"],
+    ["settings.language.auto", { name: "Čeština" }, "Podle systému (Čeština)"],
     ["panel.dockLabel", { side: "right" }, "Pravé panely"],
     ["panel.dockLabel", { side: "left" }, "Levé panely"],
     ["panel.announce.moved", { title: "Zdroj", side: "left" }, "Panel Zdroj přesunut doleva"],
@@ -160,17 +174,22 @@ describe("Czech texts as shown", () => {
     ["translator.cs", {}, "Český braille"],
     ["control.CapitalLetter.label", {}, "Velké písmeno"],
     ["control.CapitalLetter.description", {}, "Označí následující písmeno jako velké. Braille: bod 6."],
+    // A note is named by the letter its chip and its palette button show.
+    ["control.MusicNoteB4.label", {}, "Čtvrťová nota B"],
+    ["music.noteTitle", { note: "B", duration: "Čtvrťová" }, "Čtvrťová nota B"],
     ["html.footer", {}, "Exportováno z Quilletu"],
     ["app.editorLabel", {}, "Editor Quillet"],
     ["layout.editing", {}, "Psaní"],
     ["panel.preview", {}, "Stránky"],
   ])("%s with %j reads %s", (id, values, text) => {
-    localeSetting.set("cs");
-    try {
-      // A placeholder default for an id whose call site is not built yet: the entry must answer.
-      expect(formatMessage(id, englishOf(id) ?? "(no call site)", values)).toBe(text);
-    } finally {
-      localeSetting.set("auto");
-    }
+    // A placeholder default for an id whose call site is not built yet: the entry must answer.
+    expect(inCzech(() => formatMessage(id, englishOf(id) ?? "(no call site)", values))).toBe(text);
+  });
+
+  it("names the Book tab's Print button in the shortcuts dialog as the ribbon reads", () => {
+    const czech = (id: string) => inCzech(() => formatMessage(id, englishOf(id)!));
+    const button = `${czech("ribbon.tab.book")} → ${czech("ribbon.book.print")}`;
+    expect(button).toBe("Kniha → Tisk");
+    expect(czech("shortcuts.print")).toContain(button);
   });
 });

@@ -3,6 +3,7 @@
 // interface is mounted.
 import "./topWindowOnly";
 import { render } from "preact";
+import { assistantPanel, startAssistantSession } from "../assistant";
 import { startBookStore } from "../book";
 import { registerModules, registerTranslators } from "../braille";
 import { currentExportRequest, droppedFilesHandlers, importOpeners } from "../editor";
@@ -16,6 +17,7 @@ import {
   normaliseSourceImage,
   registerArchetypes,
   runArchetype,
+  uprightImage,
 } from "../import";
 import { brfExportSpec, runExport } from "../output";
 import { documentsPanel, pagesPanel, panelRegistry, propertiesPanel, sourcePanel, structurePanel } from "../panels";
@@ -27,6 +29,9 @@ import { desktopHost } from "./desktopHost";
 import { registerBookAndViewTabs } from "./tabs/register";
 
 const bookStore = startBookStore();
+// The conversation comes back once the book store has restored the book. The
+// model sees a source image turned as the user sees it in the Source panel.
+const assistantSession = startAssistantSession(bookStore, { upright: uprightImage });
 
 // Row-type modules (with the notation modules and music), archetypes, translators, then panels.
 registerModules();
@@ -36,7 +41,7 @@ const documents = { store: documentStoreOf(bookStore), archetypeName: archetypeD
 panelRegistry.register(documentsPanel(documents));
 panelRegistry.register(structurePanel(documents));
 panelRegistry.register(sourcePanel({ store: bookStore, normalise: normaliseSourceImage }));
-// The assistant panel registers here, between Source and Pages.
+panelRegistry.register(assistantPanel(assistantSession));
 panelRegistry.register(pagesPanel({ store: bookStore }));
 panelRegistry.register(
   propertiesPanel({

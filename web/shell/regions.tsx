@@ -1,9 +1,10 @@
 // The places where later subsystems plug into the application frame. Each
 // renders nothing until its subsystem lands and fills it in.
+import { AssistantSettingsDialog, assistantSession } from "../assistant";
 import { EditorArea, Ribbon } from "../editor";
 import type { HostAdapter } from "../host";
 import { AssistantOcrEngine, ImportDialog, importSession, ocrManager } from "../import";
-import { panelLayout, SettingsDialog } from "../panels";
+import { panelLayout, SettingsDialog, type AssistantSettingsProps } from "../panels";
 
 export interface RegionProps {
   host: HostAdapter;
@@ -27,11 +28,25 @@ export function ImportDialogRegion(props: RegionProps) {
 
 /** The Settings dialog, while `settingsOpen` of the UI state is true. */
 export function SettingsDialogRegion(props: RegionProps & { onClose: () => void }) {
-  return <SettingsDialog {...props} ocr={ocrManager} />;
+  return <SettingsDialog {...props} ocr={ocrManager} assistantSettings={assistantSettings} />;
+}
+
+/** The assistant's own settings dialog, opened over the Settings dialog. */
+function assistantSettings({ assistant, onClose, onSaved }: AssistantSettingsProps) {
+  return (
+    <AssistantSettingsDialog
+      host={assistant}
+      onClose={(saved) => {
+        onClose();
+        if (saved) onSaved();
+      }}
+    />
+  );
 }
 
 /** Hands the host's assistant to the assistant session and its engines to the OCR manager. */
 export function connectHost(host: HostAdapter): void {
+  assistantSession?.setHost(host.assistant ?? null);
   // Tesseract first, AI vision second.
   ocrManager.setEngines([...(host.ocrEngines ?? []), ...(host.assistant ? [new AssistantOcrEngine(host.assistant)] : [])]);
 }

@@ -129,10 +129,9 @@ describe("stylesheet", () => {
     [".source--drag-over", "outline", "2px dashed #0078d4"],
     [".source--drag-over", "outline-offset", "-4px"],
     [".pages-panel__count--stale::after", "content", '" …"'],
-    [".import-dialog--drag::after", "content", '"Drop images or PDF files"'],
-    [".import-dialog--drag::after", "inset", "12px"],
-    [".import-dialog--drag::after", "border", "3px dashed #0078d4"],
-    [".import-dialog--drag::after", "font-size", "18px"],
+    [".import-dialog__drop", "inset", "12px"],
+    [".import-dialog__drop", "border", "3px dashed #0078d4"],
+    [".import-dialog__drop", "font-size", "18px"],
     [".assistant", "flex-direction", "column"],
   ])("named modifiers and blocks: %s { %s: %s }", (selector, property, value) => {
     expect(valueOf(selector, property)).toBe(value);

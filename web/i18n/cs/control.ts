@@ -6,11 +6,9 @@ import type { Catalogue } from "../catalogues";
 /** Member name, name, description sentence. */
 type Control = [member: string, label: string, sentence: string];
 
-const PITCHES: [pitch: string, czech: string][] = [
-  ["C", "C"], ["D", "D"], ["E", "E"], ["F", "F"], ["G", "G"], ["A", "A"],
-  // The English B is the Czech H.
-  ["B", "H"],
-];
+// The pitch keeps the letter that its chip, its palette button and the
+// button's tooltip show, so one note has one name everywhere.
+const PITCHES = ["C", "D", "E", "F", "G", "A", "B"];
 const DURATIONS: [value: number, adjective: string][] = [
   [1, "Celá"], [2, "Půlová"], [4, "Čtvrťová"], [8, "Osminová"], [16, "Šestnáctinová"],
 ];
@@ -30,8 +28,8 @@ function families(): Control[] {
     });
   }
   for (const [value, adjective] of DURATIONS) {
-    for (const [pitch, czech] of PITCHES) {
-      const label = `${adjective} nota ${czech}`;
+    for (const pitch of PITCHES) {
+      const label = `${adjective} nota ${pitch}`;
       out.push([`MusicNote${pitch}${value}`, label, `${label}.`]);
     }
     out.push([`MusicRest${value}`, `${adjective} pomlka`, `${adjective} pomlka.`]);

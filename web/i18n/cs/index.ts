@@ -5,32 +5,40 @@ import type { Catalogue } from "../catalogues";
 import announce from "./announce";
 import app from "./app";
 import archetype from "./archetype";
+import bookTab from "./bookTab";
 import control from "./control";
 import documents from "./documents";
 import editor from "./editor";
 import file from "./file";
 import host from "./host";
+import importing from "./import";
 import modules from "./modules";
 import output from "./output";
 import panels from "./panels";
+import panelViews from "./panelViews";
 import ribbon from "./ribbon";
 import symbols from "./symbols";
+import viewTab from "./viewTab";
 
 /** The parts as written, kept apart so that a test can see no id is written twice. */
 export const CS_PARTS: Readonly<Record<string, () => Catalogue>> = {
   announce,
   app,
   archetype,
+  bookTab,
   control,
   documents,
   editor,
   file,
   host,
+  import: importing,
   modules,
   output,
   panels,
+  panelViews,
   ribbon,
   symbols,
+  viewTab,
 };
 
 export function czechCatalogue(): Catalogue {

@@ -6,13 +6,22 @@ import { RibbonButton, RibbonGroup, RibbonSelect, type SelectOption, type TabPro
 import { formatDescriptor, formatMessage } from "../../i18n";
 import { archetypeDisplayName, archetypeRegistry, archetypeRunLabel, findArchetype, runArchetype } from "../../import";
 
-/** Whether the run button can be pressed, and its tooltip. */
-export function runButtonState(node: DocumentNode): { enabled: boolean; title: string } {
+/**
+ * Whether the run button can be pressed, and its tooltip. Every run proposes
+ * through the assistant's conversation, so none runs before the session exists.
+ */
+export function runButtonState(node: DocumentNode, sessionStarted = assistantSession !== null): { enabled: boolean; title: string } {
   const archetype = findArchetype(node.archetypeId);
   if (!node.source) {
     return { enabled: false, title: formatMessage("ribbon.book.runNeedsSource", "The document needs a source image (Source panel)") };
   }
   if (!archetype) return { enabled: false, title: formatMessage("ribbon.book.runNeedsArchetype", "Choose an archetype first") };
+  if (!sessionStarted) {
+    return {
+      enabled: false,
+      title: formatMessage("ribbon.book.runNeedsAssistant", "Runs propose through the assistant, which is not available in this build"),
+    };
+  }
   return {
     enabled: archetype.run !== "none",
     title: formatMessage("ribbon.book.runTitle", "{description} — the result is a proposal in the Assistant panel", {
@@ -49,8 +58,7 @@ export function ProcessSourceGroup({ host, announce }: TabProps) {
         icon="play"
         label={archetypeRunLabel(chosen)}
         title={run.title}
-        // A run proposes through the assistant's conversation: without one it cannot run.
-        disabled={!run.enabled || assistantSession === null}
+        disabled={!run.enabled}
         onClick={() => void runArchetype(host, announce, node.id)}
       />
     </RibbonGroup>

@@ -167,7 +167,20 @@ describe("Process source", () => {
     ["a source image, an unknown archetype", { source, archetypeId: "gone" }, false, "Choose an archetype first"],
     ["a source image and an archetype", { source, archetypeId: "fill-in" }, true, fill],
   ])("run button with %s", (_case, extra, enabled, title) => {
-    expect(runButtonState(node("x", [], extra))).toEqual({ enabled, title });
+    expect(runButtonState(node("x", [], extra), true)).toEqual({ enabled, title });
+  });
+
+  it("keeps the run button disabled, saying why, while no assistant session exists", async () => {
+    expect(runButtonState(node("x", [], { source, archetypeId: "fill-in" }), false)).toEqual({
+      enabled: false,
+      title: "Runs propose through the assistant, which is not available in this build",
+    });
+    // In this file the session starts only in the test that runs an archetype, after this one.
+    await bookStore.setSourceImage("a", new Uint8Array([137, 80, 78, 71]), { mime: "image/png", width: 1, height: 1 });
+    bookStore.setArchetype("a", "plain-text");
+    act(() => render(<BookTab host={fakeHost()} announce={announce} />, root));
+    const run = button("Run OCR");
+    expect([run.disabled, run.title]).toEqual([true, "Runs propose through the assistant, which is not available in this build"]);
   });
 
   it("lists the archetypes after (none) and stores the choice on the active document", async () => {
