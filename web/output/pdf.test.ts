@@ -140,11 +140,6 @@ describe("braille PDF", () => {
     expect(fonts.map((f) => f.split(/\s+/)[0].replace(/-\d+$/, "")).sort()).toEqual(["NotoSans-Bold", "NotoSans-Regular"]);
     for (const f of fonts) expect(f).toMatch(/CID TrueType\s+Identity-H\s+yes /);
     expect(await PdfExporter.export(book(), fixed, nodeFontLoader)).toEqual(bytes);
-    // Font files handed in again as the same objects are parsed once; the bytes stay.
-    const kept = new Map<string, Promise<Uint8Array>>();
-    const sameFiles = (p: string) => kept.get(p) ?? kept.set(p, nodeFontLoader(p)).get(p)!;
-    expect(await PdfExporter.export(book(), fixed, sameFiles)).toEqual(bytes);
-    expect(await PdfExporter.export(book(), fixed, sameFiles)).toEqual(bytes);
   });
 
   it("puts A5 pages on portrait A4 sheets", async () => {

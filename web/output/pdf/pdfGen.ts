@@ -147,21 +147,6 @@ const STANDARD_FONTS: { name: string; path: string; fallback: StandardFonts; war
   },
 ];
 
-// Parsed fonts kept by their bytes: the same font files come export after
-// export, and parsing their layout tables again was much of each export's
-// allocation. The parsed font only caches what it reads, so sharing it
-// changes no output.
-const parsedFonts = new WeakMap<Uint8Array, ReturnType<typeof fontkit.create>>();
-const keptFontkit: typeof fontkit = {
-  ...fontkit,
-  create(bytes: Uint8Array, postscriptName?: string) {
-    if (postscriptName !== undefined) return fontkit.create(bytes, postscriptName);
-    let font = parsedFonts.get(bytes);
-    if (!font) parsedFonts.set(bytes, (font = fontkit.create(bytes)));
-    return font;
-  },
-};
-
 export interface PdfMetadata {
   title?: string;
   author?: string;
@@ -188,7 +173,7 @@ export class PdfGen {
   static async create(pageCount = 0, landscape = false, meta: PdfMetadata = {}): Promise<PdfGen> {
     // Dates are set explicitly so a fixed clock gives the same bytes.
     const doc = await PDFDocument.create({ updateMetadata: false });
-    doc.registerFontkit(keptFontkit);
+    doc.registerFontkit(fontkit);
     doc.setProducer("Quillet");
     doc.setCreator("Quillet");
     if (meta.title !== undefined) doc.setTitle(meta.title);
