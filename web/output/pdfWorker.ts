@@ -7,7 +7,6 @@ import { registerModules, registerTranslators, resolveTranslator, translatorRegi
 import { exportContext } from "./context";
 import { PDF_FONT_FILES } from "./pdf/fontFiles";
 import { EmbossBundleExporter } from "./gcode";
-import { sharedPaginator } from "./paginator";
 import { PdfExporter } from "./pdfExport";
 // In the worker the PDF layer is part of the worker's own script: a chunk of
 // its own would import the worker's script again, and the web view would run it twice.
@@ -62,11 +61,6 @@ scope.addEventListener("message", (event) => {
       scope.postMessage({ kind: "done", id, bytes }, [bytes.buffer]);
     } catch (error) {
       scope.postMessage({ kind: "failed", id, message: error instanceof Error ? error.message : String(error) });
-    } finally {
-      // The book's lines are not kept for the next export: a waiting worker
-      // holds its code, not a copy of the book, and the heap it grows to
-      // while writing follows what it holds.
-      sharedPaginator().reset();
     }
   });
 });
