@@ -514,25 +514,16 @@ export class PageGen {
     const mx = milli(x);
     const my = milli(y);
     const run = this.run;
-    const c = this.content;
     if (run?.kind === "shape" && run.name === name) {
-      c.token("1 0 0 1");
-      c.token(milliText(mx - run.x));
-      c.token(milliText(my - run.y));
-      c.token("cm");
-      c.token(name);
-      c.token("Do");
+      this.content.token("1 0 0 1");
+      this.writeDo(mx - run.x, my - run.y, name);
       run.x = mx;
       run.y = my;
       return;
     }
     this.startOp();
-    c.write("q 1 0 0 1");
-    c.token(milliText(mx));
-    c.token(milliText(my));
-    c.token("cm");
-    c.token(name);
-    c.token("Do");
+    this.content.write("q 1 0 0 1");
+    this.writeDo(mx, my, name);
     this.run = { kind: "shape", name, x: mx, y: my };
   }
 
@@ -549,11 +540,7 @@ export class PageGen {
         c.token(milliText(ms));
         c.token("Tf");
       }
-      c.token(milliText(mx - run.x));
-      c.token(milliText(my - run.y));
-      c.token("Td");
-      c.token(encoded);
-      c.token("Tj");
+      this.writeTj(mx - run.x, my - run.y, encoded);
       run.font = font;
       run.size = ms;
       run.x = mx;
@@ -566,12 +553,28 @@ export class PageGen {
     c.write(font);
     c.token(milliText(ms));
     c.token("Tf");
-    c.token(milliText(mx));
-    c.token(milliText(my));
+    this.writeTj(mx, my, encoded);
+    this.run = { kind: "text", state, font, size: ms, x: mx, y: my };
+  }
+
+  /** " x y cm name Do", the end of a form's placement. */
+  private writeDo(x: number, y: number, name: string): void {
+    const c = this.content;
+    c.token(milliText(x));
+    c.token(milliText(y));
+    c.token("cm");
+    c.token(name);
+    c.token("Do");
+  }
+
+  /** " x y Td text Tj", a move and the text shown there. */
+  private writeTj(x: number, y: number, encoded: string): void {
+    const c = this.content;
+    c.token(milliText(x));
+    c.token(milliText(y));
     c.token("Td");
     c.token(encoded);
     c.token("Tj");
-    this.run = { kind: "text", state, font, size: ms, x: mx, y: my };
   }
 
   private push(op: string): void {
