@@ -28,7 +28,6 @@ const bookTab = (): Catalogue => ({
   "ribbon.book.processSource": "Zpracovat zdroj",
   "ribbon.book.runNeedsAssistant": "Zpracování vytváří návrh přes asistenta, který v tomto sestavení není k dispozici",
   "ribbon.book.runNeedsArchetype": "Nejprve vyberte archetyp",
-  "ribbon.book.runNeedsAssistant": "Spuštění předkládá návrhy přes asistenta, který v tomto sestavení není k dispozici",
   "ribbon.book.runNeedsSource": "Dokument potřebuje zdrojový obrázek (panel Zdroj)",
   "ribbon.book.runTitle": "{description} — výsledkem je návrh v panelu Asistent",
   "ribbon.book.scope": "Co exportovat",
