@@ -92,7 +92,7 @@ describe("Book tab", () => {
     execFileSync("xmllint", ["--noout", "--relaxng", pefSchema(), join(dir, "kniha.pef")], { stdio: "pipe" });
   });
 
-  it("exports the braille PDF from its worker, and qpdf finds it sound", async () => {
+  it("exports the braille PDF and the emboss bundle from one kept worker, and qpdf finds the PDFs sound", async () => {
     // Count the workers the page starts and what they answer.
     await app.execute(`const Base = window.Worker;
       window.__workers = [];
@@ -105,10 +105,20 @@ describe("Book tab", () => {
       };`);
     const pdf = await exportAs("PDF", "kniha_braille.pdf");
     assert.equal(pdf.subarray(0, 5).toString(), "%PDF-");
+    assert.match(execFileSync("qpdf", ["--check", join(dir, "kniha_braille.pdf")], { encoding: "utf8" }), /No syntax or stream encoding errors/);
+
+    await press("Emboss bundle");
+    await answerFileDialog(app, "Save", join(dir, "kniha_bundle.zip"));
+    await announced("PDF + NC bundle exported successfully");
+    execFileSync("unzip", ["-q", "-o", join(dir, "kniha_bundle.zip"), "-d", join(dir, "bundle")]);
+    const inBundle = readdirSync(join(dir, "bundle"));
+    assert.deepEqual(inBundle.sort(), ["Untitled_braille.pdf", "Untitled_page_1.nc"]);
+    assert.match(execFileSync("qpdf", ["--check", join(dir, "bundle", "Untitled_braille.pdf")], { encoding: "utf8" }), /No syntax or stream encoding errors/);
+
+    // The worker started once and served both.
     const seen = await app.execute("return window.__workers");
     assert.match(seen[0], /^pdfWorker.*\.js$/);
-    assert.deepEqual(seen.slice(1).filter((k) => k !== "font"), ["ready", "done"]);
-    assert.match(execFileSync("qpdf", ["--check", join(dir, "kniha_braille.pdf")], { encoding: "utf8" }), /No syntax or stream encoding errors/);
+    assert.deepEqual(seen.slice(1).filter((k) => k !== "font"), ["ready", "done", "done"]);
   });
 
   it("embosses through the print tool: the dialog's values reach lp with exactly the BRF bytes", async () => {

@@ -4,6 +4,7 @@ import { readdirSync, readFileSync } from "node:fs";
 import { join } from "node:path";
 import { describe, it } from "node:test";
 import { repoRoot, withApp } from "./lib/app.mjs";
+import { sse, startFakeProvider } from "../fake-provider/server.mjs";
 
 const CZECH = { LANG: "cs_CZ.UTF-8", LANGUAGE: "", LC_ALL: "", LC_MESSAGES: "" };
 
@@ -79,6 +80,88 @@ const VISIBLE_TEXTS = `
   }
   out.add(document.title);
   return [...out];`;
+/** Collects the texts shown into `seen` (text → where first seen); presses shown elements by their Czech label. */
+function sweeper(app, seen) {
+  return {
+    sweep: async (where) => {
+      for (const text of await app.execute(VISIBLE_TEXTS)) if (!seen.has(text)) seen.set(text, where);
+    },
+    /** Clicks the shown element of that selector whose label (text, aria-label or title) is given. */
+    press: async (css, label) => {
+      const pressed = await app.execute(
+        `const [css, label] = arguments;
+         const el = [...document.querySelectorAll(css)].find((e) => e.getClientRects().length > 0 &&
+           [e.textContent.trim(), e.getAttribute("aria-label"), e.getAttribute("title")].includes(label));
+         el?.click();
+         return !!el;`,
+        css,
+        label,
+      );
+      assert.ok(pressed, `${css} "${label}"`);
+    },
+  };
+}
+
+/** "where: text (id)" for every seen text, or a part of one between " · ", that is an English text with a Czech entry. */
+function shownInEnglish(seen, english) {
+  const parts = (text) => [text, ...text.split(" · ")].map((part) => part.replace(/^[▶▸]\s*|\s*[▶▸]$/g, ""));
+  return [...seen].flatMap(([text, where]) =>
+    english.filter((e) => parts(text).some((part) => e.pattern.test(part))).map((e) => `${where}: "${text}" (${e.id})`),
+  );
+}
+
+const ENTER = "\uE007";
+
+/**
+ * The Assistant panel shown unconfigured (it opens its settings dialog by
+ * itself), the dialog with its advanced part and a connection test against the
+ * fake provider, then the configured panel, a reply with a proposal, and the
+ * proposal applied.
+ */
+async function assistantInCzech(app, fake, { sweep, press }) {
+  const liveRegionSays = (text) => app.waitFor(`return document.querySelector(".sr-announce")?.textContent === ${JSON.stringify(text)}`);
+  await app.waitFor(`return performance.getEntriesByName("quillet:app-rendered").length > 0`);
+  await app.waitFor(`return document.querySelector('[role="tab"][aria-label="Asistent"]') !== null`);
+  await app.execute(`if (!document.querySelector(".assistant")) document.querySelector('[role="tab"][aria-label="Asistent"]').click();`);
+  await app.findElement("dialog.assistant-settings[open] .assistant-settings__provider");
+  await sweep("Assistant panel unconfigured, with its settings dialog");
+
+  await app.click(await app.findElement('.assistant-settings__provider option[value="custom"]'));
+  await press(".assistant-settings__toggle", "▸ Pokročilé");
+  const baseUrl = await app.findElement(".assistant-settings__advanced input.print-dialog__input");
+  await app.command("POST", `/element/${baseUrl}/clear`, {});
+  await app.sendKeys(baseUrl, `${fake.url}/v1`);
+  await app.sendKeys(await app.findElement('dialog.assistant-settings input[type="password"]'), "sk-czech-e2e");
+  await sweep("assistant settings, custom provider, advanced");
+  fake.reply({ json: { object: "list", data: [{ id: "fake-chat" }] } });
+  await press(".assistant-settings__test .print-dialog__btn", "Vyzkoušet připojení");
+  await app.waitFor(`return document.querySelector(".assistant-settings__status")?.textContent === "Připojeno — k dispozici je 1 model."`);
+  await sweep("assistant settings after the connection test");
+  await app.click(await app.findElement(".print-dialog__btn--ok"));
+  await liveRegionSays("Nastavení asistenta uloženo");
+  await app.waitFor(`return !document.querySelector("dialog.assistant-settings") && !document.querySelector(".assistant__input").disabled`);
+  await sweep("Assistant panel");
+
+  const args = JSON.stringify({ summary: "Nadpis", operations: [{ op: "insert", index: 0, rows: [{ type: "heading1", data: "Cvičení 1" }, { type: "text", data: "" }] }] });
+  fake.reset();
+  fake.reply({
+    chunks: [
+      sse({ choices: [{ delta: { role: "assistant", content: "Navrhuji nadpis." } }] }),
+      sse({ choices: [{ delta: { tool_calls: [{ index: 0, id: "call_1", type: "function", function: { name: "propose_rows", arguments: args } }] } }] }),
+      sse({ choices: [{ delta: {}, finish_reason: "tool_calls" }], usage: { prompt_tokens: 1200, completion_tokens: 40 } }),
+      "data: [DONE]\n\n",
+    ],
+  });
+  await app.sendKeys(await app.findElement(".assistant__input"), `Přidej nadpis${ENTER}`);
+  await liveRegionSays("Asistent navrhl: Nadpis. Zkontrolujte návrh níže a použijte ho.");
+  await app.findElement(".proposal__btn--apply");
+  await sweep("Assistant panel with a proposal");
+  await press(".proposal__btn--apply", "Použít");
+  await liveRegionSays("Použito: Nadpis (vrátíte pomocí Ctrl+Z)");
+  await app.waitFor(`return document.querySelector(".proposal__status")?.textContent === "Použito · vrátíte pomocí Ctrl+Z"`);
+  await sweep("Assistant panel with the proposal applied");
+}
+
 describe("Czech interface", () => {
   it("shows the ribbon, the Home tab and the documents dock in Czech from the first frame", async () => {
     await withApp(
@@ -112,22 +195,7 @@ describe("Czech interface", () => {
     await withApp(
       async (app) => {
         await app.waitFor(`return performance.getEntriesByName("quillet:app-rendered").length > 0`);
-        const sweep = async (where) => {
-          for (const text of await app.execute(VISIBLE_TEXTS)) if (!seen.has(text)) seen.set(text, where);
-        };
-        /** Clicks the shown element of that selector whose label (text, aria-label or title) is given. */
-        const press = async (css, label) => {
-          const pressed = await app.execute(
-            `const [css, label] = arguments;
-             const el = [...document.querySelectorAll(css)].find((e) => e.getClientRects().length > 0 &&
-               [e.textContent.trim(), e.getAttribute("aria-label"), e.getAttribute("title")].includes(label));
-             el?.click();
-             return !!el;`,
-            css,
-            label,
-          );
-          assert.ok(pressed, `${css} "${label}"`);
-        };
+        const { sweep, press } = sweeper(app, seen);
         const ribbonButton = (label) => press(".ribbon__panel--active .ribbon-btn", label);
 
         await press('.ribbon__tabs [role="tab"]', "Kniha");
@@ -181,10 +249,32 @@ describe("Czech interface", () => {
       { env: CZECH },
     );
 
-    const parts = (text) => [text, ...text.split(" · ")].map((part) => part.replace(/^[▶▸]\s*|\s*[▶▸]$/g, ""));
-    const shownInEnglish = [...seen].flatMap(([text, where]) =>
-      english.filter((e) => parts(text).some((part) => e.pattern.test(part))).map((e) => `${where}: "${text}" (${e.id})`),
-    );
-    assert.deepEqual(shownInEnglish, []);
+    assert.deepEqual(shownInEnglish(seen, english), []);
+  });
+
+  it("shows the Assistant panel, its settings dialog and a proposal in Czech", async () => {
+    const english = englishWithCzech();
+    const seen = new Map();
+    const fake = await startFakeProvider();
+    try {
+      await withApp(
+        async (app) => {
+          try {
+            await assistantInCzech(app, fake, sweeper(app, seen));
+          } finally {
+            await app
+              .executeAsync(
+                `const done = arguments[0];
+                 window.__quilletAssistant().then((m) => m.createDesktopAssistantHost().setApiKey("custom", null)).then(() => done(), () => done());`,
+              )
+              .catch(() => {});
+          }
+        },
+        { env: CZECH },
+      );
+    } finally {
+      await fake.close();
+    }
+    assert.deepEqual(shownInEnglish(seen, english), []);
   });
 });

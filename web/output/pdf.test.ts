@@ -1,3 +1,5 @@
+import { unzlibSync } from "fflate";
+import { PDFArray, PDFName, type PDFRawStream } from "pdf-lib";
 import { afterEach, describe, expect, it, vi } from "vitest";
 import { CzechTranslator } from "../braille";
 import { ETextAlign, FONT_NAME, PdfBrush, PdfColor, PdfFont, PdfGen, PdfPen, PdfRect, getFileCache, setFileCache } from "./pdf/pdfGen";
@@ -70,6 +72,31 @@ describe("PDF drawing layer", () => {
     expect(ops[2]).toMatch(/^q BT 0 0 0 rg \/F1 10 Tf 10 \S+ Td <\w+> Tj 0 -20 Td <\w+> Tj ET Q$/);
     expect(ops).toHaveLength(3);
     expect(run("qpdf", ["--check", tempFile("runs.pdf", await gen.save())])).toContain("No syntax or stream encoding errors");
+  });
+
+  it.each([
+    ["the platform's compressor", true],
+    ["the script compressor", false],
+  ])("writes a page's drawing, however long, as one stream that inflates to it (%s)", async (_, native) => {
+    if (!native) vi.stubGlobal("CompressionStream", undefined);
+    try {
+      const gen = await PdfGen.create();
+      const page = gen.addPage();
+      // Well past the first buffer's 64 KiB, alternating forms so every dot starts a run.
+      for (let i = 0; i < 6000; i++) {
+        page.drawEllipseGroup(null, PdfBrush.Black, `cell-${i % 2}`, { x: (i % 40) * 6, y: Math.floor(i / 40) * 2 }, [new PdfRect(-1, -1, 2, 2)]);
+      }
+      page.drawRectangle(null, PdfBrush.Black, new PdfRect(1, 2, 3, 4));
+      const text = page.contentText();
+      expect(text.length).toBeGreaterThan(1 << 17);
+      await page.flush();
+      expect(page.contentText()).toBe("");
+      const contents = gen.doc.context.lookup(page.page.node.get(PDFName.of("Contents")), PDFArray);
+      const stream = gen.doc.context.lookup(contents.get(0)) as PDFRawStream;
+      expect(new TextDecoder().decode(unzlibSync(stream.contents))).toBe(text);
+    } finally {
+      vi.unstubAllGlobals();
+    }
   });
 
   it("falls back to the standard fonts with a warning each when there is no file cache", async () => {

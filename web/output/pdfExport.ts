@@ -4,7 +4,7 @@ import type { DocumentView } from "../book";
 import type { ExportContext } from "./context";
 import { pageSizeMm } from "./layout";
 import { paginate } from "./paginator";
-import { DOT_OFFSETS_MM, DOT_RADIUS_MM, HINT_FONT_MM, dotNumbers, pagePrimitives, type PageDrawContext } from "./primitives";
+import { DOT_OFFSETS_MM, DOT_RADIUS_MM, HINT_FONT_MM, dotNumbers, visitPagePrimitives, type PageDrawContext, type PrimitiveSink } from "./primitives";
 
 export type FontLoader = (path: string) => Promise<Uint8Array>;
 
@@ -60,33 +60,50 @@ export const PdfExporter = {
 
     // Each pattern's dots, around the centre of dot 1: one group per pattern.
     const dotRects = DOTS_OF_PATTERN.map((dots) => dots.map((d) => new L.PdfRect(d.x * mm - r, d.y * mm - r, 2 * r, 2 * r)));
+    // Read at once by the layer, so one of each serves every cell and letter.
+    const origin = { x: 0, y: 0 };
+    const box = new L.PdfRect(0, 0, 0, 0);
+    // Hint letters come after the dots they sit under (they never overlap),
+    // so each kind is written as one run: a page's letters wait here.
+    const hints = { x: [] as number[], y: [] as number[], w: [] as number[], h: [] as number[], text: [] as string[], bold: [] as boolean[], count: 0 };
+    let pg: InstanceType<PdfLayer["PageGen"]>;
+    const sink: PrimitiveSink = {
+      cell(x, y, pattern) {
+        origin.x = x * mm;
+        origin.y = y * mm;
+        pg.drawEllipseGroup(null, black, PATTERN_KEYS[pattern]!, origin, dotRects[pattern]!);
+      },
+      hint(x, y, w, h, text, isBold) {
+        const i = hints.count++;
+        hints.x[i] = x;
+        hints.y[i] = y;
+        hints.w[i] = w;
+        hints.h[i] = h;
+        hints.text[i] = text;
+        hints.bold[i] = isBold;
+      },
+      rect(x, y, w, h, rgb) {
+        pg.drawRectangle(null, new L.PdfBrush(L.PdfColor.fromRgb(...rgb)), new L.PdfRect(x * mm, y * mm, w * mm, h * mm));
+      },
+      line(x1, y1, x2, y2, width, rgb) {
+        pg.drawLine(new L.PdfPen(L.PdfColor.fromRgb(...rgb), width * mm), { x: x1 * mm, y: y1 * mm }, { x: x2 * mm, y: y2 * mm });
+      },
+    };
 
-    result.pages.forEach((page, index) => {
-      const pg = gen.addPage(landscape);
-      const primitives = pagePrimitives(page, index, ctx);
-      // Hint letters come after the dots they sit under (they never overlap),
-      // so each kind is written as one run.
-      for (const p of primitives) {
-        switch (p.kind) {
-          case "cell":
-            pg.drawEllipseGroup(null, black, PATTERN_KEYS[p.pattern]!, { x: p.x * mm, y: p.y * mm }, dotRects[p.pattern]!);
-            break;
-          case "rect":
-            pg.drawRectangle(null, new L.PdfBrush(L.PdfColor.fromRgb(...p.rgb)), new L.PdfRect(p.x * mm, p.y * mm, p.w * mm, p.h * mm));
-            break;
-          case "line":
-            pg.drawLine(new L.PdfPen(L.PdfColor.fromRgb(...p.rgb), p.width * mm), { x: p.x1 * mm, y: p.y1 * mm }, { x: p.x2 * mm, y: p.y2 * mm });
-            break;
-        }
-      }
-      for (const p of primitives) {
-        if (p.kind === "hint") {
-          pg.drawString(p.text, p.bold ? bold : regular, black, null, new L.PdfRect(p.x * mm, p.y * mm, p.w * mm, p.h * mm), L.ETextAlign.TopCenter);
-        }
+    for (const [index, page] of result.pages.entries()) {
+      pg = gen.addPage(landscape);
+      hints.count = 0;
+      visitPagePrimitives(page, index, ctx, sink);
+      for (let i = 0; i < hints.count; i++) {
+        box.x = hints.x[i]! * mm;
+        box.y = hints.y[i]! * mm;
+        box.width = hints.w[i]! * mm;
+        box.height = hints.h[i]! * mm;
+        pg.drawString(hints.text[i]!, hints.bold[i] ? bold : regular, black, null, box, L.ETextAlign.TopCenter);
       }
       // Written out at once: a big book's drawing is not held until the end.
-      pg.flush();
-    });
+      await pg.flush();
+    }
     return gen.save();
   },
 };

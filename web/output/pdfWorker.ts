@@ -1,9 +1,12 @@
 // The braille PDF written off the page's thread: the page hands over the
 // scope's rows and the translator's id, and answers the worker's font requests
-// through the host.
+// through the host. The worker stays for the next export, its code compiled
+// and its fonts at hand; exports run one after another, so two at once do not
+// hold two books' drawing.
 import { registerModules, registerTranslators, resolveTranslator, translatorRegistry } from "../braille";
 import { exportContext } from "./context";
 import { PDF_FONT_FILES } from "./pdf/fontFiles";
+import { EmbossBundleExporter } from "./gcode";
 import { PdfExporter } from "./pdfExport";
 // In the worker the PDF layer is part of the worker's own script: a chunk of
 // its own would import the worker's script again, and the web view would run it twice.
@@ -20,6 +23,7 @@ registerTranslators();
 
 const asked = new Map<string, { resolve(bytes: Uint8Array): void; reject(error: Error): void }>();
 const fonts = new Map<string, Promise<Uint8Array>>();
+let queue: Promise<void> = Promise.resolve();
 
 function loadFont(path: string): Promise<Uint8Array> {
   let font = fonts.get(path);
@@ -36,15 +40,29 @@ scope.addEventListener("message", (event) => {
   if (message.kind === "font") {
     const waiting = asked.get(message.path);
     asked.delete(message.path);
-    if (message.bytes) waiting?.resolve(message.bytes);
-    else waiting?.reject(new Error(message.error ?? "font not loaded: " + message.path));
+    if (message.bytes) {
+      waiting?.resolve(message.bytes);
+    } else {
+      // Asked again by the next export.
+      fonts.delete(message.path);
+      waiting?.reject(new Error(message.error ?? "font not loaded: " + message.path));
+    }
     return;
   }
-  const ctx = exportContext(resolveTranslator(message.translatorId, translatorRegistry), { clock: () => new Date(message.time) });
-  PdfExporter.export(message.view, ctx, loadFont).then(
-    (bytes) => scope.postMessage({ kind: "done", bytes }, [bytes.buffer]),
-    (error: unknown) => scope.postMessage({ kind: "failed", message: error instanceof Error ? error.message : String(error) }),
-  );
+  const { id } = message;
+  queue = queue.then(async () => {
+    try {
+      const ctx = exportContext(resolveTranslator(message.translatorId, translatorRegistry), { clock: () => new Date(message.time) });
+      const { format, view } = message;
+      const bytes =
+        format.kind === "bundle"
+          ? await EmbossBundleExporter.export(view, ctx, { flipX: format.flipX }, loadFont)
+          : await PdfExporter.export(view, ctx, loadFont);
+      scope.postMessage({ kind: "done", id, bytes }, [bytes.buffer]);
+    } catch (error) {
+      scope.postMessage({ kind: "failed", id, message: error instanceof Error ? error.message : String(error) });
+    }
+  });
 });
 
 scope.postMessage({ kind: "ready" });

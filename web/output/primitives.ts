@@ -20,6 +20,8 @@ export const DOT_OFFSETS_MM: Record<number, { x: number; y: number }> = {
 };
 
 const POINT_MM = 25.4 / 72;
+const CROSS_RGB: Rgb = [255, 0, 0];
+const RULE_RGB: Rgb = [0, 0, 0];
 
 export const HEADING_BAR_STYLES: Record<string, { width: number; rgb: [number, number, number] }> = {
   heading1: { width: 3.5, rgb: [0, 90, 180] },
@@ -42,6 +44,14 @@ export type DrawPrimitive =
   | { kind: "hint"; x: number; y: number; w: number; h: number; text: string; bold: boolean }
   | { kind: "line"; x1: number; y1: number; x2: number; y2: number; width: number; rgb: Rgb }
   | { kind: "rect"; x: number; y: number; w: number; h: number; rgb: Rgb };
+
+/** Receives a page's primitives one by one, in drawing order, without an object each. */
+export interface PrimitiveSink {
+  cell(x: number, y: number, pattern: number): void;
+  hint(x: number, y: number, w: number, h: number, text: string, bold: boolean): void;
+  line(x1: number, y1: number, x2: number, y2: number, width: number, rgb: Rgb): void;
+  rect(x: number, y: number, w: number, h: number, rgb: Rgb): void;
+}
 
 /** Raised dots among 1-6, ascending. */
 export function dotNumbers(mask: number): number[] {
@@ -83,7 +93,19 @@ export function hintLetterMap(translator: Translator): Map<string, string> {
 const NUMBER_SIGN = "\u283C";
 const DIGIT_CELLS = "\u281A\u2801\u2803\u2809\u2819\u2811\u280B\u281B\u2813\u280A";
 
-function drawCells(out: DrawPrimitive[], cells: readonly string[], left: number, y: number, bold: boolean, map: Map<string, string>): void {
+// A few dozen letters, each under thousands of cells of a big book.
+const upperCases = new Map<string, string>();
+
+function upperCase(text: string): string {
+  let upper = upperCases.get(text);
+  if (upper === undefined) {
+    upper = text.toUpperCase();
+    if (upperCases.size < 1000) upperCases.set(text, upper);
+  }
+  return upper;
+}
+
+function drawCells(out: PrimitiveSink, cells: readonly string[], left: number, y: number, bold: boolean, map: Map<string, string>): void {
   let x = left;
   let numberMode = false;
   for (const ch of cells) {
@@ -91,43 +113,45 @@ function drawCells(out: DrawPrimitive[], cells: readonly string[], left: number,
     else if (ch === BLANK_CELL) numberMode = false;
     const m = cellMask(ch);
     const mask = m < 0 ? 0 : m & 63;
-    if (mask !== 0) out.push({ kind: "cell", x, y, pattern: mask });
+    if (mask !== 0) out.cell(x, y, mask);
     let text: string | undefined;
     const digit = numberMode && ch !== NUMBER_SIGN ? DIGIT_CELLS.indexOf(ch) : -1;
     if (digit >= 0) text = String(digit);
     else text = map.get(ch);
     if (text !== undefined && text !== "") {
-      out.push({ kind: "hint", x: x + 1.25 - 3, y: y + 6, w: 6, h: 3.5, text: text.toUpperCase(), bold });
+      out.hint(x + 1.25 - 3, y + 6, 6, 3.5, upperCase(text), bold);
     }
     x += CELL_PITCH_MM;
   }
 }
 
 export function pagePrimitives(page: BraillePage, index: number, ctx: PageDrawContext): DrawPrimitive[] {
+  const out: DrawPrimitive[] = [];
+  visitPagePrimitives(page, index, ctx, {
+    cell: (x, y, pattern) => out.push({ kind: "cell", x, y, pattern }),
+    hint: (x, y, w, h, text, bold) => out.push({ kind: "hint", x, y, w, h, text, bold }),
+    line: (x1, y1, x2, y2, width, rgb) => out.push({ kind: "line", x1, y1, x2, y2, width, rgb }),
+    rect: (x, y, w, h, rgb) => out.push({ kind: "rect", x, y, w, h, rgb }),
+  });
+  return out;
+}
+
+/** `pagePrimitives` handed to a sink as they come: a big book's export draws hundreds of thousands. */
+export function visitPagePrimitives(page: BraillePage, index: number, ctx: PageDrawContext, out: PrimitiveSink): void {
   const [top, right, bottom, left] = ctx.marginsMm;
   const map = hintLetterMap(ctx.translator);
-  const out: DrawPrimitive[] = [];
   const cx = left / 2;
   const cy = top / 2;
-  out.push({ kind: "line", x1: cx - 5, y1: cy, x2: cx + 5, y2: cy, width: POINT_MM, rgb: [255, 0, 0] });
-  out.push({ kind: "line", x1: cx, y1: cy - 5, x2: cx, y2: cy + 5, width: POINT_MM, rgb: [255, 0, 0] });
+  out.line(cx - 5, cy, cx + 5, cy, POINT_MM, CROSS_RGB);
+  out.line(cx, cy - 5, cx, cy + 5, POINT_MM, CROSS_RGB);
 
   let y = top;
   for (const block of page.blocks) {
     // A row type from a book file may be named like an object member.
     const bar = Object.hasOwn(HEADING_BAR_STYLES, block.itemType) ? HEADING_BAR_STYLES[block.itemType] : undefined;
-    if (bar) {
-      out.push({
-        kind: "rect",
-        x: left - (1 + bar.width),
-        y,
-        w: bar.width,
-        h: (block.lines.length - 1) * LINE_PITCH_MM + 6,
-        rgb: bar.rgb,
-      });
-    }
+    if (bar) out.rect(left - (1 + bar.width), y, bar.width, (block.lines.length - 1) * LINE_PITCH_MM + 6, bar.rgb);
     if (block.itemType === "hr") {
-      out.push({ kind: "line", x1: left, y1: y + 1.5, x2: ctx.pageWidthMm - right, y2: y + 1.5, width: 0.5 * POINT_MM, rgb: [0, 0, 0] });
+      out.line(left, y + 1.5, ctx.pageWidthMm - right, y + 1.5, 0.5 * POINT_MM, RULE_RGB);
       y += 3;
       continue;
     }
@@ -140,5 +164,4 @@ export function pagePrimitives(page: BraillePage, index: number, ctx: PageDrawCo
     const cells = footerCells(page.footer, index + 1, ctx.translator, ctx.charsPerLine);
     drawCells(out, cells, left, ctx.pageHeightMm - bottom - LINE_PITCH_MM, false, map);
   }
-  return out;
 }

@@ -8,9 +8,8 @@ import { formatMessage } from "../i18n";
 import { BrfExporter } from "./brf";
 import { resolveExportScope, type ExportSource } from "./compose";
 import type { ExportContext } from "./context";
-import { EmbossBundleExporter } from "./gcode";
 import { HtmlExporter } from "./html";
-import { braillePdf } from "./pdfInWorker";
+import { braillePdf, embossBundle } from "./pdfInWorker";
 import { PefExporter } from "./pef";
 import type { ModuleSource } from "./registries";
 
@@ -81,7 +80,7 @@ export function bundleExportSpec(host: Pick<ExportHost, "loadFont">): ExportSpec
     label: formatMessage("export.bundleLabel", "PDF + NC bundle"),
     ext: "_bundle.zip",
     filter: { name: formatMessage("export.filter.zip", "ZIP Archive"), extensions: ["zip"] },
-    produce: (doc, ctx) => EmbossBundleExporter.export(doc, ctx, { flipX: printSettings.flipX.value }, (path) => host.loadFont(path)),
+    produce: (doc, ctx) => embossBundle(doc, ctx, { flipX: printSettings.flipX.value }, (path) => host.loadFont(path)),
   };
 }
 

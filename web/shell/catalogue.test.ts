@@ -10,12 +10,6 @@ import { SPECIAL_PALETTES, TAB_PALETTES } from "../editor/testing";
 import { catalogues, formatMessage, loadCatalogue, localeSetting, type MessageDescriptor, type MessageValues } from "../i18n";
 import { scanSources, type FoundMessage } from "./messageScan.testutil";
 
-// Namespaces whose views are still being built: their Czech entries are
-// written once their call sites have settled. Until then the check leaves their
-// ids out; remove this list when they are done, so that every id is checked.
-const PENDING = ["assistant.", "assistantSettings.", "proposal."];
-const pending = (id: string) => PENDING.some((prefix) => id.startsWith(prefix));
-
 function paletteTitles(): MessageDescriptor[] {
   const groups = [...Object.values(TAB_PALETTES), ...Object.values(SPECIAL_PALETTES)].flat();
   return groups.flatMap((g) => [g.caption, ...g.buttons.flatMap((b) => (typeof b.title === "string" ? [] : [b.title]))]);
@@ -93,7 +87,7 @@ describe("message ids in the sources", () => {
 
   it("each have a Czech entry with the English arguments", () => {
     const cs = catalogues.cs;
-    const missing = [...byId.keys()].filter((id) => !pending(id) && !Object.hasOwn(cs, id));
+    const missing = [...byId.keys()].filter((id) => !Object.hasOwn(cs, id));
     const differing = [...byId.keys()]
       .filter((id) => Object.hasOwn(cs, id))
       .map((id) => ({ id, english: argumentsOf(parseIcu(englishOf(id)!)), czech: argumentsOf(parseIcu(cs[id]!)) }))
@@ -181,6 +175,13 @@ describe("Czech texts as shown", () => {
     ["app.editorLabel", {}, "Editor Quillet"],
     ["layout.editing", {}, "Psaní"],
     ["panel.preview", {}, "Stránky"],
+    // The assistant's counts, and a plural beside a select that quotes a name.
+    ["assistant.changeCount", { count: 3 }, "3 změny"],
+    ["assistant.appliedDocuments", { count: 5 }, "Vytvořeno 5 dokumentů (vrátíte pomocí Ctrl+Z)"],
+    ["proposal.op.replace", { count: 2, index: 4, newCount: 3 }, "Nahradit 2 řádky od pozice 4, nových: 3"],
+    ["assistantSettings.connected", { count: 2, state: "found", model: "m1" }, "Připojeno — k dispozici jsou 2 modely, „m1“ mezi nimi je."],
+    ["assistantSettings.connected", { count: 5, state: "missing", model: "m1" }, "Připojeno — k dispozici je 5 modelů; „m1“ v seznamu není (přesto může fungovat)."],
+    ["assistantSettings.connected", { count: 1, state: "unknown", model: "" }, "Připojeno — k dispozici je 1 model."],
   ])("%s with %j reads %s", (id, values, text) => {
     // A placeholder default for an id whose call site is not built yet: the entry must answer.
     expect(inCzech(() => formatMessage(id, englishOf(id) ?? "(no call site)", values))).toBe(text);

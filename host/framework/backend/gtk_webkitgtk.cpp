@@ -153,6 +153,39 @@ void WebKitGtkEngine::on_web_process_terminated(WebKitWebView*, WebKitWebProcess
   static_cast<WebKitGtkEngine*>(data)->app_.page_gone();
 }
 
+namespace {
+
+void on_print_failed(WebKitPrintOperation*, GError* error, gpointer) {
+  g_warning("printing failed: %s", error ? error->message : "unknown error");
+}
+
+// Holds the operation until its job has been handed over: WebKit lets go of
+// it as soon as the page's print call returns.
+void on_print_finished(WebKitPrintOperation* operation, gpointer) {
+  g_signal_handlers_disconnect_by_func(operation, reinterpret_cast<gpointer>(on_print_finished), nullptr);
+  g_object_unref(operation);
+}
+
+}  // namespace
+
+// The page's print call: the native print dialog, modal to the window. The
+// dialog runs its own loop, so the window still redraws and commands are
+// still answered while it is open. Cancelling is no failure: the page's print
+// call simply returns; a job that fails later is logged.
+gboolean WebKitGtkEngine::on_print(WebKitWebView*, WebKitPrintOperation* operation, gpointer data) {
+  auto* self = static_cast<WebKitGtkEngine*>(data);
+  g_signal_connect(operation, "failed", G_CALLBACK(on_print_failed), nullptr);
+  g_object_ref(operation);
+  g_signal_connect(operation, "finished", G_CALLBACK(on_print_finished), nullptr);
+  const auto response = webkit_print_operation_run_dialog(operation, self->window_ ? GTK_WINDOW(self->window_) : nullptr);
+  // A cancelled dialog starts no job, so nothing will finish.
+  if (response == WEBKIT_PRINT_OPERATION_RESPONSE_CANCEL &&
+      g_signal_handlers_disconnect_by_func(operation, reinterpret_cast<gpointer>(on_print_finished), nullptr) > 0) {
+    g_object_unref(operation);
+  }
+  return TRUE;
+}
+
 WebKitWebView* WebKitGtkEngine::on_create_web_view(WebKitAutomationSession*, gpointer data) {
   return static_cast<WebKitGtkEngine*>(data)->view_;
 }
@@ -215,6 +248,7 @@ int WebKitGtkEngine::run_impl() {
   g_signal_connect(view_, "decide-policy", G_CALLBACK(on_decide_policy), this);
   g_signal_connect(view_, "load-changed", G_CALLBACK(on_load_changed), this);
   g_signal_connect(view_, "web-process-terminated", G_CALLBACK(on_web_process_terminated), this);
+  g_signal_connect(view_, "print", G_CALLBACK(on_print), this);
   // WebDriver ends a session by closing the view: close the window cleanly, so
   // the website data is flushed.
   g_signal_connect(view_, "close", G_CALLBACK(+[](WebKitWebView*, gpointer self) {

@@ -29,6 +29,14 @@
 //   withApp(fn, options)                    start, run fn(app), always quit
 //   appWindows(app, name, {visibleOnly})    X11 window ids of the app by name
 //   windowName(id), closeWindow(id)         a window's title; its close request
+//   transientFor(id)                        the window a dialog belongs to, or null
+//   const plain = await startPlainApp({ dirs?, env? })
+//                                           the app without WebDriver, driven only
+//                                           over X11 (WebKit turns down some page
+//                                           calls under automation, window.print()
+//                                           among them); plain.pid(), plain.log(),
+//                                           await plain.exited(timeout) → exit code,
+//                                           await plain.quit()
 //   pollUntil(check, what, timeout)         poll a Node-side check
 //                                           (WM_DELETE_WINDOW) to the main window
 //   answerFileDialog(app, title, path)      type a full path into the native file
@@ -234,6 +242,27 @@ x.XFlush(d)
 x.XCloseDisplay(d)
 `;
 
+const TRANSIENT_FOR = `
+import ctypes, sys
+x = ctypes.cdll.LoadLibrary("libX11.so.6")
+x.XOpenDisplay.restype = ctypes.c_void_p
+x.XOpenDisplay.argtypes = [ctypes.c_char_p]
+x.XGetTransientForHint.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.POINTER(ctypes.c_ulong)]
+x.XCloseDisplay.argtypes = [ctypes.c_void_p]
+d = x.XOpenDisplay(None)
+if not d:
+    sys.exit("no display")
+owner = ctypes.c_ulong(0)
+found = x.XGetTransientForHint(d, int(sys.argv[1]), ctypes.byref(owner))
+print(owner.value if found else "")
+x.XCloseDisplay(d)
+`;
+
+/** The X11 id (as text) of the window a dialog is transient for, or null. */
+export function transientFor(id) {
+  return execFileSync("python3", ["-c", TRANSIENT_FOR, id], { encoding: "utf8" }).trim() || null;
+}
+
 // X11 windows of this app, looked up by its process (other apps may share the display).
 export function appWindows(app, name, { visibleOnly = false } = {}) {
   const args = ["search", "--all", ...(visibleOnly ? ["--onlyvisible"] : []), "--pid", String(app.pid()), "--name", name];
@@ -348,6 +377,43 @@ async function stopDriver(driver) {
   const timer = setTimeout(() => driver.kill("SIGKILL"), 5000);
   await gone;
   clearTimeout(timer);
+}
+
+/** The app started directly, as a user starts it: no WebDriver, no automation. */
+export async function startPlainApp({ dirs = makeDirs(), env: extraEnv = {} } = {}) {
+  const env = {
+    ...process.env,
+    NO_AT_BRIDGE: "1",
+    ...extraEnv,
+    XDG_DATA_HOME: dirs.data,
+    XDG_CONFIG_HOME: dirs.config,
+    XDG_CACHE_HOME: dirs.cache,
+    XDG_RUNTIME_DIR: dirs.runtime,
+  };
+  const child = spawn(appBinary, [], { env, stdio: ["ignore", "ignore", "pipe"] });
+  let log = "";
+  child.stderr.on("data", (d) => {
+    log += d;
+    if (process.env.QUILLET_E2E_LOG) process.stderr.write(d);
+  });
+  const exit = new Promise((resolve) => child.once("exit", (code, signal) => resolve(code ?? signal)));
+  return {
+    dirs,
+    pid: () => child.pid,
+    log: () => log,
+    /** The exit code (or signal) once the app has ended; throws after `timeout` ms. */
+    exited: (timeout = 10000) =>
+      Promise.race([exit, new Promise((_, reject) => setTimeout(() => reject(new Error("the app did not end")), timeout).unref())]),
+    async quit() {
+      const helpers = descendantsOf(child.pid);
+      if (child.exitCode === null && child.signalCode === null) child.kill("SIGTERM");
+      const timer = setTimeout(() => child.kill("SIGKILL"), 5000);
+      await exit;
+      clearTimeout(timer);
+      await waitForExit(helpers);
+      rmSync(dirs.root, { recursive: true, force: true });
+    },
+  };
 }
 
 export async function startApp({ dirs = makeDirs(), env: extraEnv = {} } = {}) {

@@ -5,6 +5,8 @@ import type { Catalogue } from "../catalogues";
 import announce from "./announce";
 import app from "./app";
 import archetype from "./archetype";
+import assistant from "./assistant";
+import assistantSettings from "./assistantSettings";
 import bookTab from "./bookTab";
 import control from "./control";
 import documents from "./documents";
@@ -25,6 +27,8 @@ export const CS_PARTS: Readonly<Record<string, () => Catalogue>> = {
   announce,
   app,
   archetype,
+  assistant,
+  assistantSettings,
   bookTab,
   control,
   documents,

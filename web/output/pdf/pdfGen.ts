@@ -4,7 +4,7 @@
 import fontkit from "@pdf-lib/fontkit";
 import { zlibSync } from "fflate";
 import { PDF_FONT_FILES } from "./fontFiles";
-import { PDFDocument, PDFName, StandardFonts, type PDFContext, type PDFFont, type PDFPage, type PDFRef } from "pdf-lib";
+import { PDFDocument, PDFName, StandardFonts, type PDFContext, type PDFDict, type PDFFont, type PDFPage, type PDFRef } from "pdf-lib";
 
 export const PdfUnit = {
   MM: 72 / 25.4,
@@ -272,7 +272,7 @@ export class PdfGen {
   }
 
   async save(): Promise<Uint8Array> {
-    for (const page of this.pages) page.flush();
+    for (const page of this.pages) await page.flush();
     return this.doc.save();
   }
 }
@@ -325,6 +325,101 @@ function deflatedStream(context: PDFContext, text: string, dict: Record<string, 
   return context.stream(zlibSync(new TextEncoder().encode(text), { level: 6 }), { ...dict, Filter: "FlateDecode" } as never);
 }
 
+/**
+ * Content-stream bytes compressed by the platform's own zlib where there is
+ * one: a big book's pages are megabytes of operators, which a compressor
+ * written in script takes seconds over.
+ */
+async function deflatedStreamAsync(context: PDFContext, bytes: Uint8Array<ArrayBuffer>) {
+  if (typeof CompressionStream !== "function") return context.stream(zlibSync(bytes, { level: 6 }), { Filter: "FlateDecode" } as never);
+  const stream = new CompressionStream("deflate");
+  const writer = stream.writable.getWriter();
+  void writer.write(bytes);
+  void writer.close();
+  const chunks: Uint8Array[] = [];
+  let size = 0;
+  const reader = stream.readable.getReader();
+  for (let r = await reader.read(); !r.done; r = await reader.read()) {
+    chunks.push(r.value);
+    size += r.value.length;
+  }
+  // Copied to its own buffer: a chunk may be a view of a larger one.
+  const out = new Uint8Array(size);
+  let at = 0;
+  for (const chunk of chunks) {
+    out.set(chunk, at);
+    at += chunk.length;
+  }
+  return context.stream(out, { Filter: "FlateDecode" } as never);
+}
+
+/**
+ * A page's operators as bytes, written as they are drawn: a braille page
+ * places hundreds of dots and letters, and a text per placement, joined at
+ * the end, was most of what a big book's export allocated.
+ */
+class ContentBuffer {
+  // One buffer passes from page to page: the document keeps its pages, and a
+  // buffer each would hold tens of megabytes for a big book.
+  private static spare: Uint8Array<ArrayBuffer> | null = null;
+  private bytes: Uint8Array<ArrayBuffer> = new Uint8Array(0);
+  length = 0;
+
+  /** Appends a text; the operators are ASCII, anything else goes as UTF-8. */
+  write(text: string): void {
+    const n = text.length;
+    if (this.length + 3 * n > this.bytes.length) this.grow(3 * n);
+    const bytes = this.bytes;
+    let at = this.length;
+    for (let i = 0; i < n; i++) {
+      const c = text.charCodeAt(i);
+      if (c >= 0x80) {
+        at += this.utf8(text.slice(i), at);
+        break;
+      }
+      bytes[at++] = c;
+    }
+    this.length = at;
+  }
+
+  /** Appends a space and a text: the separator of the tokens in a run. */
+  token(text: string): void {
+    this.write(" ");
+    this.write(text);
+  }
+
+  /** The bytes written, copied out; the buffer is empty afterwards. */
+  take(): Uint8Array<ArrayBuffer> {
+    const out = this.bytes.slice(0, this.length);
+    this.length = 0;
+    if (this.bytes.length > (ContentBuffer.spare?.length ?? 0)) ContentBuffer.spare = this.bytes;
+    this.bytes = new Uint8Array(0);
+    return out;
+  }
+
+  text(): string {
+    return new TextDecoder().decode(this.bytes.subarray(0, this.length));
+  }
+
+  private utf8(rest: string, at: number): number {
+    return new TextEncoder().encodeInto(rest, this.bytes.subarray(at)).written;
+  }
+
+  private grow(more: number): void {
+    const size = Math.max(this.bytes.length * 2, this.length + more, 1 << 16);
+    const spare = ContentBuffer.spare;
+    let bigger: Uint8Array<ArrayBuffer>;
+    if (spare && spare.length >= size) {
+      bigger = spare;
+      ContentBuffer.spare = null;
+    } else {
+      bigger = new Uint8Array(size);
+    }
+    bigger.set(this.bytes.subarray(0, this.length));
+    this.bytes = bigger;
+  }
+}
+
 /** A point in thousandths of a point, as the content stream writes it. */
 const milli = (v: number) => Math.round(v * 1000);
 
@@ -347,18 +442,19 @@ function milliText(v: number): string {
  * texts of one colour, moved by relative line offsets inside one text object.
  */
 type Run =
-  | { kind: "shape"; name: string; x: number; y: number; parts: string[] }
-  | { kind: "text"; state: string; font: string; x: number; y: number; parts: string[] };
+  | { kind: "shape"; name: string; x: number; y: number }
+  | { kind: "text"; state: string; font: string; size: number; x: number; y: number };
 
 /**
- * A page's drawing is collected as content-stream text and written out once
- * on save: a braille page has thousands of dots, and building an operator
- * object per path segment made large documents slow and memory-hungry.
+ * A page's drawing is collected as content-stream bytes and written out as
+ * one stream when the page is flushed: a braille page has thousands of dots,
+ * and building an operator object per path segment made large documents slow
+ * and memory-hungry.
  * Consecutive dots and consecutive hint letters are written as runs, which
  * keeps a 500-page book's content small enough to compress quickly.
  */
 export class PageGen {
-  private readonly ops: string[] = [];
+  private readonly content = new ContentBuffer();
   private run: Run | null = null;
   private readonly height: number;
   private readonly fontKeys = new Map<string, string>();
@@ -366,6 +462,9 @@ export class PageGen {
   private readonly shapeNames = new Map<string, string>();
   private readonly groups = new Map<string, { pen: PdfPen | null; brush: PdfBrush | null; name: string }>();
   private xObjectCount = 0;
+  // The page's resource dictionaries, looked up once: the layer's own setters
+  // rebuild their lookups on every call, thousands of times for a big book.
+  private resources: { XObject: PDFDict; Font: PDFDict } | null = null;
   // The last text's paint and font, used again while they stay the same.
   private lastText: { brush: PdfBrush | null; font: string; state: string; key: string } | null = null;
   // The last dot's form, looked up again only when its size or paint changes.
@@ -385,23 +484,29 @@ export class PageGen {
   /** The operators drawn so far (and not yet written out). */
   contentText(): string {
     this.endRun();
-    return this.ops.join("\n");
+    return this.content.text();
   }
 
   /** Writes the collected drawing into the page as one compressed content stream. */
-  flush(): void {
+  async flush(): Promise<void> {
     this.endRun();
-    if (this.ops.length === 0) return;
+    if (this.content.length === 0) return;
+    const bytes = this.content.take();
     const context = this.gen.doc.context;
-    this.page.node.addContentStream(context.register(deflatedStream(context, this.ops.join("\n"))));
-    this.ops.length = 0;
+    this.page.node.addContentStream(context.register(await deflatedStreamAsync(context, bytes)));
   }
 
   private endRun(): void {
     const run = this.run;
     if (!run) return;
-    this.ops.push(run.parts.join(" ") + (run.kind === "text" ? " ET Q" : " Q"));
+    this.content.write(run.kind === "text" ? " ET Q" : " Q");
     this.run = null;
+  }
+
+  /** Starts an operator line of its own, after the lines before it. */
+  private startOp(): void {
+    this.endRun();
+    if (this.content.length > 0) this.content.write("\n");
   }
 
   /** Places a shared form with its origin at (x, y) in PDF coordinates. */
@@ -410,36 +515,71 @@ export class PageGen {
     const my = milli(y);
     const run = this.run;
     if (run?.kind === "shape" && run.name === name) {
-      run.parts.push(`1 0 0 1 ${milliText(mx - run.x)} ${milliText(my - run.y)} cm ${name} Do`);
+      this.content.token("1 0 0 1");
+      this.writeDo(mx - run.x, my - run.y, name);
       run.x = mx;
       run.y = my;
       return;
     }
-    this.endRun();
-    this.run = { kind: "shape", name, x: mx, y: my, parts: [`q 1 0 0 1 ${milliText(mx)} ${milliText(my)} cm ${name} Do`] };
+    this.startOp();
+    this.content.write("q 1 0 0 1");
+    this.writeDo(mx, my, name);
+    this.run = { kind: "shape", name, x: mx, y: my };
   }
 
   /** Shows an encoded text at (x, y) in PDF coordinates. */
   private placeText(state: string, font: string, size: number, encoded: string, x: number, y: number): void {
     const mx = milli(x);
     const my = milli(y);
-    const fontOp = `${font} ${milliText(milli(size))} Tf`;
+    const ms = milli(size);
     const run = this.run;
+    const c = this.content;
     if (run?.kind === "text" && run.state === state) {
-      if (run.font !== fontOp) run.parts.push(fontOp);
-      run.parts.push(`${milliText(mx - run.x)} ${milliText(my - run.y)} Td ${encoded} Tj`);
-      run.font = fontOp;
+      if (run.font !== font || run.size !== ms) {
+        c.token(font);
+        c.token(milliText(ms));
+        c.token("Tf");
+      }
+      this.writeTj(mx - run.x, my - run.y, encoded);
+      run.font = font;
+      run.size = ms;
       run.x = mx;
       run.y = my;
       return;
     }
-    this.endRun();
-    this.run = { kind: "text", state, font: fontOp, x: mx, y: my, parts: [`q BT ${state}${fontOp} ${milliText(mx)} ${milliText(my)} Td ${encoded} Tj`] };
+    this.startOp();
+    c.write("q BT ");
+    c.write(state);
+    c.write(font);
+    c.token(milliText(ms));
+    c.token("Tf");
+    this.writeTj(mx, my, encoded);
+    this.run = { kind: "text", state, font, size: ms, x: mx, y: my };
+  }
+
+  /** " x y cm name Do", the end of a form's placement. */
+  private writeDo(x: number, y: number, name: string): void {
+    const c = this.content;
+    c.token(milliText(x));
+    c.token(milliText(y));
+    c.token("cm");
+    c.token(name);
+    c.token("Do");
+  }
+
+  /** " x y Td text Tj", a move and the text shown there. */
+  private writeTj(x: number, y: number, encoded: string): void {
+    const c = this.content;
+    c.token(milliText(x));
+    c.token(milliText(y));
+    c.token("Td");
+    c.token(encoded);
+    c.token("Tj");
   }
 
   private push(op: string): void {
-    this.endRun();
-    this.ops.push(op);
+    this.startOp();
+    this.content.write(op);
   }
 
   private alpha(fill: number, stroke: number): string {
@@ -528,7 +668,7 @@ export class PageGen {
   /** A short resource name for a form on this page: a page places its dots thousands of times. */
   private xObjectName(ref: PDFRef): string {
     const name = `/S${++this.xObjectCount}`;
-    this.page.node.setXObject(PDFName.of(name.slice(1)), ref);
+    this.resourceDicts().XObject.set(PDFName.of(name.slice(1)), ref);
     return name;
   }
 
@@ -603,11 +743,16 @@ export class PageGen {
     this.placeText(state, key, font.size, encoded, x, y);
   }
 
+  private resourceDicts(): { XObject: PDFDict; Font: PDFDict } {
+    this.resources ??= this.page.node.normalizedEntries();
+    return this.resources;
+  }
+
   private fontKey(name: string, font: PDFFont): string {
     let key = this.fontKeys.get(name);
     if (!key) {
       key = `/F${this.fontKeys.size + 1}`;
-      this.page.node.setFontDictionary(PDFName.of(key.slice(1)), font.ref);
+      this.resourceDicts().Font.set(PDFName.of(key.slice(1)), font.ref);
       this.fontKeys.set(name, key);
     }
     return key;
