@@ -18,6 +18,50 @@ const rows = Array.from({ length: ROWS }, (_, i) =>
     : { type: "text", data: Array.from({ length: 3 + (i % 4) }, (_, k) => words[(i + k * 5) % words.length]).join(" ") + "." },
 );
 
+// Scrolls the editor from top to bottom by SCROLL_STEP px a frame; the time between frames.
+const SCROLL_ROWS = 2000;
+const SCROLL_STEP = 400;
+const SCROLL = `
+  const done = arguments[0];
+  const area = document.querySelector(".editor-area");
+  area.scrollTop = 0;
+  setTimeout(() => requestAnimationFrame(() => requestAnimationFrame(() => {
+    const frames = [];
+    let last = performance.now();
+    const step = () => {
+      const now = performance.now();
+      frames.push(now - last);
+      last = now;
+      if (area.scrollTop + area.clientHeight >= area.scrollHeight - 1) done(frames);
+      else {
+        area.scrollTop += ${SCROLL_STEP};
+        requestAnimationFrame(step);
+      }
+    };
+    area.scrollTop += ${SCROLL_STEP};
+    requestAnimationFrame(step);
+  })), 1000);`;
+const percentile = (xs, p) => [...xs].sort((a, b) => a - b)[Math.min(xs.length - 1, Math.floor(p * xs.length))];
+
+// Scrolling a book of SCROLL_ROWS rows, twice; the second run is reported.
+let frames;
+const scrolling = await startApp();
+try {
+  await scrolling.command("POST", "/timeouts", { script: 600000 });
+  await pasteRows(scrolling, rows.slice(0, SCROLL_ROWS));
+  await sleep(1500);
+  await scrolling.executeAsync(SCROLL);
+  frames = await scrolling.executeAsync(SCROLL);
+} finally {
+  await scrolling.quit().catch(() => {});
+}
+console.log(`scroll of ${SCROLL_ROWS + 1} rows at ${SCROLL_STEP} px a frame: ${frames.length} frames`);
+console.log("measure                                   value      goal");
+console.log(`frame time, median                       ${percentile(frames, 0.5).toFixed(1).padStart(6)} ms`);
+console.log(`frame time, 95th percentile              ${percentile(frames, 0.95).toFixed(1).padStart(6)} ms   < 20 ms`);
+console.log(`frame time, max                          ${Math.max(...frames).toFixed(1).padStart(6)} ms   < 50 ms`);
+console.log(`frames over 50 ms                        ${String(frames.filter((f) => f > 50).length).padStart(6)}        0`);
+
 const app = await startApp();
 try {
   const pasteMs = await pasteRows(app, rows);

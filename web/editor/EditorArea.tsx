@@ -6,7 +6,7 @@ import type { Announce, HostAdapter } from "../host";
 import { runKey, shortcutOf } from "./actions";
 import { EditorHints, RowGrid } from "./grid";
 import { openImport, takeDroppedFiles } from "./importEntry";
-import { focusCell, visibleRowIds } from "./rowCommands";
+import { focusEditor } from "./rowCommands";
 import { SHORTCUT_GROUP_TITLES, shortcutGroups, shortcutLines } from "./shortcuts";
 import { SymbolPalette } from "./SymbolPalette";
 import { sameCell, uiState, type CellColumn } from "./uiState";
@@ -16,6 +16,8 @@ export interface EditorAreaProps {
   announce: Announce;
   /** Opens a panel of the dock by its id, for the hints of an empty document. */
   showPanel?: (id: string) => void;
+  /** Whether this build has the panel of that id. */
+  hasPanel?: (id: string) => boolean;
 }
 
 const CELL_ATTRS: [string, CellColumn][] = [
@@ -33,7 +35,7 @@ function isInField(e: KeyboardEvent): boolean {
   return tag === "INPUT" || tag === "SELECT";
 }
 
-export function EditorArea({ host, announce, showPanel }: EditorAreaProps) {
+export function EditorArea({ host, announce, showPanel, hasPanel }: EditorAreaProps) {
   const root = useRef<HTMLDivElement>(null);
   const ctx = useRef({ host, announce });
   ctx.current = { host, announce };
@@ -41,20 +43,27 @@ export function EditorArea({ host, announce, showPanel }: EditorAreaProps) {
   useEffect(() => uiState.followBook(bookStore), []);
 
   useEffect(() => {
-    const focusFirst = () => {
-      const first = visibleRowIds()[0];
-      if (first) focusCell(first, "content");
-    };
-    focusFirst();
+    focusEditor();
     // The restored book replaces the rows shown at first, and with them the focused one.
     let live = true;
     void bookStore.ready.then(() =>
       requestAnimationFrame(() => {
-        if (live && !root.current?.contains(document.activeElement)) focusFirst();
+        if (live && !root.current?.contains(document.activeElement)) focusEditor();
       }),
     );
+    // Focus sent to the pane that holds the editor (the skip link, Enter in the
+    // documents tree) goes on to a row, where typing lands.
+    const onPaneFocus = (e: FocusEvent) => {
+      const target = e.target;
+      const area = root.current;
+      if (!area || !(target instanceof HTMLElement) || target === area || !target.contains(area)) return;
+      if (target === document.body || target === document.documentElement) return;
+      focusEditor();
+    };
+    document.addEventListener("focusin", onPaneFocus);
     return () => {
       live = false;
+      document.removeEventListener("focusin", onPaneFocus);
     };
   }, []);
 
@@ -107,7 +116,7 @@ export function EditorArea({ host, announce, showPanel }: EditorAreaProps) {
       onDrop={onDrop}
     >
       <RowGrid />
-      <EditorHints announce={announce} showPanel={showPanel} />
+      <EditorHints announce={announce} showPanel={showPanel} hasPanel={hasPanel} />
       {uiState.helpOpen.value && <ShortcutsDialog onClose={() => (uiState.helpOpen.value = false)} />}
       {uiState.paletteQuery.value !== null && (
         <SymbolPalette

@@ -1,5 +1,5 @@
 // The command bar above the editor: the strip of registered tabs and the shown tab's content.
-import { useEffect, useLayoutEffect, useRef } from "preact/hooks";
+import { useEffect, useLayoutEffect, useRef, useState } from "preact/hooks";
 import { ModuleRegistry, rowTypeDisplayName } from "../braille";
 import { formatDescriptor, formatMessage } from "../i18n";
 import { Icon } from "./icons";
@@ -37,12 +37,27 @@ export function Ribbon({ host, announce }: TabProps) {
     if (next !== uiState.activeTab.peek()) uiState.setTab(next);
   }, [editing, contextual]);
 
+  // Which ends of the panel hide groups, for the scroll arrows.
+  const [hidden, setHidden] = useState({ before: false, after: false });
+  const updateHidden = () => {
+    const el = panel.current;
+    if (!el) return;
+    const before = el.scrollLeft > 1;
+    const after = el.scrollLeft + el.clientWidth < el.scrollWidth - 1;
+    setHidden((h) => (h.before === before && h.after === after ? h : { before, after }));
+  };
+  const scrollPanel = (direction: 1 | -1) => {
+    const el = panel.current;
+    if (el) el.scrollBy({ left: direction * Math.max(el.clientWidth * 0.8, 40), behavior: "smooth" });
+  };
+
   useLayoutEffect(() => {
     const el = panel.current;
     if (!el) return;
     const measure = () => {
       el.classList.remove("ribbon__panel--compact");
       if (el.scrollWidth > el.clientWidth + 1) el.classList.add("ribbon__panel--compact");
+      updateHidden();
     };
     measure();
     const parent = el.parentElement;
@@ -76,6 +91,10 @@ export function Ribbon({ host, announce }: TabProps) {
   };
 
   const Content = definitions.find((t) => t.id === shown)?.content;
+  const scrollLabel = {
+    before: formatMessage("ribbon.scrollBack", "Show the groups before"),
+    after: formatMessage("ribbon.scrollOn", "Show the groups after"),
+  };
   const collapseText = collapsed
     ? formatMessage("ribbon.expand", "Expand the ribbon")
     : formatMessage("ribbon.collapse", "Collapse the ribbon");
@@ -121,14 +140,41 @@ export function Ribbon({ host, announce }: TabProps) {
         </button>
       </div>
       {!collapsed && (
-        <div
-          ref={panel}
-          id={`ribbon-panel-${shown}`}
-          role="tabpanel"
-          aria-labelledby={`ribbon-tab-${shown}`}
-          class="ribbon__panel ribbon__panel--active"
-        >
-          {Content && <Content key={shown} host={host} announce={announce} />}
+        <div class="ribbon__body">
+          <div
+            ref={panel}
+            id={`ribbon-panel-${shown}`}
+            role="tabpanel"
+            aria-labelledby={`ribbon-tab-${shown}`}
+            class="ribbon__panel ribbon__panel--active"
+            onScroll={updateHidden}
+            onWheel={(e) => {
+              // A wheel turned over groups that do not fit moves them sideways.
+              const el = e.currentTarget as HTMLElement;
+              if (e.deltaY === 0 || e.deltaX !== 0 || el.scrollWidth <= el.clientWidth) return;
+              el.scrollLeft += e.deltaY;
+              e.preventDefault();
+            }}
+          >
+            {Content && <Content key={shown} host={host} announce={announce} />}
+          </div>
+          {/* The keyboard reaches every button by Tab, which scrolls it into view: the arrows are for the pointer. */}
+          {(["before", "after"] as const).map(
+            (end) =>
+              hidden[end] && (
+                <button
+                  key={end}
+                  type="button"
+                  class={`ribbon__scroll ribbon__scroll--${end}`}
+                  tabIndex={-1}
+                  aria-label={scrollLabel[end]}
+                  title={scrollLabel[end]}
+                  onClick={() => scrollPanel(end === "before" ? -1 : 1)}
+                >
+                  {end === "before" ? "‹" : "›"}
+                </button>
+              ),
+          )}
         </div>
       )}
     </div>

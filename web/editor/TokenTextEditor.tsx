@@ -33,7 +33,7 @@ export interface TokenTextEditorProps {
   onEditorAPI?: (api: EditorAPI | null) => void;
 }
 
-const ControlChip = memo(function ControlChip({ control, pos }: { control: string; pos: number }) {
+export const ControlChip = memo(function ControlChip({ control, pos }: { control: string; pos: number }) {
   const def = controlDefinition(control);
   // An id from elsewhere shows as itself.
   const abbr = def ? def.abbr : control;

@@ -186,9 +186,12 @@ export const EDITOR_ACTIONS: readonly EditorAction[] = [
     shortcut: "Ctrl+A",
     keyScope: "editor",
     matches: (e, p) => rowKey(e, p, "a"),
+    // Every row, whatever the anchor was: a range from the first row to the last.
     perform: () => {
       const ids = bookStore.activeNode.items.map((r) => r.id);
-      if (ids.length > 0) rowSelection.selectRange(ids, ids[ids.length - 1]!);
+      if (ids.length === 0) return;
+      rowSelection.selectOne(ids[0]!);
+      rowSelection.selectRange(ids, ids[ids.length - 1]!);
     },
   },
   {

@@ -1,7 +1,7 @@
 // The type cell, the braille cell and the comment button of a grid line.
 import { useComputed } from "@preact/signals";
 import { useEffect, useRef, useState } from "preact/hooks";
-import { bookStore, dataToText, rowSelection } from "../book";
+import { bookStore, rowSelection } from "../book";
 import { ModuleRegistry, rowTypeDisplayName, UNKNOWN_CELL } from "../braille";
 import { formatMessage } from "../i18n";
 import {
@@ -14,7 +14,7 @@ import {
   focusPreviousRow,
   startEditingRow,
 } from "./rowCommands";
-import { rowBraille } from "./rowBraille";
+import { shownBraille } from "./rowBraille";
 import { pickCandidate, typeCandidates, typeForQuery } from "./typeCandidates";
 import { uiState, type CellColumn } from "./uiState";
 
@@ -164,6 +164,7 @@ export function TypeCell({ rowId, type, trailing }: { rowId: string; type: strin
       ref={root}
       class={displayClass("type-cell", display)}
       data-type-cell={rowId}
+      data-item-type={type}
       tabIndex={-1}
       aria-haspopup="listbox"
       aria-expanded={editing && open}
@@ -221,32 +222,51 @@ export function TypeCell({ rowId, type, trailing }: { rowId: string; type: strin
   );
 }
 
-/** A light type cell for a row away from the view: the name only, focusable so the row can be brought up. */
-export function typeStandIn(rowId: string, type: string) {
+/** The type cell of a row nobody works in: the name alone, focusable so the row can be brought up in full. */
+export function typeStandIn(rowId: string, type: string, state: CellDisplay) {
   return (
-    <div class="type-cell" data-type-cell={rowId} tabIndex={-1}>
+    <div class={displayClass("type-cell", state)} data-type-cell={rowId} data-item-type={type} tabIndex={-1}>
       <span class="type-cell__text">{shownTypeName(type)}</span>
     </div>
   );
 }
 
-/** A light content cell for a row away from the view: the row's plain text. */
-export function contentStandIn(rowId: string, type: string, data: string) {
-  return (
-    <div class="content-cell" data-content-cell={rowId} data-item-type={type} tabIndex={-1}>
-      <div class="te te--readonly">
-        <div class="te__view">{dataToText(data)}</div>
-      </div>
-    </div>
-  );
+/** What a braille cell shows: the text, each untranslatable character as a marked "?", and its label. */
+export function brailleContent(type: string, data: string) {
+  const text = shownBraille(type, data);
+  const parts = text.split(UNKNOWN_CELL);
+  const unknown = parts.length - 1;
+  return {
+    label: unknown === 0 ? "Braille output" : `Braille output, ${unknown} untranslatable character(s)`,
+    children:
+      unknown === 0
+        ? text
+        : parts.map((part, i) => (
+            <>
+              {part}
+              {i < unknown && (
+                <span class="braille-cell__unknown" title={formatMessage("editor.untranslatableChar", "Untranslatable character")}>
+                  ?
+                </span>
+              )}
+            </>
+          )),
+  };
+}
+
+/** The comment button's look and names, for a row with this comment. */
+export function commentButtonLook(comment: string | undefined) {
+  const has = comment !== undefined && comment !== "";
+  return {
+    class: has ? "comment-circle comment-circle--active" : "comment-circle",
+    "aria-label": has ? "Edit comment" : "Add comment",
+    title: has ? comment : "Add comment",
+  };
 }
 
 export function BrailleCell({ rowId, type, data }: { rowId: string; type: string; data: string }) {
   const display = useCellDisplay(rowId, "braille");
-  // Each untranslatable character is shown as a marked "?".
-  const text = rowBraille(type, data);
-  const parts = text.split(UNKNOWN_CELL);
-  const unknown = parts.length - 1;
+  const content = brailleContent(type, data);
   const onKeyDown = (e: KeyboardEvent) => {
     const go = (fn: () => void) => {
       e.preventDefault();
@@ -264,7 +284,7 @@ export function BrailleCell({ rowId, type, data }: { rowId: string; type: string
       data-braille-cell={rowId}
       lang="und-Brai"
       tabIndex={-1}
-      aria-label={unknown === 0 ? "Braille output" : `Braille output, ${unknown} untranslatable character(s)`}
+      aria-label={content.label}
       onKeyDown={onKeyDown}
       onClick={(e) => {
         uiState.setActiveCell({ id: rowId, col: "braille" });
@@ -272,34 +292,16 @@ export function BrailleCell({ rowId, type, data }: { rowId: string; type: string
         (e.currentTarget as HTMLElement).focus();
       }}
     >
-      {unknown === 0
-        ? text
-        : parts.map((part, i) => (
-            <>
-              {part}
-              {i < unknown && (
-                <span class="braille-cell__unknown" title={formatMessage("editor.untranslatableChar", "Untranslatable character")}>
-                  ?
-                </span>
-              )}
-            </>
-          ))}
+      {content.children}
     </div>
   );
 }
 
 export function CommentButton({ rowId, comment }: { rowId: string; comment: string | undefined }) {
   const [open, setOpen] = useState(false);
-  const has = comment !== undefined && comment !== "";
   return (
     <>
-      <button
-        type="button"
-        class={has ? "comment-circle comment-circle--active" : "comment-circle"}
-        aria-label={has ? "Edit comment" : "Add comment"}
-        title={has ? comment : "Add comment"}
-        onClick={() => setOpen(true)}
-      />
+      <button type="button" {...commentButtonLook(comment)} onClick={() => setOpen(true)} />
       {open && <CommentDialog rowId={rowId} comment={comment ?? ""} onClose={() => setOpen(false)} />}
     </>
   );

@@ -143,6 +143,24 @@ describe("typing rows", () => {
     }
   });
 
+  it("focus sent to the pane that holds the editor lands in the first row, or in the trailing row of an empty document", async () => {
+    const pane = document.createElement("div");
+    pane.tabIndex = -1;
+    document.body.append(pane);
+    pane.append(root);
+    for (const [data, first] of [
+      [[{ id: "a", type: "heading1", data: "A" }, { id: "b", type: "text", data: "B" }], () => "a"],
+      [[], trailingId],
+    ] as const) {
+      await load([...data]);
+      root.querySelector<HTMLElement>(".editor-hints .ribbon-link:not(:disabled)")?.focus();
+      await act(() => pane.focus());
+      expect(document.activeElement).toBe(area(first()));
+    }
+    document.body.append(root);
+    pane.remove();
+  });
+
   it("Ctrl+2 makes a heading as an undoable step and the ribbon follows the row's tab", async () => {
     await load([{ id: "r", type: "text", data: "x" }]);
     area("r").focus();
@@ -221,18 +239,26 @@ describe("rows away from the view", () => {
   const boxes = function (this: Element) {
     const at = (top: number, height: number) => ({ top, bottom: top + height, left: 0, right: 0, width: 0, height, x: 0, y: top }) as DOMRect;
     if (this.classList.contains("editor-area")) return at(0, 800);
-    if (this.classList.contains("row-list__block")) return at(1000 * [...this.parentElement!.querySelectorAll(".row-list__block")].indexOf(this), 1000);
+    if (this.classList.contains("row-list__block")) return at(1000 * [...this.parentElement!.querySelectorAll(".row-list__block")].indexOf(this) - scrolled, 1000);
     return at(0, 0);
   };
   const full = (i: number) => area(id(i)) !== null;
+  let scrolled = 0;
 
   beforeEach(async () => {
+    scrolled = 0;
     vi.spyOn(Element.prototype, "getBoundingClientRect").mockImplementation(boxes);
     await load(Array.from({ length: COUNT }, (_, i) => ({ id: id(i), type: i % 10 === 0 ? "heading1" : "text", data: `line ${i}` })));
   });
   afterEach(() => vi.restoreAllMocks());
 
-  it("show their text, type and braille in light cells, and keep their place in the row order", () => {
+  /** Waits, a frame at a time, until the rows near the view have come up in full. */
+  const settled = async () => {
+    for (let i = 0; i < 100 && !full(2 * ROWS_PER_BLOCK - 1); i++) await frame();
+  };
+
+  it("show their text, type and braille in light cells, and keep their place in the row order", async () => {
+    await settled();
     expect([full(0), full(2 * ROWS_PER_BLOCK - 1), full(2 * ROWS_PER_BLOCK), full(COUNT - 1)]).toEqual([true, true, false, false]);
     expect(visibleRowIds()).toEqual([...Array.from({ length: COUNT }, (_, i) => id(i)), trailingId()]);
     const far = 2 * ROWS_PER_BLOCK + 10;
@@ -241,6 +267,22 @@ describe("rows away from the view", () => {
     expect(root.querySelector(`[data-braille-cell="${id(far)}"]`)!.textContent).toMatch(/^[\u2800-\u28ff ]+$/);
     expect(root.querySelectorAll(".editor-row").length).toBe(COUNT + 1);
     expect(root.querySelectorAll(".row-list__block--far").length).toBe(2);
+  });
+
+  it("that come near while the view scrolls show light rows, in full once it rests, and at once under the pointer", async () => {
+    await settled();
+    const later = 2 * ROWS_PER_BLOCK;
+    await act(() => {
+      scrolled = 2000;
+      document.dispatchEvent(new Event("scroll"));
+    });
+    await frame();
+    expect(root.querySelector(`[data-content-cell="${id(later)}"]`)!.closest(".row-list__block--far")).toBeNull();
+    expect([full(later), full(later + 1), root.querySelector(`[data-content-cell="${id(later)}"]`)!.textContent]).toEqual([false, false, `line ${later}`]);
+    await act(() => void root.querySelector(`[data-content-cell="${id(later + 1)}"]`)!.dispatchEvent(new Event("pointerover", { bubbles: true })));
+    expect([full(later), full(later + 1)]).toEqual([false, true]);
+    for (let i = 0; i < 100 && !(full(later) && full(COUNT - 1) && !full(0)); i++) await frame();
+    expect([full(later), full(COUNT - 1), full(0)]).toEqual([true, true, false]);
   });
 
   it.each([
@@ -365,13 +407,15 @@ describe("ribbon", () => {
 
   it("the Import button and files dropped onto the editor reach the registered import entry points", async () => {
     const events: string[] = [];
+    const importButton = () => [...root.querySelectorAll<HTMLButtonElement>(".ribbon-btn")].find((b) => b.textContent === "Import")!;
+    // With nothing to open, the button says so by being disabled.
+    expect(importButton().disabled).toBe(true);
     const stop = [
       importOpeners.register({ id: "test", open: () => events.push("open") }),
       droppedFilesHandlers.register({ id: "test", take: (images, pdf) => events.push(`take ${images.length} ${pdf?.name ?? "-"}`) }),
     ];
-    // The Import button is enabled once an opener is registered.
-    await act(async () => {});
-    await act(() => [...root.querySelectorAll<HTMLButtonElement>(".ribbon-btn")].find((b) => b.textContent === "Import")!.click());
+    await frame();
+    await act(() => importButton().click());
     const drop = (files: File[]) => {
       const event = new Event("drop", { bubbles: true, cancelable: true }) as DragEvent;
       Object.defineProperty(event, "dataTransfer", { value: { files, types: ["Files"] } });
@@ -477,6 +521,24 @@ describe("cells and dialogs", () => {
     await act(() => bookStore.updateLayout({ maxCharsPerLine: 40 }));
   });
 
+  it("Ctrl+A in a cell that is not being edited selects every row of the document", async () => {
+    await load(["a", "b", "c"].map((id) => ({ id, type: "text", data: id })));
+    const cell = root.querySelector<HTMLElement>('[data-braille-cell="b"]')!;
+    cell.focus();
+    await key(cell, "a", { ctrlKey: true });
+    expect([...rowSelection.selectedIds.value]).toEqual(["a", "b", "c"]);
+    // Inside text being edited, Ctrl+A is the text area's.
+    await act(() => rowSelection.clear());
+    await type("a", "x");
+    await key(area("a"), "a", { ctrlKey: true });
+    expect(rowSelection.selectedIds.value.size).toBe(0);
+  });
+
+  it("a page break row's braille cell shows no form feed", async () => {
+    await load([{ id: "p", type: "page-break", data: "" }]);
+    expect(root.querySelector('[data-braille-cell="p"]')!.textContent).toBe("");
+  });
+
   it("marks untranslatable characters in the braille cell", async () => {
     await load([{ id: "r", type: "text", data: "a\u4e00b\u4e8c" }]);
     const cell = root.querySelector('[data-braille-cell="r"]')!;
@@ -500,16 +562,16 @@ describe("cells and dialogs", () => {
     await act(() => uiState.toggleRibbonCollapsed());
   });
 
-  it("the hints of an empty document open the source and assistant panels through the given opener", async () => {
+  it("the hints of an empty document open the panels this build has, and offer the others disabled", async () => {
     const shown: string[] = [];
-    await act(() => render(<EditorArea host={host} announce={announce} showPanel={(id) => shown.push(id)} />, root));
+    // A build with a Source panel and no Assistant panel, and no import dialog.
+    const hasPanel = (id: string) => id === "source";
+    await act(() => render(<EditorArea host={host} announce={announce} showPanel={(id) => shown.push(id)} hasPanel={hasPanel} />, root));
     const links = [...root.querySelectorAll<HTMLButtonElement>(".editor-hints .ribbon-link")];
-    await act(() => {
-      links[1]!.click();
-      links[2]!.click();
-    });
-    expect(shown).toEqual(["source", "assistant"]);
-    expect(announce.mock.calls.map((c) => c[0])).toEqual(["Source panel shown", "Assistant panel shown"]);
+    expect(links.map((l) => l.disabled)).toEqual([true, false, true, false]);
+    await act(() => links.forEach((l) => l.click()));
+    expect(shown).toEqual(["source"]);
+    expect(announce.mock.calls.map((c) => c[0])).toEqual(["Source panel shown"]);
   });
 
   it("writes a comment as it is typed, outside the undo history", async () => {

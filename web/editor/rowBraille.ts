@@ -19,3 +19,8 @@ export function rowBraille(type: string, data: string): string {
   const translator = resolveTranslator(uiState.activeTranslatorId.value, translatorRegistry);
   return ModuleRegistry.get(type).getBraille(data, translator, lineLength.value);
 }
+
+/** The braille as a cell shows it: a page break's form feed has no glyph (the row's preview shows the break). */
+export function shownBraille(type: string, data: string): string {
+  return rowBraille(type, data).replace(/\f/g, "");
+}

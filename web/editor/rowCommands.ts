@@ -394,6 +394,11 @@ export function focusCell(id: string, col: CellColumn): boolean {
   return true;
 }
 
+/** Where the focus goes when it moves to the editor: the active document's first row, or its trailing row when it has none. */
+export function focusEditor(): boolean {
+  return focusCell(items()[0]?.id ?? bookStore.trailingRow.peek().id, "content");
+}
+
 export function startEditingRow(id: string): void {
   uiState.requestEdit(id);
 }

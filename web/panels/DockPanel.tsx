@@ -31,6 +31,18 @@ function fits(strip: HTMLElement): boolean {
   return true;
 }
 
+/** Moves the focus into a panel's content: its widget's current item, else its first control, else the content itself. */
+export function focusPanelContent(content: HTMLElement): void {
+  const target =
+    content.querySelector<HTMLElement>(':is([role="tree"], [role="listbox"], [role="grid"]) [tabindex="0"]') ??
+    content.querySelector<HTMLElement>('button:not([disabled]), input:not([disabled]), select:not([disabled]), textarea:not([disabled]), [href], [tabindex="0"]');
+  if (target) target.focus();
+  else {
+    content.tabIndex = -1;
+    content.focus();
+  }
+}
+
 export function measureDensity(strip: HTMLElement): TabDensity {
   for (const density of ["full", "compact"] as const) {
     strip.dataset.density = density;
@@ -56,6 +68,21 @@ export function DockPanel({ side, host, announce }: DockPanelProps) {
 
   const visibleKey = visible.map((p) => p.id).join("\n");
   const activeId = active?.id ?? null;
+
+  // A panel that goes away with the focus in it (a function key swaps or hides
+  // it) would drop the focus on the page: it moves into the panel now shown,
+  // else to the editor.
+  const dock = useRef<HTMLDivElement>(null);
+  const hadFocus = useRef(false);
+  hadFocus.current = !!dock.current?.contains(document.activeElement);
+  useLayoutEffect(() => {
+    if (!hadFocus.current) return;
+    const focused = document.activeElement;
+    if (focused && focused !== document.body && focused.isConnected) return;
+    const content = document.getElementById(contentId(side));
+    if (content) focusPanelContent(content);
+    else document.getElementById("editor-main")?.focus();
+  }, [visibleKey, activeId]);
 
   // Measure with every tab drawn, then settle; only when what decides the fit changes.
   useLayoutEffect(() => setMeasuring(true), [width, visibleKey, activeId]);
@@ -265,7 +292,7 @@ export function DockPanel({ side, host, announce }: DockPanelProps) {
   );
 
   return (
-    <div class={`panel-dock panel-dock--${side}`} style={{ width: `${width}px` }}>
+    <div ref={dock} class={`panel-dock panel-dock--${side}`} style={{ width: `${width}px` }}>
       {side === "right" && handle}
       {body}
       {side === "left" && handle}

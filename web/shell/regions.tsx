@@ -4,7 +4,8 @@ import { AssistantSettingsDialog, assistantSession } from "../assistant";
 import { EditorArea, Ribbon } from "../editor";
 import type { HostAdapter } from "../host";
 import { AssistantOcrEngine, ImportDialog, importSession, ocrManager } from "../import";
-import { panelLayout, SettingsDialog, type AssistantSettingsProps } from "../panels";
+import { useEffect, useState } from "preact/hooks";
+import { panelLayout, panelRegistry, SettingsDialog, type AssistantSettingsProps } from "../panels";
 
 export interface RegionProps {
   host: HostAdapter;
@@ -18,7 +19,10 @@ export function RibbonRegion(props: RegionProps) {
 
 /** The editor grid inside the main pane. */
 export function EditorRegion(props: RegionProps) {
-  return <EditorArea {...props} showPanel={(id) => panelLayout.open(id)} />;
+  // Panels registered later enable the editor's links to them.
+  const [, setPanelsVersion] = useState(0);
+  useEffect(() => panelRegistry.onChange(() => setPanelsVersion((v) => v + 1)), []);
+  return <EditorArea {...props} showPanel={(id) => panelLayout.open(id)} hasPanel={(id) => panelRegistry.has(id)} />;
 }
 
 /** The import dialog, while an import session is open. */
