@@ -40,6 +40,26 @@ describe("preview debounce", () => {
     release();
   });
 
+  it("builds from the inputs of the last change, also when a row changes in place", () => {
+    const rows = signal<Row[]>([{ id: "a", type: "text", data: "x" }]);
+    const service = new PreviewService({
+      view: () => ({ format: "Quillet", version: "1.0", name: "b", author: "", layout: defaultPageLayout(), items: rows.value }),
+      translator: () => toy,
+    });
+    const release = service.activate();
+    rows.value = [...rows.value, { id: "b", type: "text", data: "y" }];
+    rows.value = [...rows.value, { id: "c", type: "text", data: "z" }];
+    rows.value[0]!.data = "xx";
+    vi.advanceTimersByTime(400);
+    const blocks = service.result.value!.pages.flatMap((page) => page.blocks);
+    expect(blocks.map((block) => [block.itemId, block.lines[0]!.chars.length])).toEqual([
+      ["a", 2],
+      ["b", 1],
+      ["c", 1],
+    ]);
+    release();
+  });
+
   it("changes every 100 ms for 3 s rebuild every 1.5 s and once after the last", () => {
     const { service, builds, change } = harness();
     const release = service.activate();

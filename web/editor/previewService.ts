@@ -88,6 +88,8 @@ export class PreviewService {
   private watcher: (() => void) | null = null;
   dirtySince = 0;
   private timer: ReturnType<typeof setTimeout> | null = null;
+  /** The inputs as the watcher last read them, for the scheduled build: resolving the scope again costs a big book milliseconds. */
+  private latest: { view: DocumentView; translator: Translator } | null = null;
 
   constructor(private readonly inputs: PreviewInputs = storeInputs) {}
 
@@ -126,6 +128,7 @@ export class PreviewService {
         first = false;
         this.rebuildWith(view, translator);
       } else {
+        this.latest = { view, translator };
         this.schedule();
       }
     });
@@ -135,6 +138,7 @@ export class PreviewService {
     this.watcher?.();
     this.watcher = null;
     this.cancelTimer();
+    this.latest = null;
     this.dirtySince = 0;
     this.stale.value = false;
   }
@@ -150,7 +154,11 @@ export class PreviewService {
     this.stale.value = true;
     this.cancelTimer();
     const wait = Math.max(0, Math.min(REBUILD_DELAY_MS, this.dirtySince + MAX_WAIT_MS - now));
-    this.timer = setTimeout(() => this.rebuild(), wait);
+    this.timer = setTimeout(() => {
+      const latest = this.latest;
+      if (latest) this.rebuildWith(latest.view, latest.translator);
+      else this.rebuild();
+    }, wait);
   }
 
   /** Builds now from the current inputs. */
@@ -164,6 +172,7 @@ export class PreviewService {
 
   private rebuildWith(view: DocumentView, translator: Translator): void {
     this.cancelTimer();
+    this.latest = null;
     this.dirtySince = 0;
     const started = clock();
     this.paginator ??= sharedPaginator();
