@@ -13,7 +13,6 @@ import {
   DOT_RADIUS_MM,
   DOT_SPACING_MM,
   HINT_FONT_MM,
-  dotNumbers,
   pagePrimitives,
   type BraillePage,
   type DrawPrimitive,
@@ -58,7 +57,8 @@ export function pageDrawing(primitives: readonly DrawPrimitive[]): PageDrawing {
         dotRows.push(dots);
         dotY = p.y;
       }
-      for (const d of dotNumbers(p.pattern)) dots.push(p.x + DOT_OFFSETS_MM[d].x, p.y + DOT_OFFSETS_MM[d].y);
+      // The raised dots in ascending order, without an array per cell.
+      for (let d = 1; d <= 6; d++) if (p.pattern & (1 << (d - 1))) dots.push(p.x + DOT_OFFSETS_MM[d].x, p.y + DOT_OFFSETS_MM[d].y);
     } else if (p.kind === "hint") {
       if (p.text === " ") continue;
       if (!hint || hint.y !== p.y || hint.bold !== p.bold) {
@@ -66,6 +66,11 @@ export function pageDrawing(primitives: readonly DrawPrimitive[]): PageDrawing {
         hints.push(hint);
       }
       const centre = p.x + p.w / 2;
+      if (p.text.length === 1) {
+        hint.xs.push(centre);
+        hint.text += p.text;
+        continue;
+      }
       const chars = [...p.text];
       chars.forEach((_, k) => hint!.xs.push(centre + (k - (chars.length - 1) / 2) * LETTER_ADVANCE));
       hint.text += chars.join("");
@@ -159,8 +164,8 @@ export function paintPage(target: PaintTarget, page: BraillePage, index: number,
     const wanted = `${h.bold ? "bold " : ""}${size}px ${FONT_FAMILY}`;
     if (wanted !== font) target.font = font = wanted;
     const y = box.y + (textOnly ? h.y - CELL_PITCH_MM + DOT_SPACING_MM : h.y) * box.scale;
-    const chars = [...h.text];
-    chars.forEach((ch, k) => target.fillText(ch, box.x + h.xs[k] * box.scale, y));
+    let k = 0;
+    for (const ch of h.text) target.fillText(ch, box.x + h.xs[k++] * box.scale, y);
   }
 }
 
