@@ -16,11 +16,11 @@ function cpuMs(app) {
   return ticks * 10;
 }
 
-// Rows of three braille lines each, 17 lines to a page: about 500 pages, and
-// about 2,000 (BENCH_PAGES_ROWS picks other sizes, e.g. "2900").
+// Rows of three braille lines each, 17 lines to a page: about 500 pages (bench/pages
+// also runs 11600 rows, about 2,000 pages, through BENCH_PAGES_ROWS).
 // Times are the page's clock; the CPU the app's processes used while scrolling
 // is read beside them, as a busy machine stretches the times.
-const SIZES = (process.env.BENCH_PAGES_ROWS ?? "2900,11600").split(",").map(Number);
+const ROWS = Number(process.env.BENCH_PAGES_ROWS ?? 2900);
 const FRAMES = 400;
 const STEP_PX = 120;
 const EDITS = 8;
@@ -41,121 +41,117 @@ async function focusedKeys(app, text) {
 }
 
 const words = "Když se žák učí číst Braillovo písmo musí nejdříve poznat všech šest bodů a pak i celá slova".split(" ");
-async function run(ROWS) {
-  const rows = Array.from({ length: ROWS }, (_, i) =>
-    i % 60 === 0
-      ? { type: "heading1", data: `Kapitola ${i / 60 + 1}` }
-      : { type: "text", data: Array.from({ length: 16 }, (_, k) => words[(i + k * 5) % words.length]).join(" ") + "." },
+const rows = Array.from({ length: ROWS }, (_, i) =>
+  i % 60 === 0
+    ? { type: "heading1", data: `Kapitola ${i / 60 + 1}` }
+    : { type: "text", data: Array.from({ length: 16 }, (_, k) => words[(i + k * 5) % words.length]).join(" ") + "." },
+);
+
+const app = await startApp();
+try {
+  await app.waitFor(`return document.activeElement?.tagName === "TEXTAREA"`);
+  await focusedKeys(app, `start${ENTER}${ESCAPE}`);
+  await app.waitFor(`return document.querySelectorAll(".editor-row:not(.editor-row--trailing)").length === 1`);
+  const written = await app.invoke("plugin:clipboard-manager|write_text", { text: JSON.stringify(rows) });
+  if (written.error) throw new Error(written.error);
+  await app.execute(`document.querySelector(".editor-row:not(.editor-row--trailing) .editor-row__cell--handle").click();
+    document.querySelector(".editor-area").focus();`);
+  await focusedKeys(app, `${CTRL}v${RELEASE}`);
+  await app.waitFor(`return document.querySelectorAll(".editor-row:not(.editor-row--trailing)").length === ${ROWS + 1}`, { timeout: 120000 });
+
+  await focusedKeys(app, F6);
+  const pages = await app.waitFor(
+    `const m = /^([\\d,]+) pages/.exec(document.querySelector(".pages-panel__count")?.textContent ?? "");
+     return m && !document.querySelector(".pages-panel__count--stale") && Number(m[1].replace(/,/g, ""));`,
+    { timeout: 60000 },
   );
+  const listWidth = await app.execute(`return document.querySelector(".pages-panel__list").clientWidth`);
 
-  const app = await startApp();
-  try {
-    await app.waitFor(`return document.activeElement?.tagName === "TEXTAREA"`);
-    await focusedKeys(app, `start${ENTER}${ESCAPE}`);
-    await app.waitFor(`return document.querySelectorAll(".editor-row:not(.editor-row--trailing)").length === 1`);
-    const written = await app.invoke("plugin:clipboard-manager|write_text", { text: JSON.stringify(rows) });
-    if (written.error) throw new Error(written.error);
-    await app.execute(`document.querySelector(".editor-row:not(.editor-row--trailing) .editor-row__cell--handle").click();
-      document.querySelector(".editor-area").focus();`);
-    await focusedKeys(app, `${CTRL}v${RELEASE}`);
-    await app.waitFor(`return document.querySelectorAll(".editor-row:not(.editor-row--trailing)").length === ${ROWS + 1}`, { timeout: 120000 });
-
-    await focusedKeys(app, F6);
-    const pages = await app.waitFor(
-      `const m = /^([\\d,\\s]+) pages/.exec(document.querySelector(".pages-panel__count")?.textContent ?? "");
-       return m && !document.querySelector(".pages-panel__count--stale") && Number(m[1].replace(/\\D/g, ""));`,
-      { timeout: 60000 },
+  // Scroll the list by a fixed step every frame. A frame's work runs from its
+  // animation-frame callbacks through the rendering that follows them, up to
+  // the first task after it (a message posted from the callback).
+  await app.command("POST", "/timeouts", { script: 120000 });
+  const scrollRun = async () => {
+    const cpuBefore = cpuMs(app);
+    const run = await app.executeAsync(
+      `const [frames, step, done] = arguments;
+       const list = document.querySelector(".pages-panel__list");
+       list.scrollTop = 0;
+       const work = [], gaps = [], slots = [];
+       const channel = new MessageChannel();
+       let start = 0, last = 0, n = 0;
+       channel.port1.onmessage = () => {
+         work.push(performance.now() - start);
+         slots.push(list.querySelectorAll('[role="option"]').length);
+         if (n < frames) requestAnimationFrame(frame); else done({ work, gaps, slots });
+       };
+       const frame = (t) => {
+         start = performance.now();
+         if (last) gaps.push(t - last);
+         last = t;
+         n++;
+         list.scrollTop += step;
+         channel.port2.postMessage(0);
+       };
+       requestAnimationFrame(frame);`,
+      FRAMES,
+      STEP_PX,
     );
-    const listWidth = await app.execute(`return document.querySelector(".pages-panel__list").clientWidth`);
+    return { ...run, cpu: (cpuMs(app) - cpuBefore) / FRAMES };
+  };
+  const scroll = await scrollRun();
+  // The same scroll of the list with its pages hidden: what the machine and the
+  // rest of the window cost, for comparison on a busy machine.
+  await app.execute(`const s = document.createElement("style"); s.id = "bench-bare"; s.textContent = ".pages-panel__slot { display: none }"; document.head.append(s);`);
+  const bare = await scrollRun();
+  await app.execute(`document.getElementById("bench-bare").remove()`);
 
-    // Scroll the list by a fixed step every frame. A frame's work runs from its
-    // animation-frame callbacks through the rendering that follows them, up to
-    // the first task after it (a message posted from the callback).
-    await app.command("POST", "/timeouts", { script: 120000 });
-    const scrollRun = async () => {
-      const cpuBefore = cpuMs(app);
-      const run = await app.executeAsync(
-        `const [frames, step, done] = arguments;
-         const list = document.querySelector(".pages-panel__list");
-         list.scrollTop = 0;
-         const work = [], gaps = [], slots = [];
-         const channel = new MessageChannel();
-         let start = 0, last = 0, n = 0;
-         channel.port1.onmessage = () => {
-           work.push(performance.now() - start);
-           slots.push(list.querySelectorAll('[role="option"]').length);
-           if (n < frames) requestAnimationFrame(frame); else done({ work, gaps, slots });
-         };
-         const frame = (t) => {
-           start = performance.now();
-           if (last) gaps.push(t - last);
-           last = t;
-           n++;
-           list.scrollTop += step;
-           channel.port2.postMessage(0);
-         };
-         requestAnimationFrame(frame);`,
-        FRAMES,
-        STEP_PX,
-      );
-      return { ...run, cpu: (cpuMs(app) - cpuBefore) / FRAMES };
-    };
-    const scroll = await scrollRun();
-    // The same scroll of the list with its pages hidden: what the machine and the
-    // rest of the window cost, for comparison on a busy machine.
-    await app.execute(`const s = document.createElement("style"); s.id = "bench-bare"; s.textContent = ".pages-panel__slot { display: none }"; document.head.append(s);`);
-    const bare = await scrollRun();
-    await app.execute(`document.getElementById("bench-bare").remove()`);
-
-    // Edit a row in the middle of the book and time from the key to the frame
-    // after the current page's picture changed.
-    await app.execute(`
-      const cells = document.querySelectorAll(".editor-row:not(.editor-row--trailing) [data-content-cell]");
-      const cell = cells[${Math.floor(ROWS / 2)}];
-      (cell.closest("tbody") ?? cell).scrollIntoView({ block: "center" });
-      window.__benchRowId = cell.getAttribute("data-content-cell");`);
-    await app.waitFor(`return document.querySelector('[data-content-cell="' + window.__benchRowId + '"] textarea') !== null`);
-    await app.execute(`document.querySelector('[data-content-cell="' + window.__benchRowId + '"] textarea').focus()`);
-    await focusedKeys(app, ENTER);
-    await app.waitFor(`return !!document.querySelector(".pages-panel__slot--current canvas")`, { timeout: 10000 });
-    await sleep(2500);
-    await app.execute(`
-      window.__lat = [];
-      let start = 0;
-      window.addEventListener("keydown", () => { start = performance.now(); }, true);
-      // A page's picture is painted from a fresh transform; it is on screen in the frame after.
-      const setTransform = CanvasRenderingContext2D.prototype.setTransform;
-      CanvasRenderingContext2D.prototype.setTransform = function (...args) {
-        if (start && this.canvas.closest(".pages-panel__slot--current")) {
-          const t0 = start; start = 0;
-          requestAnimationFrame(() => window.__lat.push(performance.now() - t0));
-        }
-        return setTransform.apply(this, args);
-      };`);
-    for (let i = 0; i < EDITS; i++) {
-      await focusedKeys(app, "abcdefgh"[i]);
-      await app.waitFor(`return window.__lat.length === ${i + 1}`, { timeout: 10000 });
-      await sleep(600);
-    }
-    const lat = await app.execute(`return window.__lat`);
-    const buildMs = await app.execute(`return window.__quilletEditorStats.lastPreviewMs`);
-
-    const f = (x) => x.toFixed(1).padStart(7);
-    console.log(`book: ${ROWS + 1} rows, ${pages} braille pages; list ${listWidth} px wide; ${FRAMES} frames scrolled ${STEP_PX} px each`);
-    console.log("measure                                          value      goal");
-    console.log(`scroll frame work, median                      ${f(quantile(scroll.work, 0.5))} ms   (bare list ${f(quantile(bare.work, 0.5))} ms)`);
-    console.log(`scroll frame work, 95th percentile             ${f(quantile(scroll.work, 0.95))} ms   < 16 ms (bare list ${f(quantile(bare.work, 0.95))} ms)`);
-    console.log(`scroll frame work, max                         ${f(Math.max(...scroll.work))} ms`);
-    console.log(`frame interval while scrolling, median         ${f(quantile(scroll.gaps, 0.5))} ms   (bare list ${f(quantile(bare.gaps, 0.5))} ms)`);
-    console.log(`frame interval while scrolling, 95th percentile${f(quantile(scroll.gaps, 0.95))} ms   (bare list ${f(quantile(bare.gaps, 0.95))} ms)`);
-    console.log(`CPU of the app's processes per scroll frame    ${f(scroll.cpu)} ms   (bare list ${f(bare.cpu)} ms)`);
-    console.log(`pages in the document while scrolling, max     ${String(Math.max(...scroll.slots)).padStart(7)}      visible + 4`);
-    console.log(`edit to repainted page, median                 ${f(quantile(lat, 0.5))} ms   < ${DEBOUNCE_MS + 20} ms`);
-    console.log(`edit to repainted page, max                    ${f(Math.max(...lat))} ms`);
-    console.log(`  of which the last preview build              ${f(buildMs)} ms`);
-  } finally {
-    await app.quit().catch(() => {});
+  // Edit a row in the middle of the book and time from the key to the frame
+  // after the current page's picture changed.
+  await app.execute(`
+    const cells = document.querySelectorAll(".editor-row:not(.editor-row--trailing) [data-content-cell]");
+    const cell = cells[${Math.floor(ROWS / 2)}];
+    (cell.closest("tbody") ?? cell).scrollIntoView({ block: "center" });
+    window.__benchRowId = cell.getAttribute("data-content-cell");`);
+  await app.waitFor(`return document.querySelector('[data-content-cell="' + window.__benchRowId + '"] textarea') !== null`);
+  await app.execute(`document.querySelector('[data-content-cell="' + window.__benchRowId + '"] textarea').focus()`);
+  await focusedKeys(app, ENTER);
+  await app.waitFor(`return !!document.querySelector(".pages-panel__slot--current canvas")`, { timeout: 10000 });
+  await sleep(2500);
+  await app.execute(`
+    window.__lat = [];
+    let start = 0;
+    window.addEventListener("keydown", () => { start = performance.now(); }, true);
+    // A page's picture is painted from a fresh transform; it is on screen in the frame after.
+    const setTransform = CanvasRenderingContext2D.prototype.setTransform;
+    CanvasRenderingContext2D.prototype.setTransform = function (...args) {
+      if (start && this.canvas.closest(".pages-panel__slot--current")) {
+        const t0 = start; start = 0;
+        requestAnimationFrame(() => window.__lat.push(performance.now() - t0));
+      }
+      return setTransform.apply(this, args);
+    };`);
+  for (let i = 0; i < EDITS; i++) {
+    await focusedKeys(app, "abcdefgh"[i]);
+    await app.waitFor(`return window.__lat.length === ${i + 1}`, { timeout: 10000 });
+    await sleep(600);
   }
-}
+  const lat = await app.execute(`return window.__lat`);
+  const buildMs = await app.execute(`return window.__quilletEditorStats.lastPreviewMs`);
 
-for (const rows of SIZES) await run(rows);
+  const f = (x) => x.toFixed(1).padStart(7);
+  console.log(`book: ${ROWS + 1} rows, ${pages} braille pages; list ${listWidth} px wide; ${FRAMES} frames scrolled ${STEP_PX} px each`);
+  console.log("measure                                          value      goal");
+  console.log(`scroll frame work, median                      ${f(quantile(scroll.work, 0.5))} ms   (bare list ${f(quantile(bare.work, 0.5))} ms)`);
+  console.log(`scroll frame work, 95th percentile             ${f(quantile(scroll.work, 0.95))} ms   < 16 ms (bare list ${f(quantile(bare.work, 0.95))} ms)`);
+  console.log(`scroll frame work, max                         ${f(Math.max(...scroll.work))} ms`);
+  console.log(`frame interval while scrolling, median         ${f(quantile(scroll.gaps, 0.5))} ms   (bare list ${f(quantile(bare.gaps, 0.5))} ms)`);
+  console.log(`frame interval while scrolling, 95th percentile${f(quantile(scroll.gaps, 0.95))} ms   (bare list ${f(quantile(bare.gaps, 0.95))} ms)`);
+  console.log(`CPU of the app's processes per scroll frame    ${f(scroll.cpu)} ms   (bare list ${f(bare.cpu)} ms)`);
+  console.log(`pages in the document while scrolling, max     ${String(Math.max(...scroll.slots)).padStart(7)}      visible + 4`);
+  console.log(`edit to repainted page, median                 ${f(quantile(lat, 0.5))} ms   < ${DEBOUNCE_MS + 20} ms`);
+  console.log(`edit to repainted page, max                    ${f(Math.max(...lat))} ms`);
+  console.log(`  of which the last preview build              ${f(buildMs)} ms`);
+} finally {
+  await app.quit().catch(() => {});
+}
