@@ -17,10 +17,11 @@ function cpuMs(app) {
   return ticks * 10;
 }
 
-// Rows of three braille lines each, 17 lines to a page: about 500 pages.
+// Rows of three braille lines each, 17 lines to a page: about 500 pages (bench/pages
+// also runs 11600 rows, about 2,000 pages, through BENCH_PAGES_ROWS).
 // Times are the page's clock; the CPU the app's processes used while scrolling
 // is read beside them, as a busy machine stretches the times.
-const ROWS = 2900;
+const ROWS = Number(process.env.BENCH_PAGES_ROWS ?? 2900);
 const FRAMES = 400;
 const STEP_PX = 120;
 const EDITS = 8;
@@ -46,8 +47,8 @@ try {
 
   await focusedKeys(app, F6);
   const pages = await app.waitFor(
-    `const m = /^(\\d+) pages/.exec(document.querySelector(".pages-panel__count")?.textContent ?? "");
-     return m && !document.querySelector(".pages-panel__count--stale") && Number(m[1]);`,
+    `const m = /^([\\d,]+) pages/.exec(document.querySelector(".pages-panel__count")?.textContent ?? "");
+     return m && !document.querySelector(".pages-panel__count--stale") && Number(m[1].replace(/,/g, ""));`,
     { timeout: 60000 },
   );
   const listWidth = await app.execute(`return document.querySelector(".pages-panel__list").clientWidth`);
@@ -131,6 +132,7 @@ try {
   console.log(`scroll frame work, 95th percentile             ${f(quantile(scroll.work, 0.95))} ms   < 16 ms (bare list ${f(quantile(bare.work, 0.95))} ms)`);
   console.log(`scroll frame work, max                         ${f(Math.max(...scroll.work))} ms`);
   console.log(`frame interval while scrolling, median         ${f(quantile(scroll.gaps, 0.5))} ms   (bare list ${f(quantile(bare.gaps, 0.5))} ms)`);
+  console.log(`frame interval while scrolling, 95th percentile${f(quantile(scroll.gaps, 0.95))} ms   (bare list ${f(quantile(bare.gaps, 0.95))} ms)`);
   console.log(`CPU of the app's processes per scroll frame    ${f(scroll.cpu)} ms   (bare list ${f(bare.cpu)} ms)`);
   console.log(`pages in the document while scrolling, max     ${String(Math.max(...scroll.slots)).padStart(7)}      visible + 4`);
   console.log(`edit to repainted page, median                 ${f(quantile(lat, 0.5))} ms   < ${DEBOUNCE_MS + 20} ms`);

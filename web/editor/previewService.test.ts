@@ -3,7 +3,7 @@ import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { bookStore, startBookStore, createBook, defaultPageLayout, type DocumentView, type Row } from "../book";
 import { registerModules, registerTranslators } from "../braille";
 import type { BraillePage } from "../output";
-import { computePageOfRow, pageStartMarks, PreviewService } from "./previewService";
+import { computePageOfRow, pageStartMarks, PreviewService, samePlacement } from "./previewService";
 
 startBookStore();
 
@@ -37,6 +37,53 @@ describe("preview debounce", () => {
     vi.advanceTimersByTime(1);
     expect(builds).toHaveBeenCalledTimes(2);
     expect(service.stale.value).toBe(false);
+    release();
+  });
+
+  it("builds from the inputs of the last change, also when a row changes in place", () => {
+    const rows = signal<Row[]>([{ id: "a", type: "text", data: "x" }]);
+    const service = new PreviewService({
+      view: () => ({ format: "Quillet", version: "1.0", name: "b", author: "", layout: defaultPageLayout(), items: rows.value }),
+      translator: () => toy,
+    });
+    const release = service.activate();
+    rows.value = [...rows.value, { id: "b", type: "text", data: "y" }];
+    rows.value = [...rows.value, { id: "c", type: "text", data: "z" }];
+    rows.value[0]!.data = "xx";
+    vi.advanceTimersByTime(400);
+    const blocks = service.result.value!.pages.flatMap((page) => page.blocks);
+    expect(blocks.map((block) => [block.itemId, block.lines[0]!.chars.length])).toEqual([
+      ["a", 2],
+      ["b", 1],
+      ["c", 1],
+    ]);
+    release();
+  });
+
+  it("keeps the page of every row as a fresh count gives it, reusing the map while no row changes its page", () => {
+    const rows = signal<Row[]>(Array.from({ length: 60 }, (_, i) => ({ id: `r${i}`, type: "text", data: "x".repeat(20 + (i % 5) * 30) })));
+    const service = new PreviewService({
+      view: () => ({ format: "Quillet", version: "1.0", name: "b", author: "", layout: defaultPageLayout(), items: rows.value }),
+      translator: () => toy,
+    });
+    const release = service.activate();
+    const edits: [string, (r: Row[]) => Row[], "kept" | "new"][] = [
+      ["a letter that keeps the row's lines", (r) => r.map((row, i) => (i === 30 ? { ...row, data: row.data + "y" } : row)), "kept"],
+      ["a row grown by lines", (r) => r.map((row, i) => (i === 30 ? { ...row, data: "x".repeat(600) } : row)), "new"],
+      ["a row put in", (r) => [...r.slice(0, 10), { id: "n", type: "text", data: "new" }, ...r.slice(10)], "new"],
+      ["a row made a page break", (r) => r.map((row, i) => (i === 45 ? { ...row, type: "page-break", data: "" } : row)), "new"],
+      ["a row taken out", (r) => r.filter((row) => row.id !== "r5"), "new"],
+      ["a row's text changed in place", (r) => ((r[20]!.data = "x".repeat(900)), [...r]), "new"],
+    ];
+    for (const [what, edit, expected] of edits) {
+      const before = service.result.value!.pageOfRow;
+      rows.value = edit(rows.value);
+      vi.advanceTimersByTime(400);
+      const { pages, pageOfRow } = service.result.value!;
+      expect([what, pageOfRow === before ? "kept" : "new"]).toEqual([what, expected]);
+      expect([what, [...pageOfRow].sort()]).toEqual([what, [...computePageOfRow(pages, rows.value)].sort()]);
+    }
+    expect(service.result.value!.pages.length).toBeGreaterThan(3);
     release();
   });
 
@@ -117,6 +164,25 @@ describe("page of row and the marks", () => {
     const rows = [row("a"), row("b"), row("c"), row("d"), row("pb", "page-break"), row("e"), row("f")];
     const map = computePageOfRow(pages, rows);
     expect(rows.map((r) => map.get(r.id))).toEqual([0, 0, 0, 1, 2, 2, 2]);
+  });
+
+  it("takes rows for placed as before only when every row lies on the same page", () => {
+    const block = (itemId: string) => ({ itemType: "text", itemId, lines: [] });
+    const page = (...ids: string[]): BraillePage => ({ blocks: ids.map(block) });
+    const rows = (...ids: string[]): Row[] => ids.map((id) => ({ id, type: id === "pb" ? "page-break" : "text", data: "" }));
+    const pages = [page("a", "b"), page("b", "c")];
+    const before = { pages, ids: ["a", "b", "pb", "c"], breaks: [false, false, true, false] };
+    const cases: [string, BraillePage[], Row[], boolean][] = [
+      ["the same pages", pages, rows("a", "b", "pb", "c"), true],
+      ["a page redrawn with the same rows", [pages[0]!, page("b", "c")], rows("a", "b", "pb", "c"), true],
+      ["a row moved to the next page", [page("a"), page("b", "c")], rows("a", "b", "pb", "c"), false],
+      ["a page more", [...pages, page()], rows("a", "b", "pb", "c"), false],
+      ["a break made a text row", pages, rows("a", "b", "pb", "c").map((row) => ({ ...row, type: "text" })), false],
+      ["a row in place of another", pages, rows("a", "b", "x", "c"), false],
+      ["rows in another order", pages, rows("b", "a", "pb", "c"), false],
+      ["a row fewer", pages, rows("a", "b", "c"), false],
+    ];
+    for (const [what, now, items, same] of cases) expect([what, samePlacement(before, now, items)]).toEqual([what, same]);
   });
 
   it("marks a new page except after an explicit break, and never before the first row", () => {

@@ -40,6 +40,34 @@ export function computePageOfRow(pages: readonly BraillePage[], rows: readonly R
   return map;
 }
 
+/** What the page of every row was last worked out from: rows in order, which of them are breaks, and the pages. */
+export interface Placement {
+  pages: readonly BraillePage[];
+  ids: string[];
+  breaks: boolean[];
+  pageOfRow: Map<string, number>;
+}
+
+/**
+ * Whether every row lies on the same page as in `before`: the same rows and
+ * breaks in order, as many pages, each holding blocks of the same rows. The
+ * page of a row depends on nothing else, so most edits keep the old map.
+ */
+export function samePlacement(before: Omit<Placement, "pageOfRow">, pages: readonly BraillePage[], rows: readonly Row[]): boolean {
+  if (before.pages.length !== pages.length || before.ids.length !== rows.length) return false;
+  for (let i = 0; i < rows.length; i++) {
+    if (rows[i]!.id !== before.ids[i] || (rows[i]!.type === "page-break") !== before.breaks[i]) return false;
+  }
+  for (let k = 0; k < pages.length; k++) {
+    const was = before.pages[k]!.blocks;
+    const now = pages[k]!.blocks;
+    if (was === now) continue;
+    if (was.length !== now.length) return false;
+    for (let j = 0; j < now.length; j++) if (was[j]!.itemId !== now[j]!.itemId) return false;
+  }
+  return true;
+}
+
 /** The page number (from 1) to mark before each row that starts a new braille page. */
 export function pageStartMarks(rows: readonly Row[], pageOfRow: ReadonlyMap<string, number> | null): Map<string, number> {
   const marks = new Map<string, number>();
@@ -88,6 +116,10 @@ export class PreviewService {
   private watcher: (() => void) | null = null;
   dirtySince = 0;
   private timer: ReturnType<typeof setTimeout> | null = null;
+  /** The inputs as the watcher last read them, for the scheduled build: resolving the scope again costs a big book milliseconds. */
+  private latest: { view: DocumentView; translator: Translator } | null = null;
+  /** Building the map of a 2,000-page book anew costs more than placing the rows after an edit. */
+  private placement: Placement | null = null;
 
   constructor(private readonly inputs: PreviewInputs = storeInputs) {}
 
@@ -126,6 +158,7 @@ export class PreviewService {
         first = false;
         this.rebuildWith(view, translator);
       } else {
+        this.latest = { view, translator };
         this.schedule();
       }
     });
@@ -135,6 +168,7 @@ export class PreviewService {
     this.watcher?.();
     this.watcher = null;
     this.cancelTimer();
+    this.latest = null;
     this.dirtySince = 0;
     this.stale.value = false;
   }
@@ -150,7 +184,11 @@ export class PreviewService {
     this.stale.value = true;
     this.cancelTimer();
     const wait = Math.max(0, Math.min(REBUILD_DELAY_MS, this.dirtySince + MAX_WAIT_MS - now));
-    this.timer = setTimeout(() => this.rebuild(), wait);
+    this.timer = setTimeout(() => {
+      const latest = this.latest;
+      if (latest) this.rebuildWith(latest.view, latest.translator);
+      else this.rebuild();
+    }, wait);
   }
 
   /** Builds now from the current inputs. */
@@ -162,8 +200,21 @@ export class PreviewService {
     );
   }
 
+  /** The page of every row: the last map when no row changed its page. */
+  private pageOfRow(pages: BraillePage[], rows: readonly Row[]): Map<string, number> {
+    const before = this.placement;
+    if (before && samePlacement(before, pages, rows)) {
+      this.placement = { ...before, pages };
+      return before.pageOfRow;
+    }
+    const pageOfRow = computePageOfRow(pages, rows);
+    this.placement = { pages, ids: rows.map((row) => row.id), breaks: rows.map((row) => row.type === "page-break"), pageOfRow };
+    return pageOfRow;
+  }
+
   private rebuildWith(view: DocumentView, translator: Translator): void {
     this.cancelTimer();
+    this.latest = null;
     this.dirtySince = 0;
     const started = clock();
     this.paginator ??= sharedPaginator();
@@ -178,7 +229,7 @@ export class PreviewService {
         charsPerLine: built.charsPerLine,
         translator,
       },
-      pageOfRow: computePageOfRow(built.pages, view.items),
+      pageOfRow: this.pageOfRow(built.pages, view.items),
       buildMs: 0,
     };
     result.buildMs = clock() - started;

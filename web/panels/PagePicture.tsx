@@ -5,6 +5,7 @@
 // does not draw the dots again.
 import { memo } from "preact/compat";
 import { useLayoutEffect, useRef } from "preact/hooks";
+import { dropPaint, paintLater, paintNow } from "./paintQueue";
 import type { PreviewMode } from "../editor";
 import {
   CELL_PITCH_MM,
@@ -12,7 +13,6 @@ import {
   DOT_RADIUS_MM,
   DOT_SPACING_MM,
   HINT_FONT_MM,
-  dotNumbers,
   pagePrimitives,
   type BraillePage,
   type DrawPrimitive,
@@ -57,7 +57,8 @@ export function pageDrawing(primitives: readonly DrawPrimitive[]): PageDrawing {
         dotRows.push(dots);
         dotY = p.y;
       }
-      for (const d of dotNumbers(p.pattern)) dots.push(p.x + DOT_OFFSETS_MM[d].x, p.y + DOT_OFFSETS_MM[d].y);
+      // The raised dots in ascending order, without an array per cell.
+      for (let d = 1; d <= 6; d++) if (p.pattern & (1 << (d - 1))) dots.push(p.x + DOT_OFFSETS_MM[d].x, p.y + DOT_OFFSETS_MM[d].y);
     } else if (p.kind === "hint") {
       if (p.text === " ") continue;
       if (!hint || hint.y !== p.y || hint.bold !== p.bold) {
@@ -65,6 +66,11 @@ export function pageDrawing(primitives: readonly DrawPrimitive[]): PageDrawing {
         hints.push(hint);
       }
       const centre = p.x + p.w / 2;
+      if (p.text.length === 1) {
+        hint.xs.push(centre);
+        hint.text += p.text;
+        continue;
+      }
       const chars = [...p.text];
       chars.forEach((_, k) => hint!.xs.push(centre + (k - (chars.length - 1) / 2) * LETTER_ADVANCE));
       hint.text += chars.join("");
@@ -152,11 +158,14 @@ export function paintPage(target: PaintTarget, page: BraillePage, index: number,
   target.textAlign = "center";
   target.textBaseline = textOnly ? "middle" : "hanging";
   const size = Math.round((textOnly ? CELL_PITCH_MM * 0.95 : HINT_FONT_MM) * box.scale * 100) / 100;
+  // Setting a font costs a parse each time: set it only when the weight changes.
+  let font = "";
   for (const h of hints) {
-    target.font = `${h.bold ? "bold " : ""}${size}px ${FONT_FAMILY}`;
+    const wanted = `${h.bold ? "bold " : ""}${size}px ${FONT_FAMILY}`;
+    if (wanted !== font) target.font = font = wanted;
     const y = box.y + (textOnly ? h.y - CELL_PITCH_MM + DOT_SPACING_MM : h.y) * box.scale;
-    const chars = [...h.text];
-    chars.forEach((ch, k) => target.fillText(ch, box.x + h.xs[k] * box.scale, y));
+    let k = 0;
+    for (const ch of h.text) target.fillText(ch, box.x + h.xs[k++] * box.scale, y);
   }
 }
 
@@ -168,17 +177,39 @@ export interface PagePictureProps {
   /** Size on screen in CSS pixels. */
   width: number;
   height: number;
+  /** Painted at once (the default); else after the frame, as the page is not in view yet. */
+  eager?: boolean;
 }
 
-function PagePictureView({ page, index, ctx, mode, width, height }: PagePictureProps) {
+function PagePictureView(props: PagePictureProps) {
+  const { page, index, ctx, mode, width, height, eager = true } = props;
   const canvas = useRef<HTMLCanvasElement>(null);
+  const painted = useRef<PagePictureProps | null>(null);
   const ratio = typeof devicePixelRatio === "number" && devicePixelRatio > 0 ? devicePixelRatio : 1;
   const widthPx = Math.round(width * ratio);
   const heightPx = Math.round(height * ratio);
   useLayoutEffect(() => {
-    const target = canvas.current?.getContext("2d");
-    if (target) paintPage(target, page, index, ctx, mode, widthPx, heightPx);
+    const element = canvas.current;
+    if (!element) return;
+    if (painted.current && samePicture(painted.current, props)) {
+      // Came into view before its turn: paint what waits now.
+      if (eager) paintNow(element);
+      return;
+    }
+    painted.current = props;
+    const paint = () => {
+      const target = element.getContext("2d");
+      if (target) paintPage(target, page, index, ctx, mode, widthPx, heightPx);
+    };
+    if (eager) paintNow(element, paint);
+    else paintLater(element, paint);
   });
+  useLayoutEffect(() => {
+    const element = canvas.current;
+    return () => {
+      if (element) dropPaint(element);
+    };
+  }, []);
   return (
     <canvas
       ref={canvas}
@@ -203,14 +234,10 @@ export function sameDrawContext(a: PageDrawContext, b: PageDrawContext): boolean
   );
 }
 
-/** A page is painted again only when the page, its number, the drawing context, the mode or its size changes. */
-export const PagePicture = memo(
-  PagePictureView,
-  (a, b) =>
-    a.page === b.page &&
-    a.index === b.index &&
-    a.mode === b.mode &&
-    a.width === b.width &&
-    a.height === b.height &&
-    sameDrawContext(a.ctx, b.ctx),
-);
+/** Whether two pictures show the same: the page, its number, the drawing context, the mode and the size. */
+function samePicture(a: PagePictureProps, b: PagePictureProps): boolean {
+  return a.page === b.page && a.index === b.index && a.mode === b.mode && a.width === b.width && a.height === b.height && sameDrawContext(a.ctx, b.ctx);
+}
+
+/** A page is painted again only when what it shows changes. */
+export const PagePicture = memo(PagePictureView, (a, b) => (a.eager ?? true) === (b.eager ?? true) && samePicture(a, b));

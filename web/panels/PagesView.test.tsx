@@ -133,6 +133,51 @@ describe("pages panel", () => {
     expect(preview.users).toBe(0);
   });
 
+  it("paints the pages in view at once, those beyond them after the frame, and again only what changed", async () => {
+    const painted: number[] = [];
+    vi.spyOn(HTMLCanvasElement.prototype, "getContext").mockImplementation(function (this: HTMLCanvasElement) {
+      painted.push(Number(this.closest('[role="option"]')!.id.replace("pages-page-", "")));
+      return null;
+    });
+    const later = async () => {
+      for (let i = 0; i < 8; i++) await act(() => new Promise<void>((resolve) => setTimeout(resolve, 0)));
+    };
+    const setup = book(100);
+    const preview = mount(setup);
+    expect(painted).toEqual([0, 1, 2, 3]);
+    await later();
+    expect(painted).toEqual([0, 1, 2, 3, 4, 5]);
+
+    // Pages 9-13 in view, 7-8 and 14-15 beyond it.
+    painted.length = 0;
+    await scrollList(2000);
+    expect(painted.slice(0, 5)).toEqual([9, 10, 11, 12, 13]);
+    // Scrolled on before their turn: 14 and 15 come into view and are painted at once.
+    await scrollList(2400);
+    expect(drawn()).toEqual([9, 10, 11, 12, 13, 14, 15, 16, 17]);
+    expect(painted).toContain(14);
+    expect(painted).toContain(15);
+    await later();
+    expect([...painted].sort((a, b) => a - b).filter((i) => i >= 9)).toEqual([9, 10, 11, 12, 13, 14, 15, 16, 17]);
+
+    // A scroll within the same pages paints nothing.
+    painted.length = 0;
+    await scrollList(2430);
+    await later();
+    expect(painted).toEqual([]);
+
+    // A new build with the same drawing context and two pages changed: the one in view at once, the other after.
+    const pages = [...setup.result.pages];
+    pages[12] = { ...pages[12] };
+    pages[16] = { ...pages[16] };
+    act(() => {
+      preview.result.value = { ...setup.result, pages, ctx: { ...ctx, marginsMm: [...ctx.marginsMm] } };
+    });
+    expect(painted).toEqual([12]);
+    await later();
+    expect(painted).toEqual([12, 16]);
+  });
+
   it("follows the row being edited unless the user has just scrolled", async () => {
     const setup = book(100);
     gridFor(setup.rows);

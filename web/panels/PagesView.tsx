@@ -1,7 +1,7 @@
 // The Pages panel: the braille pages of the export scope as they will be
 // embossed, only those near the view drawn, following the row being edited.
 import type { ReadonlySignal } from "@preact/signals";
-import { useEffect, useLayoutEffect, useRef, useState } from "preact/hooks";
+import { useEffect, useLayoutEffect, useReducer, useRef, useState } from "preact/hooks";
 import { walkDocuments, type Book, type BookStore, type DocumentNode } from "../book";
 import { uiState, type ExportScope, type PreviewMode, type PreviewResult } from "../editor";
 import type { HostAdapter } from "../host";
@@ -16,7 +16,10 @@ import {
   pageStep,
   pagesGeometry,
   pageTop,
+  sameRange,
   scrollToReveal,
+  visibleRange,
+  type PageRange,
   type PagesGeometry,
 } from "./pagesGeometry";
 import { useElementSize } from "./useElementSize";
@@ -81,10 +84,22 @@ function documentOfRow(book: Book, rowId: string): DocumentNode | null {
   return owner;
 }
 
+/** What the last render drew, and the sizes it drew with. */
+interface Shown {
+  drawn: PageRange | null;
+  visible: PageRange | null;
+  listHeight: number;
+  pitch: number;
+  count: number;
+}
+
 export function PagesView({ host, announce, store, preview, exportPdf }: PagesViewProps) {
   const list = useRef<HTMLDivElement>(null);
   const { width: listWidth, height: listHeight } = useElementSize(list);
-  const [scrollTop, setScrollTop] = useState(0);
+  // The latest scroll position; the view is drawn again only when that changes which pages are drawn or in view.
+  const scrollTop = useRef(0);
+  const shown = useRef<Shown | null>(null);
+  const [, redraw] = useReducer((n: number) => n + 1, 0);
   const [focusedPage, setFocusedPage] = useState<number | null>(null);
   const [exporting, setExporting] = useState(false);
   const lastUserScroll = useRef(0);
@@ -100,6 +115,18 @@ export function PagesView({ host, announce, store, preview, exportPdf }: PagesVi
   const geometry = pagesGeometry(listWidth, pageAspect(result?.ctx), count);
   const currentRow = useCurrentRow();
   const currentPage = currentRow !== null && result ? (result.pageOfRow.get(currentRow) ?? null) : null;
+  const range = drawnRange(scrollTop.current, listHeight, geometry.pitch, count);
+  const inView = visibleRange(scrollTop.current, listHeight, geometry.pitch, count);
+  shown.current = { drawn: range, visible: inView, listHeight, pitch: geometry.pitch, count };
+
+  /** Takes the list's scroll position, drawing again when other pages come near or into view. */
+  const followScroll = (top: number) => {
+    scrollTop.current = top;
+    const last = shown.current;
+    if (!last) return;
+    const { listHeight: height, pitch, count: pages } = last;
+    if (!sameRange(last.drawn, drawnRange(top, height, pitch, pages)) || !sameRange(last.visible, visibleRange(top, height, pitch, pages))) redraw(0);
+  };
 
   // The scroll position is read at most once per frame; scrolling, wheel, touch and presses are the user's.
   useEffect(() => {
@@ -110,7 +137,7 @@ export function PagesView({ host, announce, store, preview, exportPdf }: PagesVi
       if (frame) return;
       frame = requestAnimationFrame(() => {
         frame = 0;
-        setScrollTop(element.scrollTop);
+        followScroll(element.scrollTop);
       });
     };
     const onUserInput = () => {
@@ -129,7 +156,7 @@ export function PagesView({ host, announce, store, preview, exportPdf }: PagesVi
     const element = list.current;
     if (!element) return;
     element.scrollTop = top;
-    setScrollTop(element.scrollTop);
+    followScroll(element.scrollTop);
   };
 
   const reveal = (index: number) => {
@@ -231,10 +258,10 @@ export function PagesView({ host, announce, store, preview, exportPdf }: PagesVi
 
   const scope = scopeText(uiState.exportScope.value);
   const countText = formatMessage("pages.count", "{count, plural, one {# page} other {# pages}}", { count });
-  const range = drawnRange(scrollTop, listHeight, geometry.pitch, count);
   const tabStop = focusedPage ?? currentPage ?? 0;
   const slots = [];
-  if (range && result) {
+  // Nothing is drawn before the list has its size: the pages would be painted twice.
+  if (range && result && listWidth > 0) {
     for (let i = range.first; i <= range.last; i++) {
       const current = i === currentPage;
       slots.push(
@@ -261,7 +288,15 @@ export function PagesView({ host, announce, store, preview, exportPdf }: PagesVi
             {i + 1}
           </span>
           <div class="pages-panel__page" style={{ width: `${geometry.pageWidth}px`, height: `${geometry.pageHeight}px` }}>
-            <PagePicture page={pages[i]} index={i} ctx={result.ctx} mode={mode} width={geometry.pageWidth} height={geometry.pageHeight} />
+            <PagePicture
+              page={pages[i]}
+              index={i}
+              ctx={result.ctx}
+              mode={mode}
+              width={geometry.pageWidth}
+              height={geometry.pageHeight}
+              eager={inView !== null && i >= inView.first && i <= inView.last}
+            />
           </div>
         </div>,
       );

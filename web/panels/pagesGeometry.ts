@@ -42,12 +42,30 @@ export function pageTop(index: number, pitch: number): number {
   return PAGES_PADDING + index * pitch;
 }
 
-/** First and last page to draw for a scroll position, or null without pages. */
-export function drawnRange(scrollTop: number, listHeight: number, pitch: number, pageCount: number): { first: number; last: number } | null {
+export interface PageRange {
+  first: number;
+  last: number;
+}
+
+function pagesAround(scrollTop: number, listHeight: number, pitch: number, pageCount: number, overscan: number): PageRange | null {
   if (pageCount === 0) return null;
-  const first = Math.max(0, Math.floor((scrollTop - PAGES_PADDING) / pitch) - PAGES_OVERSCAN);
-  const last = Math.min(pageCount - 1, Math.ceil((scrollTop + listHeight - PAGES_PADDING) / pitch) + PAGES_OVERSCAN);
+  const first = Math.max(0, Math.floor((scrollTop - PAGES_PADDING) / pitch) - overscan);
+  const last = Math.min(pageCount - 1, Math.ceil((scrollTop + listHeight - PAGES_PADDING) / pitch) + overscan);
   return { first: Math.min(first, last), last };
+}
+
+/** First and last page to draw for a scroll position, or null without pages. */
+export function drawnRange(scrollTop: number, listHeight: number, pitch: number, pageCount: number): PageRange | null {
+  return pagesAround(scrollTop, listHeight, pitch, pageCount, PAGES_OVERSCAN);
+}
+
+/** The pages drawn that reach into the view (without the overscan), or null without pages. */
+export function visibleRange(scrollTop: number, listHeight: number, pitch: number, pageCount: number): PageRange | null {
+  return pagesAround(scrollTop, listHeight, pitch, pageCount, 0);
+}
+
+export function sameRange(a: PageRange | null, b: PageRange | null): boolean {
+  return a === b || (a !== null && b !== null && a.first === b.first && a.last === b.last);
 }
 
 /** The scroll position that centres a page, or null when the page is wholly visible already. */
