@@ -350,7 +350,9 @@ export function RowGrid() {
   }, [rows.length, rows[0]?.id, showBraille, result]);
   useEffect(() => {
     let frame = 0;
-    const onMove = () => {
+    const onMove = (e: Event) => {
+      // A scroller beside the grid (a panel's list) moves no row.
+      if (e.target instanceof Node && table.current && !e.target.contains(table.current)) return;
       noteScroll();
       if (frame) return;
       frame = requestAnimationFrame(() => {
