@@ -2,7 +2,7 @@
 // cut into its regions and goes straight back; each region is then encoded as
 // the pipeline does, by whichever worker is free.
 import type { TaskRect } from "./geometry";
-import { cropCanvas, encodeBitmap, type EncodedImage } from "./images";
+import { cropCanvas, encodeBitmap, encodeCanvas, type EncodedImage } from "./images";
 
 export type EncodeRequest =
   | { id: number; kind: "crop"; page: ImageBitmap; rects: TaskRect[] }
@@ -35,9 +35,19 @@ function crop(id: number, page: ImageBitmap, rects: TaskRect[]) {
   scope.postMessage({ id, kind: "crop", page, crops }, [page, ...crops]);
 }
 
+/** A canvas showing the bitmap itself, without drawing a copy of it. */
+function canvasOf(bitmap: ImageBitmap): OffscreenCanvas | null {
+  const canvas = new OffscreenCanvas(bitmap.width, bitmap.height);
+  const renderer = canvas.getContext("bitmaprenderer") as ImageBitmapRenderingContext | null;
+  if (!renderer) return null;
+  renderer.transferFromImageBitmap(bitmap);
+  return canvas;
+}
+
 async function encode(id: number, bitmap: ImageBitmap) {
   try {
-    const encoded = await encodeBitmap(bitmap);
+    const canvas = canvasOf(bitmap);
+    const encoded = canvas ? await encodeCanvas(canvas) : await encodeBitmap(bitmap);
     scope.postMessage({ id, kind: "encode", ...encoded }, [encoded.bytes.buffer]);
   } catch (failure) {
     scope.postMessage({ id, kind: "encode", error: messageOf(failure) });
