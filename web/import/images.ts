@@ -59,15 +59,15 @@ export function releaseBitmap(bitmap: ImageBitmap): void {
   }
 }
 
-export function releaseImage(image: DecodedImage): void {
-  released.add(image);
-  releaseBitmap(image.bitmap);
-}
-
 // A bitmap lent to a worker (handed over without a copy) is not the image's
 // until it is back: drawing it meanwhile would fail.
 const away = new WeakMap<DecodedImage, Promise<void>>();
 const released = new WeakSet<DecodedImage>();
+
+export function releaseImage(image: DecodedImage): void {
+  released.add(image);
+  releaseBitmap(image.bitmap);
+}
 
 /** Settles once the image's bitmap is back from a worker; at once when it is home. */
 export function bitmapHome(image: DecodedImage): Promise<void> {
