@@ -173,12 +173,13 @@ export function boundedSize(width: number, height: number, side: number): { widt
 }
 
 /**
- * A new bitmap of the source, at most MAX_IMAGE_SIDE on the longest side,
- * resampled as a canvas's high-quality drawing does (the same pixels). Made in
- * one step: a canvas drawn and turned into a bitmap would hold its pixels twice,
- * since this web view copies a canvas's pixels into the bitmap it hands over.
+ * A new bitmap of the picture or bitmap, at most MAX_IMAGE_SIDE on the longest
+ * side, resampled as a canvas's high-quality drawing does (the same pixels).
+ * Made in one step: a canvas drawn and turned into a bitmap would hold its
+ * pixels twice, since this web view copies a canvas's pixels into the bitmap
+ * it hands over.
  */
-async function boundedBitmap(source: HTMLImageElement | ImageBitmap | AnyCanvas, width: number, height: number): Promise<DecodedImage> {
+async function boundedBitmap(source: HTMLImageElement | ImageBitmap, width: number, height: number): Promise<DecodedImage> {
   const size = boundedSize(width, height, MAX_IMAGE_SIDE);
   const bitmap = await createImageBitmap(source, { resizeWidth: size.width, resizeHeight: size.height, resizeQuality: "high" });
   return { bitmap, ...size };
@@ -209,7 +210,11 @@ export async function bitmapFromCanvas(canvas: AnyCanvas): Promise<DecodedImage>
   if (Math.max(width, height) <= MAX_IMAGE_SIDE) {
     return { bitmap: await canvasBitmap(canvas), width, height };
   }
-  return boundedBitmap(canvas, width, height);
+  // Drawn scaled: a bitmap made from a canvas would first copy it at full size.
+  const size = boundedSize(width, height, MAX_IMAGE_SIDE);
+  const bounded = createCanvas(size.width, size.height);
+  context2d(bounded).drawImage(canvas, 0, 0, size.width, size.height);
+  return { bitmap: await canvasBitmap(bounded), ...size };
 }
 
 /**
