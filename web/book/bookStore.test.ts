@@ -715,6 +715,36 @@ describe("source images", () => {
     expect(await s.setSourceImage("nope", png(1), info)).toBe("");
   });
 
+  it("adds many documents with images and archetypes as one change, storing each image once", async () => {
+    const storage = new MemoryAutosaveStore();
+    const s = quiet(storage);
+    const revision = s.revision.value;
+    const seen: number[] = [];
+    const stop = s.book.subscribe(() => seen.push(s.revision.peek()));
+    seen.length = 0;
+    const { ids, written } = s.addDocuments([
+      { name: "A", image: { bytes: png(1), info: { ...info, name: "A" } }, archetypeId: "plain-text" },
+      { name: "B", image: { bytes: png(1), info } },
+      { name: "C" },
+    ]);
+    stop();
+    await written;
+    expect(seen).toEqual([revision + 1]);
+    expect(names(s)).toEqual(["Document 1", "A", "B", "C"]);
+    const nodes = ids.map((id) => s.findNodeById(id)!);
+    const asset = assetContentId(png(1));
+    expect(nodes.map((n) => [n.source?.assetId, n.source?.name, n.archetypeId])).toEqual([
+      [asset, "A", "plain-text"],
+      [asset, undefined, undefined],
+      [undefined, undefined, undefined],
+    ]);
+    expect(nodes[0].source).toMatchObject({ mime: "image/png", width: 4, height: 3, rotation: 0 });
+    expect([...s.assets.value.keys()]).toEqual([asset]);
+    expect(await storage.getAsset(asset)).not.toBeNull();
+    expect(s.addDocuments([]).ids).toEqual([]);
+    expect(s.revision.value).toBe(revision + 1);
+  });
+
   it("replacing an image releases the old one; rotation wraps both ways", async () => {
     const s = quiet();
     const a = s.activeDocId.value;

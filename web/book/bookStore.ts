@@ -1,6 +1,6 @@
 // The one open book: active document and its view, assets, undo histories,
 // trailing row, modified state and the debounced autosave.
-import { computed, signal, type ReadonlySignal } from "@preact/signals";
+import { batch, computed, signal, type ReadonlySignal } from "@preact/signals";
 import { defaultDocumentName, formatMessage } from "../i18n";
 import { assetContentId, createAssetUrl, readBlobBytes, revokeAssetUrl } from "./assets";
 import {
@@ -47,6 +47,19 @@ export interface SourceImageInfo {
   width: number;
   height: number;
   name?: string;
+}
+
+/** A document to add with its name, and optionally its source image and archetype. */
+export interface NewDocument {
+  name: string;
+  image?: { bytes: Uint8Array; info: SourceImageInfo };
+  archetypeId?: string;
+}
+
+function sourceImageOf(assetId: string, info: SourceImageInfo): SourceImage {
+  const source: SourceImage = { assetId, mime: info.mime, width: info.width, height: info.height, rotation: 0 };
+  if (info.name) source.name = info.name;
+  return source;
 }
 
 export interface BookMeta {
@@ -761,6 +774,42 @@ export class BookStore {
     return node.id;
   }
 
+  /**
+   * Documents at the end of the top level, each with its source image and
+   * archetype, as `addDocument`, `setSourceImage` and `setArchetype` make them,
+   * put in place as one change: views redraw and the autosave is scheduled once
+   * for the lot. `written` settles when their images are stored.
+   */
+  addDocuments(items: readonly NewDocument[]): { ids: string[]; written: Promise<void> } {
+    const documents = this.book.peek().documents;
+    const assets = new Map(this.assets.peek());
+    const writes: Promise<void>[] = [];
+    const ids = items.map(({ name, image, archetypeId }) => {
+      const node = createDocumentNode(name);
+      if (image) {
+        const id = assetContentId(image.bytes);
+        if (!assets.has(id)) {
+          const blob = new Blob([image.bytes as Uint8Array<ArrayBuffer>], { type: image.info.mime });
+          assets.set(id, { id, mime: image.info.mime, blob, url: createAssetUrl(blob) });
+          writes.push(this.storage.putAsset({ id, mime: image.info.mime, blob }).catch((error) => logWriteFailure("saving an image", error)));
+        }
+        node.source = sourceImageOf(id, image.info);
+      }
+      if (archetypeId) node.archetypeId = archetypeId;
+      documents.push(node);
+      this.dirtyDocs.add(node.id);
+      return node.id;
+    });
+    if (ids.length > 0) {
+      this.treeChanged();
+      batch(() => {
+        if (assets.size !== this.assets.peek().size) this.assets.value = assets;
+        this.touchBook();
+      });
+    }
+    return { ids, written: Promise.all(writes).then(() => {}) };
+  }
+
   fillDocument(docId: string, rows: Row[]): void {
     const node = this.findNodeById(docId);
     if (!node) return;
@@ -864,9 +913,7 @@ export class BookStore {
       this.assets.value = map;
       written = this.storage.putAsset({ id, mime: info.mime, blob });
     }
-    const source: SourceImage = { assetId: id, mime: info.mime, width: info.width, height: info.height, rotation: 0 };
-    if (info.name) source.name = info.name;
-    node.source = source;
+    node.source = sourceImageOf(id, info);
     this.releaseOrphanAssets();
     this.touchBook();
     if (written) await written.catch((error) => logWriteFailure("saving an image", error));

@@ -8,5 +8,5 @@ export { rowSelection, RowSelection } from "./selection";
 export { newRowId } from "./ids";
 export { readBookFile, writeBookFile, type BookImage, type BookReadResult } from "./bookFile";
 export { MemoryAutosaveStore, type AutosaveStore, type StoredConversation } from "./autosave";
-export { BookStore, type BookMeta, type BookStoreOptions, type MoveDirection, type SourceImageInfo } from "./bookStore";
+export { BookStore, type BookMeta, type BookStoreOptions, type MoveDirection, type NewDocument, type SourceImageInfo } from "./bookStore";
 export { bookStore, startBookStore } from "./appBookStore";

@@ -5,6 +5,7 @@ import { useEffect, useLayoutEffect, useRef, useState } from "preact/hooks";
 import { formatMessage, formatNumber } from "../i18n";
 import { handlePoints, moveRect, normaliseRect, resizeRect, TASK_HANDLES, type Point, type TaskHandle, type TaskRect } from "./geometry";
 import { fitScale, HANDLE_SIZE, keyEdit, MIN_DRAWN_SIZE, targetAt, wheelStep, zoomInStep, zoomOutStep, type Zoom } from "./pageView";
+import { bitmapHome, isBitmapAway } from "./images";
 import { importSession, type ImportPage } from "./session";
 
 type Gesture =
@@ -45,11 +46,22 @@ export function ImportPageCanvas({ page }: { page: ImportPage }) {
   }, []);
 
   // The page's pixels at full resolution; drawn again when a turn replaces them.
+  // A bitmap lent to a worker (while documents are made) is drawn once it is back.
   useLayoutEffect(() => {
     const element = canvas.current!;
-    element.width = W;
-    element.height = H;
-    element.getContext("2d")?.drawImage(page.image.bitmap, 0, 0);
+    const image = page.image;
+    let current = true;
+    const draw = () => {
+      if (!current) return;
+      element.width = W;
+      element.height = H;
+      element.getContext("2d")?.drawImage(image.bitmap, 0, 0);
+    };
+    if (isBitmapAway(image)) void bitmapHome(image).then(draw);
+    else draw();
+    return () => {
+      current = false;
+    };
   }, [page.image]);
 
   const pointOf = (e: PointerEvent): Point => {

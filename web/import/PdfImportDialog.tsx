@@ -17,6 +17,9 @@ export interface PdfImportDialogProps {
 /** A thumbnail's data URL, or null when the page could not be drawn. */
 type Thumb = string | null;
 
+/** Tiles put in the grid at a time: a long PDF's grid fills in steps, never in one long task. */
+const TILE_STEP = 40;
+
 const Tile = memo(function Tile(props: { page: number; thumb: Thumb | undefined; selected: boolean; toggle(page: number): void }) {
   const { page, thumb, selected } = props;
   return (
@@ -46,6 +49,7 @@ export function PdfImportDialog({ pdf, host, onDone, onCancel }: PdfImportDialog
   const [dpi, setDpi] = useState<number>(PDF_DEFAULT_DPI);
   const [thumbs, setThumbs] = useState<ReadonlyMap<number, Thumb>>(new Map());
   const [importing, setImporting] = useState(false);
+  const [tileCount, setTileCount] = useState(Math.min(TILE_STEP, pdf.pageCount));
 
   useLayoutEffect(() => {
     const element = dialog.current!;
@@ -75,6 +79,12 @@ export function PdfImportDialog({ pdf, host, onDone, onCancel }: PdfImportDialog
       stopped = true;
     };
   }, [pdf]);
+
+  useEffect(() => {
+    if (tileCount >= pdf.pageCount) return;
+    const timer = setTimeout(() => setTileCount((count) => Math.min(count + TILE_STEP, pdf.pageCount)));
+    return () => clearTimeout(timer);
+  }, [tileCount, pdf]);
 
   // Stable, so the tiles that did not change are not drawn again.
   const toggle = useMemo(
@@ -156,7 +166,7 @@ export function PdfImportDialog({ pdf, host, onDone, onCancel }: PdfImportDialog
         </span>
       </div>
       <div class="pdf-dialog__grid" role="group" aria-label={formatMessage("import.pages", "Pages")}>
-        {all.map((page) => (
+        {all.slice(0, tileCount).map((page) => (
           <Tile key={page} page={page} thumb={thumbs.get(page)} selected={selected.has(page)} toggle={toggle} />
         ))}
       </div>

@@ -1,9 +1,10 @@
 // "Create documents": every task becomes a document whose source image is its
 // crop, every page without tasks one document with the whole page.
+import { batch as signalBatch } from "@preact/signals";
 import { bookStore } from "../book";
 import type { Announce } from "../host";
 import { formatMessage } from "../i18n";
-import { encodeCrop, encodeWhole } from "./encodePool";
+import { encodeRegions } from "./encodePool";
 import type { EncodedImage } from "./images";
 import { importSession, type ImportPage } from "./session";
 
@@ -42,25 +43,43 @@ export class CreateDocumentsError extends Error {
   }
 }
 
-/** Items whose images are encoded while earlier ones become documents. */
-const ENCODE_AHEAD = 4;
+/** Items whose images are encoded ahead of the documents, side by side. */
+const ENCODE_AHEAD = 12;
 
 interface Item {
+  page: ImportPage;
   name: string;
-  encode(): Promise<EncodedImage>;
   archetypeId?: string;
   /** The task the item comes from; none for a whole page. */
   taskId?: string;
+  /** The last item of its page. */
+  last: boolean;
+  /** Settles when the item's image is encoded or has failed. */
+  ready?: Promise<void>;
+  image?: EncodedImage;
+  failure?: unknown;
 }
 
 function itemsOf(page: ImportPage): Item[] {
-  if (page.tasks.length === 0) return [{ name: page.name, encode: () => encodeWhole(page.image) }];
-  return page.tasks.map((task) => ({
+  if (page.tasks.length === 0) return [{ page, name: page.name, last: true }];
+  return page.tasks.map((task, i, all) => ({
+    page,
     name: task.name,
-    encode: () => encodeCrop(page.image, task.rect),
     archetypeId: task.archetypeId,
     taskId: task.id,
+    last: i === all.length - 1,
   }));
+}
+
+/** Starts encoding the page's items: its task rectangles, or the whole page. */
+function encodePage(page: ImportPage, items: Item[]): void {
+  const encoded = encodeRegions(page.image, page.tasks.length > 0 ? page.tasks.map((task) => task.rect) : null);
+  items.forEach((item, i) => {
+    item.ready = encoded[i].then(
+      (image) => void (item.image = image),
+      (failure: unknown) => void (item.failure = failure ?? new Error("Could not encode image")),
+    );
+  });
 }
 
 /** Makes the documents at the end of the book and announces them; throws `CreateDocumentsError`. */
@@ -68,42 +87,57 @@ export async function createImportDocuments(announce: Announce): Promise<Created
   const pages = importSession.pages.peek();
   const created: CreatedDocuments = { pages: pages.length, documents: 0, firstDocId: null };
   importSession.setBusy(formatMessage("import.creating", "Creating documents…"));
-  // Images are encoded a few items ahead, side by side; documents are made in order.
-  const items = pages.flatMap((page) => itemsOf(page).map((item, i, all) => ({ page, item, last: i === all.length - 1 })));
-  const encodings = new Map<number, Promise<EncodedImage>>();
-  const encoding = (i: number): Promise<EncodedImage> => {
-    let promise = encodings.get(i);
-    if (!promise) {
-      promise = items[i].item.encode();
-      promise.catch(() => {}); // awaited in its turn; one past a failure never is
-      encodings.set(i, promise);
-    }
-    return promise;
-  };
+  const byPage = pages.map(itemsOf);
+  const items = byPage.flat();
+  const written: Promise<void>[] = [];
+  let started = 0;
+  let firstUnstarted = 0;
   try {
-    for (const [i, { page, item, last }] of items.entries()) {
-      for (let ahead = i + 1; ahead < Math.min(items.length, i + 1 + ENCODE_AHEAD); ahead++) void encoding(ahead);
-      try {
-        // Encoded before the document exists, so a failure leaves no empty document.
-        const image = await encoding(i);
-        encodings.delete(i);
-        const docId = bookStore.addDocument(item.name);
-        await bookStore.setSourceImage(docId, image.bytes, {
-          mime: image.mime,
-          width: image.width,
-          height: image.height,
-          name: item.name,
-        });
-        if (item.archetypeId) bookStore.setArchetype(docId, item.archetypeId);
-        created.documents++;
-        created.firstDocId ??= docId;
-      } catch (failure) {
-        console.error(`import: creating ${item.name}`, failure);
-        throw new CreateDocumentsError({ ...created }, item.name, failure);
+    for (let next = 0; next < items.length; ) {
+      // Whole pages are started, in order, while they lie within reach.
+      while (started < pages.length && firstUnstarted < next + ENCODE_AHEAD) {
+        encodePage(pages[started], byPage[started]);
+        firstUnstarted += byPage[started++].length;
       }
-      if (item.taskId) importSession.removeTask(page.id, item.taskId);
-      if (last) importSession.removePage(page.id);
+      await items[next].ready;
+      // This item and the ready ones after it become documents as one change.
+      let end = next;
+      while (end < items.length && items[end].image) end++;
+      const batch = items.slice(next, end);
+      const failed = end < items.length && end === next ? items[end] : null;
+      if (failed) {
+        console.error(`import: creating ${failed.name}`, failed.failure);
+        throw new CreateDocumentsError({ ...created }, failed.name, failed.failure);
+      }
+      let ids: string[];
+      try {
+        const added = bookStore.addDocuments(
+          batch.map(({ name, archetypeId, image }) => ({
+            name,
+            archetypeId,
+            image: { bytes: image!.bytes, info: { mime: image!.mime, width: image!.width, height: image!.height, name } },
+          })),
+        );
+        ids = added.ids;
+        written.push(added.written);
+      } catch (failure) {
+        console.error(`import: creating ${batch[0].name}`, failure);
+        throw new CreateDocumentsError({ ...created }, batch[0].name, failure);
+      }
+      created.documents += ids.length;
+      created.firstDocId ??= ids[0] ?? null;
+      // The session follows in one change too: the tasks made and the pages done leave it.
+      signalBatch(() => {
+        for (const item of batch) {
+          item.image = undefined;
+          if (item.taskId) importSession.removeTask(item.page.id, item.taskId);
+          if (item.last) importSession.removePage(item.page.id);
+        }
+      });
+      next = end;
     }
+    // Done once the images are stored too.
+    await Promise.all(written);
   } finally {
     importSession.setBusy(null);
     if (created.firstDocId) bookStore.setActiveDocument(created.firstDocId);

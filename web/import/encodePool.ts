@@ -1,82 +1,113 @@
 // Crops and whole pages encoded by a few workers side by side, so creating
-// many documents uses more than one core and never holds up the page. Where
-// workers cannot run, the page encodes them itself.
-import { canvasBitmap, cropCanvas, cropImage, encodeWholeImage, type DecodedImage, type EncodedImage } from "./images";
+// many documents uses more than one core and leaves the page's thread free.
+// A page's bitmap is lent to one worker to be cut (handed over and back without
+// a copy); its regions then go to whichever workers have the least to do.
+// Where workers cannot run, the page does the work itself.
 import type { TaskRect } from "./geometry";
+import { cropImage, encodeBitmap, encodeWholeImage, lendBitmap, type DecodedImage, type EncodedImage } from "./images";
 import type { EncodeReply, EncodeRequest } from "./encodeWorker";
 
-const WORKERS = Math.max(1, Math.min(4, (globalThis.navigator?.hardwareConcurrency ?? 2) - 1));
+const WORKERS = Math.max(1, Math.min(6, (globalThis.navigator?.hardwareConcurrency ?? 2) - 1));
 
-interface Pending {
-  resolve(image: EncodedImage): void;
-  reject(failure: Error): void;
-  /** The same work on the page, should the workers go. */
-  onPage(): Promise<EncodedImage>;
+type Reply = Exclude<EncodeReply, { kind: "ready" }>;
+
+interface Encoder {
+  worker: Worker;
+  /** Jobs sent and not yet answered. */
+  load: number;
+  pending: Map<number, (reply: Reply | Error) => void>;
 }
 
-let pool: { workers: Worker[]; next: number } | null = null;
-let unavailable = typeof Worker === "undefined" || typeof OffscreenCanvas === "undefined";
-const pending = new Map<number, Pending>();
+let pool: Promise<Encoder[]> | null = null;
 let lastId = 0;
 
-function onReply({ data }: MessageEvent<EncodeReply>) {
-  const waiting = pending.get(data.id);
-  if (!waiting) return;
-  pending.delete(data.id);
-  if ("error" in data) waiting.reject(new Error(data.error));
-  else waiting.resolve({ bytes: data.bytes, mime: data.mime, width: data.width, height: data.height });
-}
-
-/** When a worker cannot run (its script did not load), the page does the work from then on. */
-function onError(event: Event) {
-  event.preventDefault?.();
-  unavailable = true;
-  for (const waiting of pending.values()) waiting.onPage().then(waiting.resolve, waiting.reject);
-  pending.clear();
-  for (const worker of pool?.workers ?? []) worker.terminate();
-  pool = null;
-}
-
-function worker(): Worker | null {
-  if (unavailable) return null;
-  if (!pool) {
-    try {
-      const workers = Array.from({ length: WORKERS }, () => {
-        const w = new Worker(new URL("./encodeWorker.ts", import.meta.url), { type: "module" });
-        w.addEventListener("message", onReply);
-        w.addEventListener("error", onError);
-        return w;
+/** Resolves once the worker's script runs; rejects when it cannot start. */
+function startEncoder(): Promise<Encoder> {
+  return new Promise((resolve, reject) => {
+    const worker = new Worker(new URL("./encodeWorker.ts", import.meta.url), { type: "module" });
+    const encoder: Encoder = { worker, load: 0, pending: new Map() };
+    const onReady = ({ data }: MessageEvent<EncodeReply>) => {
+      if (data.kind !== "ready") return;
+      worker.removeEventListener("message", onReady);
+      worker.addEventListener("message", ({ data }: MessageEvent<EncodeReply>) => {
+        if (data.kind === "ready") return;
+        const settle = encoder.pending.get(data.id);
+        encoder.pending.delete(data.id);
+        encoder.load--;
+        settle?.(data);
       });
-      pool = { workers, next: 0 };
-    } catch {
-      unavailable = true;
-      return null;
-    }
-  }
-  const w = pool.workers[pool.next];
-  pool.next = (pool.next + 1) % pool.workers.length;
-  return w;
-}
-
-async function encodeRegion(image: DecodedImage, rect: TaskRect): Promise<EncodedImage> {
-  const target = worker();
-  if (!target) return cropImage(image, rect);
-  // The region goes over as a bitmap of its own, handed on without a copy.
-  const bitmap = await canvasBitmap(cropCanvas(image, rect));
-  const [, , width, height] = rect;
-  const id = ++lastId;
-  return new Promise<EncodedImage>((resolve, reject) => {
-    pending.set(id, { resolve, reject, onPage: () => cropImage(image, rect) });
-    target.postMessage({ id, bitmap, width, height } satisfies EncodeRequest, [bitmap]);
+      resolve(encoder);
+    };
+    worker.addEventListener("message", onReady);
+    worker.addEventListener("error", (event) => {
+      event.preventDefault?.();
+      worker.terminate();
+      reject(new Error(`The image encoder stopped: ${event.message}`));
+      // Its jobs fail; the next ones go to the workers left.
+      for (const settle of encoder.pending.values()) settle(new Error(`The image encoder stopped: ${event.message}`));
+      encoder.pending.clear();
+      void pool?.then((all) => {
+        const at = all.indexOf(encoder);
+        if (at >= 0) all.splice(at, 1);
+      });
+    });
   });
 }
 
-/** The rectangle at full resolution, as `cropImage` makes it. */
-export function encodeCrop(image: DecodedImage, rect: TaskRect): Promise<EncodedImage> {
-  return unavailable ? cropImage(image, rect) : encodeRegion(image, rect);
+/** The encoders, started on first use; none where workers cannot run. */
+function encoders(): Promise<Encoder[]> {
+  pool ??= (async () => {
+    if (typeof Worker === "undefined" || typeof OffscreenCanvas === "undefined") return [];
+    const started = await Promise.allSettled(Array.from({ length: WORKERS }, startEncoder));
+    return started.flatMap((s) => (s.status === "fulfilled" ? [s.value] : []));
+  })();
+  return pool;
 }
 
-/** The whole page, as `encodeWholeImage` makes it. */
-export function encodeWhole(image: DecodedImage): Promise<EncodedImage> {
-  return unavailable ? encodeWholeImage(image) : encodeRegion(image, [0, 0, image.width, image.height]);
+function send(encoder: Encoder, request: EncodeRequest, transfer: Transferable[]): Promise<Reply> {
+  return new Promise((resolve, reject) => {
+    encoder.load++;
+    encoder.pending.set(request.id, (reply) => (reply instanceof Error ? reject(reply) : resolve(reply)));
+    encoder.worker.postMessage(request, transfer);
+  });
+}
+
+const leastBusy = (all: Encoder[]) => all.reduce((a, b) => (b.load < a.load ? b : a));
+
+async function cropOff(all: Encoder[], image: DecodedImage, rects: TaskRect[]): Promise<ImageBitmap[]> {
+  const reply = await lendBitmap(image, async (page) => {
+    const answer = await send(leastBusy(all), { id: ++lastId, kind: "crop", page, rects }, [page]);
+    if (answer.kind !== "crop" || !answer.page) throw new Error("The image encoder lost a page");
+    return { bitmap: answer.page, result: answer };
+  });
+  if ("error" in reply) throw new Error(reply.error);
+  if (!("crops" in reply)) throw new Error("The image encoder lost a page");
+  return reply.crops;
+}
+
+async function encodeOff(bitmap: ImageBitmap): Promise<EncodedImage> {
+  const all = await encoders();
+  // Encoders that stopped since the crop: the page encodes it itself.
+  if (all.length === 0) {
+    try {
+      return await encodeBitmap(bitmap);
+    } finally {
+      bitmap.close();
+    }
+  }
+  const reply = await send(leastBusy(all), { id: ++lastId, kind: "encode", bitmap }, [bitmap]);
+  if ("error" in reply) throw new Error(reply.error);
+  if (reply.kind !== "encode") throw new Error("The image encoder answered out of turn");
+  return { bytes: reply.bytes, mime: reply.mime, width: reply.width, height: reply.height };
+}
+
+/**
+ * The page's regions encoded as `cropImage` makes them, in order: the task
+ * rectangles, or the whole page as `encodeWholeImage` makes it when there are none.
+ */
+export function encodeRegions(image: DecodedImage, rects: readonly TaskRect[] | null): Promise<EncodedImage>[] {
+  const regions: TaskRect[] = rects ? [...rects] : [[0, 0, image.width, image.height]];
+  const onPage = (rect: TaskRect) => (rects ? cropImage(image, rect) : encodeWholeImage(image));
+  const crops = encoders().then((all) => (all.length > 0 ? cropOff(all, image, regions) : null));
+  return regions.map((rect, i) => crops.then((bitmaps) => (bitmaps ? encodeOff(bitmaps[i]) : onPage(rect))));
 }

@@ -59,8 +59,46 @@ export function releaseBitmap(bitmap: ImageBitmap): void {
   }
 }
 
+// A bitmap lent to a worker (handed over without a copy) is not the image's
+// until it is back: drawing it meanwhile would fail.
+const away = new WeakMap<DecodedImage, Promise<void>>();
+const released = new WeakSet<DecodedImage>();
+
 export function releaseImage(image: DecodedImage): void {
+  released.add(image);
   releaseBitmap(image.bitmap);
+}
+
+/** Settles once the image's bitmap is back from a worker; at once when it is home. */
+export function bitmapHome(image: DecodedImage): Promise<void> {
+  return away.get(image) ?? Promise.resolve();
+}
+
+export function isBitmapAway(image: DecodedImage): boolean {
+  return away.has(image);
+}
+
+/**
+ * Lends the image's bitmap to `use`, which hands it to another thread and
+ * answers it back with its result; the image holds it again before `use`'s
+ * result is answered. An image released meanwhile lets the returned bitmap go.
+ */
+export async function lendBitmap<T>(
+  image: DecodedImage,
+  use: (bitmap: ImageBitmap) => Promise<{ bitmap: ImageBitmap; result: T }>,
+): Promise<T> {
+  await bitmapHome(image);
+  let back!: () => void;
+  away.set(image, new Promise<void>((resolve) => (back = resolve)));
+  try {
+    const { bitmap, result } = await use(image.bitmap);
+    if (released.has(image)) releaseBitmap(bitmap);
+    else image.bitmap = bitmap;
+    return result;
+  } finally {
+    away.delete(image);
+    back();
+  }
 }
 
 /** A decoded picture to draw from, with its size; `dispose` lets its pixels go. */
@@ -118,7 +156,10 @@ export async function decodeImage(bytes: Uint8Array, mime: string | null): Promi
   const picture = await loadPicture(bytes, mime);
   try {
     if (picture.width === 0 || picture.height === 0) throw new Error(NOT_READABLE);
-    return await boundedBitmap(picture.source, picture.width, picture.height);
+    // The pixels are decoded here: bytes that turn out broken are unreadable too.
+    return await boundedBitmap(picture.source, picture.width, picture.height).catch(() => {
+      throw new Error(NOT_READABLE);
+    });
   } finally {
     picture.dispose();
   }
@@ -132,15 +173,16 @@ export function boundedSize(width: number, height: number, side: number): { widt
 }
 
 /**
- * A new bitmap of the source, at most MAX_IMAGE_SIDE on the longest side. Drawn
- * scaled into a canvas: in this web view that takes less time and memory than
- * an image bitmap's own resizing.
+ * A new bitmap of the picture or bitmap, at most MAX_IMAGE_SIDE on the longest
+ * side, resampled as a canvas's high-quality drawing does (the same pixels).
+ * Made in one step: a canvas drawn and turned into a bitmap would hold its
+ * pixels twice, since this web view copies a canvas's pixels into the bitmap
+ * it hands over.
  */
-async function boundedBitmap(source: CanvasImageSource, width: number, height: number): Promise<DecodedImage> {
+async function boundedBitmap(source: HTMLImageElement | ImageBitmap, width: number, height: number): Promise<DecodedImage> {
   const size = boundedSize(width, height, MAX_IMAGE_SIDE);
-  const canvas = createCanvas(size.width, size.height);
-  context2d(canvas).drawImage(source, 0, 0, size.width, size.height);
-  return { bitmap: await canvasBitmap(canvas), ...size };
+  const bitmap = await createImageBitmap(source, { resizeWidth: size.width, resizeHeight: size.height, resizeQuality: "high" });
+  return { bitmap, ...size };
 }
 
 /**
@@ -159,7 +201,6 @@ export async function downscaleImage(image: DecodedImage): Promise<DecodedImage>
 }
 
 export async function canvasBitmap(canvas: AnyCanvas): Promise<ImageBitmap> {
-  // An off-screen canvas hands its pixels over without a copy.
   return "transferToImageBitmap" in canvas ? canvas.transferToImageBitmap() : createImageBitmap(canvas);
 }
 
@@ -169,7 +210,11 @@ export async function bitmapFromCanvas(canvas: AnyCanvas): Promise<DecodedImage>
   if (Math.max(width, height) <= MAX_IMAGE_SIDE) {
     return { bitmap: await canvasBitmap(canvas), width, height };
   }
-  return boundedBitmap(canvas, width, height);
+  // Drawn scaled: a bitmap made from a canvas would first copy it at full size.
+  const size = boundedSize(width, height, MAX_IMAGE_SIDE);
+  const bounded = createCanvas(size.width, size.height);
+  context2d(bounded).drawImage(canvas, 0, 0, size.width, size.height);
+  return { bitmap: await canvasBitmap(bounded), ...size };
 }
 
 /**
@@ -177,6 +222,7 @@ export async function bitmapFromCanvas(canvas: AnyCanvas): Promise<DecodedImage>
  * released. When the turn fails the source stays as it was, still usable.
  */
 export async function rotateImageQuarter(image: DecodedImage, degrees: 90 | -90): Promise<DecodedImage> {
+  await bitmapHome(image);
   const canvas = createCanvas(image.height, image.width);
   const context = context2d(canvas);
   context.translate(canvas.width / 2, canvas.height / 2);
@@ -221,8 +267,13 @@ export function cropCanvas(image: DecodedImage, rect: TaskRect): AnyCanvas {
 }
 
 export function encodeWholeImage(image: DecodedImage): Promise<EncodedImage> {
-  const canvas = createCanvas(image.width, image.height);
-  context2d(canvas).drawImage(image.bitmap, 0, 0);
+  return encodeBitmap(image.bitmap);
+}
+
+/** The bitmap as it is, encoded as `encodeCanvas` does. */
+export function encodeBitmap(bitmap: ImageBitmap): Promise<EncodedImage> {
+  const canvas = createCanvas(bitmap.width, bitmap.height);
+  context2d(canvas).drawImage(bitmap, 0, 0);
   return encodeCanvas(canvas);
 }
 
