@@ -539,6 +539,23 @@ describe("cells and dialogs", () => {
     expect(root.querySelector('[data-braille-cell="p"]')!.textContent).toBe("");
   });
 
+  it("marks where a page starts once the preview is built, and keeps the mark through an edit that moves no page", async () => {
+    await load([
+      { id: "a", type: "text", data: "one" },
+      { id: "p", type: "page-break", data: "" },
+      { id: "b", type: "text", data: "two" },
+    ]);
+    const marks = () => [...root.querySelectorAll(".page-break[aria-label]")].map((m) => m.getAttribute("aria-label"));
+    await act(() => new Promise<void>((r) => setTimeout(r, 600)));
+    expect(marks()).toEqual(["Page 2 starts here"]);
+    await type("b", " more");
+    await act(() => new Promise<void>((r) => setTimeout(r, 600)));
+    expect(marks()).toEqual(["Page 2 starts here"]);
+    await act(() => bookStore.loadBook({ ...createBook(), documents: [{ id: "doc-1", name: "D", items: [{ id: "a", type: "text", data: "one" }], children: [] }] }));
+    await act(() => new Promise<void>((r) => setTimeout(r, 600)));
+    expect(marks()).toEqual([]);
+  });
+
   it("marks untranslatable characters in the braille cell", async () => {
     await load([{ id: "r", type: "text", data: "a\u4e00b\u4e8c" }]);
     const cell = root.querySelector('[data-braille-cell="r"]')!;

@@ -333,13 +333,17 @@ const RowBlock = memo(
   (a: RowBlockProps, b: RowBlockProps) => a.start === b.start && a.showBraille === b.showBraille && sameLines(a.lines, b.lines),
 );
 
+// The preview keeps its page-of-row map while no row changes page: a build
+// after an edit then costs the grid nothing.
+const pageOfRow = computed(() => previewService.result.value?.pageOfRow ?? null);
+
 export function RowGrid() {
   const view = bookStore.document.value;
   const rows = view.items;
   const trailing = bookStore.trailingRow.value;
   const showBraille = uiState.showBraille.value;
-  const result = previewService.result.value;
-  const marks = pageStartMarks(rows, result ? result.pageOfRow : null);
+  const pageMap = pageOfRow.value;
+  const marks = pageStartMarks(rows, pageMap);
 
   useEffect(() => previewService.activate(), []);
 
@@ -347,7 +351,7 @@ export function RowGrid() {
   // Measured at once when the rows change, so the first frame already shows the rows in view in full.
   useLayoutEffect(() => {
     if (table.current) measureNearRows(table.current);
-  }, [rows.length, rows[0]?.id, showBraille, result]);
+  }, [rows.length, rows[0]?.id, showBraille, pageMap]);
   useEffect(() => {
     let frame = 0;
     const onMove = (e: Event) => {
