@@ -36,11 +36,15 @@ after(async () => {
   await app?.quit();
 });
 
-test("an SSE stream from a loopback server arrives chunk by chunk", async (t) => {
-  const hasFetch = await app.executeAsync(`const done = arguments[0];
+/** Whether the page's framework offers its fetch (loaded lazily). */
+function hasFetch() {
+  return app.executeAsync(`const done = arguments[0];
     if (!window.__quilletFramework) return done(false);
     window.__quilletFramework().then((fw) => done(typeof fw.fetch === "function"), () => done(false));`);
-  if (!hasFetch) return t.skip("the page does not load the framework's HTTP module yet");
+}
+
+test("an SSE stream from a loopback server arrives chunk by chunk", async (t) => {
+  if (!(await hasFetch())) return t.skip("the page does not load the framework's HTTP module yet");
 
   const url = `http://127.0.0.1:${server.address().port}/events`;
   const head = await app.executeAsync(`const [url, done] = arguments;
@@ -79,10 +83,7 @@ test("an SSE stream from a loopback server arrives chunk by chunk", async (t) =>
 });
 
 test("a response dropped unread closes its connection once collected", async (t) => {
-  const hasFetch = await app.executeAsync(`const done = arguments[0];
-    if (!window.__quilletFramework) return done(false);
-    window.__quilletFramework().then((fw) => done(typeof fw.fetch === "function"), () => done(false));`);
-  if (!hasFetch) return t.skip("the page does not load the framework's HTTP module yet");
+  if (!(await hasFetch())) return t.skip("the page does not load the framework's HTTP module yet");
   const url = `http://127.0.0.1:${server.address().port}/idle`;
   assert.equal(await app.executeAsync(`const [url, done] = arguments;
     window.__quilletFramework().then((fw) => fw.fetch(url)).then((res) => done(res.status), (e) => done(String(e)));`, url), 200);
@@ -98,10 +99,7 @@ test("a response dropped unread closes its connection once collected", async (t)
 });
 
 test("a plain-http address off the loopback is refused by the scope", async (t) => {
-  const hasFetch = await app.executeAsync(`const done = arguments[0];
-    if (!window.__quilletFramework) return done(false);
-    window.__quilletFramework().then((fw) => done(typeof fw.fetch === "function"), () => done(false));`);
-  if (!hasFetch) return t.skip("the page does not load the framework's HTTP module yet");
+  if (!(await hasFetch())) return t.skip("the page does not load the framework's HTTP module yet");
   const message = await app.executeAsync(`const done = arguments[0];
     window.__quilletFramework().then((fw) => fw.fetch("http://example.com/")).then(
       () => done("fetched"), (e) => done(String(e.message ?? e)));`);
