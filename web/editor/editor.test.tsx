@@ -310,6 +310,7 @@ describe("rows away from the view", () => {
   });
 
   it("typing renders the edited row alone", async () => {
+    await settled();
     area(id(3)).focus();
     await key(area(id(3)), "x");
     const before = editorStats.rowRenders;
