@@ -87,7 +87,7 @@ function ExportGroup({ host, announce }: TabProps) {
   const [, setPickerRuns] = useState(0);
   const t = (id: string, text: string) => formatMessage(id, text);
   const pick = () => void selectDocumentsForExport(announce).finally(() => setPickerRuns((n) => n + 1));
-  const run = (spec: ExportSpec) => void runExport(host, announce, spec, currentExportRequest());
+  const run = (format: ExportSpec) => void runExport(host, announce, format, currentExportRequest());
   const selectionLabel =
     scope.kind === "selection" && scope.ids.length > 0
       ? formatMessage("scope.selectionCount", "Selected documents ({count})…", { count: scope.ids.length })
