@@ -5,11 +5,11 @@
 // while, as a worker that has written a big book holds much memory. Elsewhere
 // (tests, a page without workers) the PDF is written in place.
 import type { DocumentView } from "../book";
-import { ModuleRegistry, translatorRegistry } from "../braille";
 import type { ExportContext } from "./context";
-import { EmbossBundleExporter, type GcodeOptions } from "./gcode";
-import { PdfExporter, type FontLoader } from "./pdfExport";
-import type { PdfWorkerFormat, PdfWorkerReply, PdfWorkerRequest } from "./pdfWorkerProtocol";
+import { writeEmbossBundle, type GcodeOptions } from "./gcodeWrite";
+import { braillePdfJob } from "./pdfExport";
+import { PAGES_PER_MESSAGE, toWire, type PdfHeader, type PdfWorkerFormat, type PdfWorkerReply, type PdfWorkerRequest, type WirePage } from "./pdfWorkerProtocol";
+import { writeBraillePdf, type FontLoader, type PageSource } from "./pdfWrite";
 
 /** How long the worker stays without an export before it is let go. */
 export const PDF_WORKER_IDLE_MS = 60_000;
@@ -17,20 +17,20 @@ export const PDF_WORKER_IDLE_MS = 60_000;
 /** The worker did not start; the PDF is then written in place. */
 class WorkerUnavailable extends Error {}
 
-// The worker registers the standard modules and translators itself, so it can
-// stand in only for a context made of those.
-function standardContext(ctx: ExportContext): boolean {
-  const { translator } = ctx;
-  return ctx.modules === ModuleRegistry && translatorRegistry.has(translator.id) && translatorRegistry.get(translator.id) === translator;
-}
-
 export function braillePdf(view: DocumentView, ctx: ExportContext, loadFont: FontLoader): Promise<Uint8Array> {
-  return inWorkerOrInPlace({ kind: "pdf" }, view, ctx, loadFont, () => PdfExporter.export(view, ctx, loadFont));
+  return inWorkerOrInPlace({ kind: "pdf" }, view, ctx, loadFont, (job) => writeBraillePdf(job.header, job.pages, loadFont));
 }
 
 /** The emboss bundle: its PDF, its G-code and the zipping are all the worker's. */
 export function embossBundle(view: DocumentView, ctx: ExportContext, options: Required<Pick<GcodeOptions, "flipX">>, loadFont: FontLoader): Promise<Uint8Array> {
-  return inWorkerOrInPlace({ kind: "bundle", flipX: options.flipX }, view, ctx, loadFont, () => EmbossBundleExporter.export(view, ctx, options, loadFont));
+  return inWorkerOrInPlace({ kind: "bundle", flipX: options.flipX }, view, ctx, loadFont, (job) => writeEmbossBundle(job.header, job.pages, options, loadFont));
+}
+
+interface LaidOut {
+  header: PdfHeader;
+  pages: PageSource;
+  /** The pages of one message to the worker. */
+  wire(from: number): WirePage[];
 }
 
 async function inWorkerOrInPlace(
@@ -38,21 +38,29 @@ async function inWorkerOrInPlace(
   view: DocumentView,
   ctx: ExportContext,
   loadFont: FontLoader,
-  inPlace: () => Promise<Uint8Array>,
+  inPlace: (job: LaidOut) => Promise<Uint8Array>,
 ): Promise<Uint8Array> {
-  if (typeof Worker !== "function" || !standardContext(ctx)) return inPlace();
+  // Laid out here, where the preview keeps the layout of unchanged rows.
+  const { header, pagesFrom } = braillePdfJob(view, ctx);
+  const job: LaidOut = {
+    header,
+    pages: (from) => pagesFrom(from, PAGES_PER_MESSAGE),
+    wire: (from) => pagesFrom(from, PAGES_PER_MESSAGE).map(toWire),
+  };
+  if (typeof Worker !== "function") return inPlace(job);
   try {
-    return await pdfWorker.export(format, view, ctx, loadFont);
+    return await pdfWorker.export(format, job, loadFont);
   } catch (error) {
     if (!(error instanceof WorkerUnavailable)) throw error;
     console.warn("PDF worker unavailable, writing on the page:", error.message);
-    return inPlace();
+    return inPlace(job);
   }
 }
 
 interface Job {
   resolve(bytes: Uint8Array): void;
   reject(error: Error): void;
+  wire(from: number): WirePage[];
 }
 
 /** The one PDF worker and the exports it has in hand. */
@@ -65,16 +73,16 @@ class PdfWorkerClient {
   // Fonts are the same files whoever asks; the latest export's loader answers.
   private loadFont: FontLoader | null = null;
 
-  export(format: PdfWorkerFormat, view: DocumentView, ctx: ExportContext, loadFont: FontLoader): Promise<Uint8Array> {
+  export(format: PdfWorkerFormat, job: LaidOut, loadFont: FontLoader): Promise<Uint8Array> {
     this.loadFont = loadFont;
     if (this.idleTimer !== null) clearTimeout(this.idleTimer);
     this.idleTimer = null;
     const worker = this.worker ?? this.start();
     const id = this.nextId++;
     return new Promise((resolve, reject) => {
-      this.jobs.set(id, { resolve, reject });
+      this.jobs.set(id, { resolve, reject, wire: job.wire });
       // Messages wait for the worker's script, so the request goes at once.
-      this.post(worker, { kind: "export", id, format, view, translatorId: ctx.translator.id, time: ctx.clock().getTime() });
+      this.post(worker, { kind: "export", id, format, header: job.header });
     });
   }
 
@@ -116,6 +124,19 @@ class PdfWorkerClient {
           (bytes) => this.post(worker, { kind: "font", path: reply.path, bytes }),
           (error: unknown) => this.post(worker, { kind: "font", path: reply.path, bytes: null, error: String(error) }),
         );
+        return;
+      }
+      case "pages": {
+        const job = this.jobs.get(reply.id);
+        if (!job) return;
+        let pages: WirePage[] | null = null;
+        try {
+          pages = job.wire(reply.from);
+        } catch (error) {
+          this.jobs.delete(reply.id);
+          job.reject(error instanceof Error ? error : new Error(String(error)));
+        }
+        this.post(worker, { kind: "pages", id: reply.id, from: reply.from, pages });
         return;
       }
       case "done":
