@@ -2,8 +2,10 @@
 import { afterEach, beforeAll, beforeEach, describe, expect, it, vi } from "vitest";
 import { registerModules, registerTranslators, translatorRegistry } from "../braille";
 import { exportContext } from "./context";
+import { EmbossBundleExporter } from "./gcode";
+import { PdfExporter } from "./pdfExport";
 import { PDF_WORKER_IDLE_MS, braillePdf, embossBundle, pdfWorkerRunning } from "./pdfInWorker";
-import type { PdfWorkerReply, PdfWorkerRequest } from "./pdfWorkerProtocol";
+import type { PdfWorkerReply, PdfWorkerRequest, WirePage } from "./pdfWorkerProtocol";
 import { row, view } from "./testFixtures";
 import { nodeFontLoader } from "./testTools";
 
@@ -58,9 +60,9 @@ afterEach(() => {
 });
 
 describe("the PDF worker", () => {
-  const doc = view([row("raw", "⠁⠃")]);
+  const doc = view([row("raw", "⠁⠃"), row("source-note", "ab"), row("page-break", ""), row("raw", "⠉")]);
 
-  it("serves export after export, the PDF and the bundle alike, and answers its font requests", async () => {
+  it("serves export after export, the PDF and the bundle alike, with the pages it asks for and the fonts", async () => {
     vi.stubGlobal("Worker", FakeWorker);
     const loadFont = vi.fn(async (path: string) => bytes(path.length));
     const first = braillePdf(doc, ctx, loadFont);
@@ -72,16 +74,26 @@ describe("the PDF worker", () => {
 
     const second = embossBundle(doc, ctx, { flipX: false }, loadFont);
     const [a, b] = worker.exports();
-    expect(a).toMatchObject({ format: { kind: "pdf" }, translatorId: "cs", time: Date.UTC(2024, 0, 2) });
+    expect(a).toMatchObject({ format: { kind: "pdf" }, header: { title: "Test", time: Date.UTC(2024, 0, 2), pageCount: 2, landscape: true } });
+    expect(new Map(a!.header.hints).get("⠁")).toBe("a");
     expect(b).toMatchObject({ format: { kind: "bundle", flipX: false } });
+    // The book's rows never travel: the worker is handed laid-out pages, the footer made.
+    expect(JSON.stringify(a)).not.toContain("source-note");
+    worker.reply({ kind: "pages", id: a!.id, from: 1 });
+    expect(worker.sent.at(-1)).toEqual({ kind: "pages", id: a!.id, from: 1, pages: [{ blocks: [{ itemType: "raw", lines: ["⠉"] }] }] });
+    worker.reply({ kind: "pages", id: a!.id, from: 0 });
+    const [page] = (worker.sent.at(-1) as { pages: WirePage[] }).pages;
+    expect(page!.blocks).toEqual([{ itemType: "raw", lines: ["⠁⠃"] }]);
+    expect(page!.footer).toMatch(/^⠁⠃⠀+⠼⠁$/);
+
     // Answers come by number, in whatever order.
-    worker.reply({ kind: "done", id: (b as { id: number }).id, bytes: bytes(2) });
-    worker.reply({ kind: "done", id: (a as { id: number }).id, bytes: bytes(1) });
+    worker.reply({ kind: "done", id: b!.id, bytes: bytes(2) });
+    worker.reply({ kind: "done", id: a!.id, bytes: bytes(1) });
     expect(await first).toEqual(bytes(1));
     expect(await second).toEqual(bytes(2));
 
     const third = braillePdf(doc, ctx, loadFont);
-    worker.reply({ kind: "done", id: (worker.exports()[2] as { id: number }).id, bytes: bytes(3) });
+    worker.reply({ kind: "done", id: worker.exports()[2]!.id, bytes: bytes(3) });
     expect(await third).toEqual(bytes(3));
     expect(FakeWorker.made).toHaveLength(1);
     expect(worker.terminated).toBe(false);
@@ -92,7 +104,7 @@ describe("the PDF worker", () => {
     const first = braillePdf(doc, ctx, nodeFontLoader);
     const worker = FakeWorker.made[0]!;
     worker.reply({ kind: "ready" });
-    worker.reply({ kind: "done", id: (worker.exports()[0] as { id: number }).id, bytes: bytes(1) });
+    worker.reply({ kind: "done", id: worker.exports()[0]!.id, bytes: bytes(1) });
     await first;
     vi.advanceTimersByTime(PDF_WORKER_IDLE_MS - 1);
     expect(worker.terminated).toBe(false);
@@ -102,7 +114,7 @@ describe("the PDF worker", () => {
 
     const next = braillePdf(doc, ctx, nodeFontLoader);
     const another = FakeWorker.made[1]!;
-    another.reply({ kind: "done", id: (another.exports()[0] as { id: number }).id, bytes: bytes(2) });
+    another.reply({ kind: "done", id: another.exports()[0]!.id, bytes: bytes(2) });
     expect(await next).toEqual(bytes(2));
   });
 
@@ -112,7 +124,7 @@ describe("the PDF worker", () => {
     const b = braillePdf(doc, ctx, nodeFontLoader);
     const worker = FakeWorker.made[0]!;
     worker.reply({ kind: "ready" });
-    worker.reply({ kind: "failed", id: (worker.exports()[0] as { id: number }).id, message: "no room" });
+    worker.reply({ kind: "failed", id: worker.exports()[0]!.id, message: "no room" });
     await expect(a).rejects.toThrow("no room");
     worker.fail("out of memory");
     await expect(b).rejects.toThrow("out of memory");
@@ -120,7 +132,7 @@ describe("the PDF worker", () => {
 
     const c = braillePdf(doc, ctx, nodeFontLoader);
     expect(FakeWorker.made).toHaveLength(2);
-    FakeWorker.made[1]!.reply({ kind: "done", id: (FakeWorker.made[1]!.exports()[0] as { id: number }).id, bytes: bytes(7) });
+    FakeWorker.made[1]!.reply({ kind: "done", id: FakeWorker.made[1]!.exports()[0]!.id, bytes: bytes(7) });
     expect(await c).toEqual(bytes(7));
   });
 
@@ -133,5 +145,59 @@ describe("the PDF worker", () => {
     const written = await pdf;
     expect(new TextDecoder().decode(written.subarray(0, 5))).toBe("%PDF-");
     expect(warn).toHaveBeenCalledWith("PDF worker unavailable, writing on the page:", "the worker did not start");
+  });
+});
+
+// The real worker script, run on this thread behind a stand-in for the worker
+// boundary that copies every message as the boundary does.
+const workerScope = vi.hoisted(() => {
+  const listeners: ((event: { data: unknown }) => void)[] = [];
+  return {
+    listeners,
+    page: null as null | { onmessage: ((event: { data: unknown }) => void) | null },
+    addEventListener(_type: string, listener: (event: { data: unknown }) => void) {
+      listeners.push(listener);
+    },
+    postMessage(message: unknown) {
+      const data = structuredClone(message);
+      setImmediate(() => workerScope.page?.onmessage?.({ data }));
+    },
+  };
+});
+
+class LoopbackWorker {
+  onmessage: ((event: { data: unknown }) => void) | null = null;
+  onerror: unknown = null;
+  // As in a real worker, messages wait for the script.
+  private readonly loaded = import("./pdfWorker");
+  constructor() {
+    workerScope.page = this;
+  }
+  postMessage(message: unknown) {
+    const data = structuredClone(message);
+    void this.loaded.then(() => setImmediate(() => workerScope.listeners.forEach((l) => l({ data }))));
+  }
+  terminate() {
+    workerScope.page = null;
+  }
+}
+
+describe("the PDF worker's script", () => {
+  it("writes the same PDF and bundle as the page would, for a book of many runs of pages", async () => {
+    vi.useRealTimers();
+    vi.stubGlobal("self", workerScope);
+    vi.stubGlobal("Worker", LoopbackWorker);
+    const rows = Array.from({ length: 40 }, (_, i) => [row("heading2", "⠓⠁"), row("raw", "⠼⠁⠃⠀⠉⠙"), row("source-note", `s ${i}`), row("page-break", "")]).flat();
+    const book = view(rows, { name: "Sbírka" });
+    const loadFont = (path: string) => nodeFontLoader(path);
+    const local = await PdfExporter.export(book, ctx, loadFont);
+    const localBundle = await EmbossBundleExporter.export(book, ctx, { flipX: true }, loadFont);
+    expect(await braillePdf(book, ctx, loadFont)).toEqual(local);
+    expect(await embossBundle(book, ctx, { flipX: true }, loadFont)).toEqual(localBundle);
+    expect(local.length).toBeGreaterThan(1000);
+    vi.useFakeTimers();
+    // The idle timer was set with real timers: let the worker go by hand.
+    workerScope.page?.onmessage?.({ data: { kind: "failed", id: -1, message: "" } });
+    vi.advanceTimersByTime(PDF_WORKER_IDLE_MS);
   });
 });
