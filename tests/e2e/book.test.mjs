@@ -118,7 +118,7 @@ describe("Book tab", () => {
     // The worker started once and served both.
     const seen = await app.execute("return window.__workers");
     assert.match(seen[0], /^pdfWorker.*\.js$/);
-    assert.deepEqual(seen.slice(1).filter((k) => k !== "font"), ["ready", "done", "done"]);
+    assert.deepEqual(seen.slice(1).filter((k) => k !== "font" && k !== "pages"), ["ready", "done", "done"]);
   });
 
   it("embosses through the print tool: the dialog's values reach lp with exactly the BRF bytes", async () => {

@@ -1,9 +1,11 @@
 // The braille PDF and the emboss bundle (which holds that PDF), written in a
-// worker when the page can start one, so the window keeps answering while a big book is written. One worker
-// serves export after export: starting one costs its script, its compiled code
-// and its fonts again. It is let go once no export has asked for it for a
-// while, as a worker that has written a big book holds much memory. Elsewhere
-// (tests, a page without workers) the PDF is written in place.
+// worker when the page can start one, so the window keeps answering while a
+// big book is written. The page lays the book out (the preview keeps that
+// warm) and hands the worker its pages as it asks for them. One worker serves
+// exports that follow closely: starting one costs its script, its compiled
+// code and its fonts again. It is let go soon after, as a worker that has
+// written a big book holds a hundred megabytes and more until it ends.
+// Elsewhere (tests, a page without workers) the PDF is written in place.
 import type { DocumentView } from "../book";
 import type { ExportContext } from "./context";
 import { writeEmbossBundle, type GcodeOptions } from "./gcodeWrite";
@@ -11,8 +13,8 @@ import { braillePdfJob } from "./pdfExport";
 import { PAGES_PER_MESSAGE, toWire, type PdfHeader, type PdfWorkerFormat, type PdfWorkerReply, type PdfWorkerRequest, type WirePage } from "./pdfWorkerProtocol";
 import { writeBraillePdf, type FontLoader, type PageSource } from "./pdfWrite";
 
-/** How long the worker stays without an export before it is let go. */
-export const PDF_WORKER_IDLE_MS = 60_000;
+/** How long the worker stays without an export before it is let go: long enough for the PDF and then the bundle. */
+export const PDF_WORKER_IDLE_MS = 10_000;
 
 /** The worker did not start; the PDF is then written in place. */
 class WorkerUnavailable extends Error {}
