@@ -48,6 +48,27 @@ export function dotNumbers(mask: number): number[] {
 
 const BLANK = "\u2800";
 
+// One string per braille cell, shared by every line: most of a book's lines
+// are cells, and a fresh string per cell was most of a cold build's garbage.
+const CELLS = Array.from({ length: 256 }, (_, i) => String.fromCharCode(0x2800 + i));
+
+/** Puts the code points of a text into `out`, cells as the shared strings; returns their count. */
+export function cellsInto(out: string[], text: string): number {
+  let n = 0;
+  for (let i = 0; i < text.length; i++) {
+    const c = text.charCodeAt(i);
+    if (c >= 0x2800 && c <= 0x28ff) out[n++] = CELLS[c - 0x2800];
+    else if (c >= 0xd800 && c <= 0xdbff && i + 1 < text.length) {
+      const d = text.charCodeAt(i + 1);
+      if (d >= 0xdc00 && d <= 0xdfff) {
+        out[n++] = text.slice(i, i + 2);
+        i++;
+      } else out[n++] = text[i];
+    } else out[n++] = text[i];
+  }
+  return n;
+}
+
 /** The dot pattern of a braille cell (bits of dots 1-8), or -1 for any other character. */
 export function cellPattern(ch: string): number {
   const code = ch.charCodeAt(0);

@@ -4,6 +4,7 @@
 // build, so that after an edit it places again only the rows the edit moves.
 import type { DocumentView, Row } from "../book";
 import { BLANK_CELL, type Translator } from "../braille";
+import { cellsInto } from "./cellDrawing";
 import { layoutGrid, type BrailleLine, type BraillePage, type PageBlock, type PaginationResult } from "./layout";
 import { rowModules, type ModuleSource } from "./registries";
 import { finishPages, flowPages, lastPageBefore, type FlowPage, type RowLines } from "./pageFlow";
@@ -32,29 +33,8 @@ interface Memo {
   pages: BraillePage[];
 }
 
-// One string per braille cell, shared by every line: most of a book's lines
-// are cells, and a fresh string per cell was most of a cold build's garbage.
-const CELLS = Array.from({ length: 256 }, (_, i) => String.fromCharCode(0x2800 + i));
-
 // Scratch for the cells of one piece: wrapping copies what it keeps.
 const scratch: string[] = [];
-
-/** Puts the code points of a piece of braille into `scratch`, cells as the shared strings; returns their count. */
-function cellsOf(piece: string): number {
-  let n = 0;
-  for (let i = 0; i < piece.length; i++) {
-    const c = piece.charCodeAt(i);
-    if (c >= 0x2800 && c <= 0x28ff) scratch[n++] = CELLS[c - 0x2800];
-    else if (c >= 0xd800 && c <= 0xdbff && i + 1 < piece.length) {
-      const d = piece.charCodeAt(i + 1);
-      if (d >= 0xdc00 && d <= 0xdfff) {
-        scratch[n++] = piece.slice(i, i + 2);
-        i++;
-      } else scratch[n++] = piece[i];
-    } else scratch[n++] = piece[i];
-  }
-  return n;
-}
 
 /** The lines of one row, reusing equal line objects of its previous lines. */
 export function rowLines(
@@ -69,7 +49,7 @@ export function rowLines(
   if (braille === "") return [];
   const lines: BrailleLine[] = [];
   for (const piece of braille.split("\n")) {
-    for (const chars of wrapCells(scratch, charsPerLine, cellsOf(piece))) {
+    for (const chars of wrapCells(scratch, charsPerLine, cellsInto(scratch, piece))) {
       const prev = previous?.[lines.length];
       lines.push(prev && sameChars(prev.chars, chars) ? prev : { chars });
     }

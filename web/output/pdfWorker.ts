@@ -39,18 +39,24 @@ function askPages(id: number, from: number): Promise<WirePage[] | null> {
   });
 }
 
+/** Runs asked for ahead of the one being drawn: the page's thread may be slow to answer on a busy machine. */
+const RUNS_AHEAD = 3;
+
 /**
- * The export's pages from the page, the next run asked for while this one is
- * drawn, so the page's answer and the drawing overlap; at most two runs are
- * held at a time.
+ * The export's pages from the page, the next runs asked for while this one
+ * is drawn, so the page's answers and the drawing overlap; a few runs are
+ * held at a time, never the book.
  */
 function pagesOf(id: number, header: PdfHeader): PageSource {
-  let next: { from: number; run: Promise<WirePage[] | null> } | null = null;
+  const asked = new Map<number, Promise<WirePage[] | null>>();
+  const ask = (from: number) => {
+    if (from < header.pageCount && !asked.has(from)) asked.set(from, askPages(id, from));
+  };
   return async (from) => {
-    const run = next?.from === from ? next.run : askPages(id, from);
-    const after = from + PAGES_PER_MESSAGE;
-    next = after < header.pageCount ? { from: after, run: askPages(id, after) } : null;
-    const pages = await run;
+    ask(from);
+    for (let k = 1; k <= RUNS_AHEAD; k++) ask(from + k * PAGES_PER_MESSAGE);
+    const pages = await asked.get(from)!;
+    asked.delete(from);
     if (pages === null) throw new Error("the pages did not come");
     return pages.map(fromWire) satisfies PageToDraw[];
   };

@@ -3,7 +3,7 @@
 // page lays the book out and hands the worker its pages a few at a time, as
 // the worker asks for them: the worker never holds the book, its rows or a
 // translator.
-import type { CellPage, PageGeometry } from "./cellDrawing";
+import { cellsInto, type CellPage, type PageGeometry } from "./cellDrawing";
 
 /** What the worker writes: the braille PDF, or the emboss bundle (the PDF, the G-code, zipped). */
 export type PdfWorkerFormat = { kind: "pdf" } | { kind: "bundle"; flipX: boolean };
@@ -43,8 +43,15 @@ export function toWire({ page, footer }: PageToDraw): WirePage {
 }
 
 export function fromWire(wire: WirePage): PageToDraw {
-  const page = { blocks: wire.blocks.map((b) => ({ itemType: b.itemType, lines: b.lines.map((l) => ({ chars: Array.from(l) })) })) };
-  return wire.footer === undefined ? { page } : { page, footer: Array.from(wire.footer) };
+  const page = { blocks: wire.blocks.map((b) => ({ itemType: b.itemType, lines: b.lines.map((l) => ({ chars: cells(l) })) })) };
+  return wire.footer === undefined ? { page } : { page, footer: cells(wire.footer) };
+}
+
+/** A text's cells as the shared cell strings: a big book's pages hold hundreds of thousands. */
+function cells(text: string): string[] {
+  const out: string[] = [];
+  cellsInto(out, text);
+  return out;
 }
 
 /** Page to worker. */
