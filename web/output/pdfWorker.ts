@@ -101,5 +101,5 @@ scope.addEventListener("message", (event) => {
 });
 
 scope.postMessage({ kind: "ready" });
-// The fonts travel while the PDF layer loads; a failed one is the layer's to report.
-for (const path of Object.values(PDF_FONT_FILES)) loadFont(path).catch(() => {});
+// The fonts of the hint letters travel while the PDF layer loads; a failed one is the layer's to report.
+for (const path of [PDF_FONT_FILES.regular, PDF_FONT_FILES.bold]) loadFont(path).catch(() => {});
