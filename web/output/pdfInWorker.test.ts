@@ -4,7 +4,7 @@ import { registerModules, registerTranslators, translatorRegistry } from "../bra
 import { exportContext } from "./context";
 import { EmbossBundleExporter } from "./gcode";
 import { PdfExporter } from "./pdfExport";
-import { PDF_WORKER_IDLE_MS, braillePdf, embossBundle, pdfWorkerRunning } from "./pdfInWorker";
+import { braillePdf, embossBundle, pdfWorkerRunning } from "./pdfInWorker";
 import type { PdfWorkerReply, PdfWorkerRequest, WirePage } from "./pdfWorkerProtocol";
 import { row, view } from "./testFixtures";
 import { nodeFontLoader } from "./testTools";
@@ -50,8 +50,7 @@ beforeEach(() => {
 });
 
 afterEach(() => {
-  // Let the kept worker go, so each test starts without one.
-  if (vi.isFakeTimers()) vi.advanceTimersByTime(PDF_WORKER_IDLE_MS);
+  // Every test's exports are done, so no worker is left.
   expect(pdfWorkerRunning()).toBe(false);
   vi.useRealTimers();
   vi.unstubAllGlobals();
@@ -62,7 +61,7 @@ afterEach(() => {
 describe("the PDF worker", () => {
   const doc = view([row("raw", "⠁⠃"), row("source-note", "ab"), row("page-break", ""), row("raw", "⠉")]);
 
-  it("serves export after export, the PDF and the bundle alike, with the pages it asks for and the fonts", async () => {
+  it("serves the exports in hand, the PDF and the bundle alike, with the pages it asks for and the fonts, and is let go once they are done", async () => {
     vi.stubGlobal("Worker", FakeWorker);
     const loadFont = vi.fn(async (path: string) => bytes(path.length));
     const first = braillePdf(doc, ctx, loadFont);
@@ -86,36 +85,25 @@ describe("the PDF worker", () => {
     expect(page!.blocks).toEqual([{ itemType: "raw", lines: ["⠁⠃"] }]);
     expect(page!.footer).toMatch(/^⠁⠃⠀+⠼⠁$/);
 
-    // Answers come by number, in whatever order.
+    // Answers come by number, in whatever order; the worker stays while an export is in hand.
     worker.reply({ kind: "done", id: b!.id, bytes: bytes(2) });
+    expect(worker.terminated).toBe(false);
+    // A run asked ahead for an export that has ended gets no pages.
+    worker.reply({ kind: "pages", id: b!.id, from: 16 });
+    expect(worker.sent.at(-1)).toEqual({ kind: "pages", id: b!.id, from: 16, pages: null });
     worker.reply({ kind: "done", id: a!.id, bytes: bytes(1) });
     expect(await first).toEqual(bytes(1));
     expect(await second).toEqual(bytes(2));
-
-    const third = braillePdf(doc, ctx, loadFont);
-    worker.reply({ kind: "done", id: worker.exports()[2]!.id, bytes: bytes(3) });
-    expect(await third).toEqual(bytes(3));
-    expect(FakeWorker.made).toHaveLength(1);
-    expect(worker.terminated).toBe(false);
-  });
-
-  it("is let go once idle, and a later export starts another", async () => {
-    vi.stubGlobal("Worker", FakeWorker);
-    const first = braillePdf(doc, ctx, nodeFontLoader);
-    const worker = FakeWorker.made[0]!;
-    worker.reply({ kind: "ready" });
-    worker.reply({ kind: "done", id: worker.exports()[0]!.id, bytes: bytes(1) });
-    await first;
-    vi.advanceTimersByTime(PDF_WORKER_IDLE_MS - 1);
-    expect(worker.terminated).toBe(false);
-    vi.advanceTimersByTime(1);
     expect(worker.terminated).toBe(true);
     expect(pdfWorkerRunning()).toBe(false);
 
-    const next = braillePdf(doc, ctx, nodeFontLoader);
+    // The next export starts another; a late message of the one let go changes nothing.
+    const third = braillePdf(doc, ctx, loadFont);
     const another = FakeWorker.made[1]!;
-    another.reply({ kind: "done", id: another.exports()[0]!.id, bytes: bytes(2) });
-    expect(await next).toEqual(bytes(2));
+    worker.reply({ kind: "failed", id: a!.id, message: "late" });
+    expect(another.terminated).toBe(false);
+    another.reply({ kind: "done", id: another.exports()[0]!.id, bytes: bytes(3) });
+    expect(await third).toEqual(bytes(3));
   });
 
   it("fails the exports in hand when it breaks, and the next export starts afresh", async () => {
@@ -195,9 +183,5 @@ describe("the PDF worker's script", () => {
     expect(await braillePdf(book, ctx, loadFont)).toEqual(local);
     expect(await embossBundle(book, ctx, { flipX: true }, loadFont)).toEqual(localBundle);
     expect(local.length).toBeGreaterThan(1000);
-    vi.useFakeTimers();
-    // The idle timer was set with real timers: let the worker go by hand.
-    workerScope.page?.onmessage?.({ data: { kind: "failed", id: -1, message: "" } });
-    vi.advanceTimersByTime(PDF_WORKER_IDLE_MS);
   });
 });

@@ -1,20 +1,18 @@
 // The braille PDF and the emboss bundle (which holds that PDF), written in a
 // worker when the page can start one, so the window keeps answering while a
 // big book is written. The page lays the book out (the preview keeps that
-// warm) and hands the worker its pages as it asks for them. One worker serves
-// exports that follow closely: starting one costs its script, its compiled
-// code and its fonts again. It is let go soon after, as a worker that has
-// written a big book holds a hundred megabytes and more until it ends.
-// Elsewhere (tests, a page without workers) the PDF is written in place.
+// warm) and hands the worker its pages as it asks for them. The worker serves
+// the exports in hand and is let go as soon as they are done: one that has
+// written a big book holds a hundred megabytes until it ends, and a next
+// export on top of that would hold as much again. Starting afresh costs less
+// than a second. Elsewhere (tests, a page without workers) the PDF is written
+// in place.
 import type { DocumentView } from "../book";
 import type { ExportContext } from "./context";
 import { writeEmbossBundle, type GcodeOptions } from "./gcodeWrite";
 import { braillePdfJob } from "./pdfExport";
 import { PAGES_PER_MESSAGE, toWire, type PdfHeader, type PdfWorkerFormat, type PdfWorkerReply, type PdfWorkerRequest, type WirePage } from "./pdfWorkerProtocol";
 import { writeBraillePdf, type FontLoader, type PageSource } from "./pdfWrite";
-
-/** How long the worker stays without an export before it is let go: long enough for the PDF and then the bundle. */
-export const PDF_WORKER_IDLE_MS = 10_000;
 
 /** The worker did not start; the PDF is then written in place. */
 class WorkerUnavailable extends Error {}
@@ -71,14 +69,11 @@ class PdfWorkerClient {
   private started = false;
   private readonly jobs = new Map<number, Job>();
   private nextId = 1;
-  private idleTimer: ReturnType<typeof setTimeout> | null = null;
   // Fonts are the same files whoever asks; the latest export's loader answers.
   private loadFont: FontLoader | null = null;
 
   export(format: PdfWorkerFormat, job: LaidOut, loadFont: FontLoader): Promise<Uint8Array> {
     this.loadFont = loadFont;
-    if (this.idleTimer !== null) clearTimeout(this.idleTimer);
-    this.idleTimer = null;
     const worker = this.worker ?? this.start();
     const id = this.nextId++;
     return new Promise((resolve, reject) => {
@@ -88,7 +83,7 @@ class PdfWorkerClient {
     });
   }
 
-  /** Whether a worker is kept (for tests). */
+  /** Whether a worker is running (for tests). */
   get running(): boolean {
     return this.worker !== null;
   }
@@ -105,6 +100,7 @@ class PdfWorkerClient {
     worker.onmessage = (event: MessageEvent<PdfWorkerReply>) => this.receive(worker, event.data);
     worker.onerror = (event) => {
       event.preventDefault();
+      if (worker !== this.worker) return;
       const message = event.message || "the worker did not start";
       this.stop(() => (this.started ? new Error(message) : new WorkerUnavailable(message)));
     };
@@ -116,6 +112,8 @@ class PdfWorkerClient {
   }
 
   private receive(worker: Worker, reply: PdfWorkerReply): void {
+    // A message that was on its way when its worker was let go.
+    if (worker !== this.worker) return;
     switch (reply.kind) {
       case "ready":
         this.started = true;
@@ -129,14 +127,14 @@ class PdfWorkerClient {
         return;
       }
       case "pages": {
+        // An export no longer in hand gets no pages, and the worker gives it up.
         const job = this.jobs.get(reply.id);
-        if (!job) return;
         let pages: WirePage[] | null = null;
         try {
-          pages = job.wire(reply.from);
+          pages = job ? job.wire(reply.from) : null;
         } catch (error) {
           this.jobs.delete(reply.id);
-          job.reject(error instanceof Error ? error : new Error(String(error)));
+          job?.reject(error instanceof Error ? error : new Error(String(error)));
         }
         this.post(worker, { kind: "pages", id: reply.id, from: reply.from, pages });
         return;
@@ -147,7 +145,7 @@ class PdfWorkerClient {
         this.jobs.delete(reply.id);
         if (reply.kind === "done") job?.resolve(reply.bytes);
         else job?.reject(new Error(reply.message));
-        if (this.jobs.size === 0) this.idleTimer = setTimeout(() => this.stop(), PDF_WORKER_IDLE_MS);
+        if (this.jobs.size === 0) this.stop();
         return;
       }
     }
@@ -155,8 +153,6 @@ class PdfWorkerClient {
 
   /** Ends the worker; exports still in hand fail with `error`. */
   private stop(error?: () => Error): void {
-    if (this.idleTimer !== null) clearTimeout(this.idleTimer);
-    this.idleTimer = null;
     this.worker?.terminate();
     this.worker = null;
     this.loadFont = null;
@@ -168,7 +164,7 @@ class PdfWorkerClient {
 
 const pdfWorker = new PdfWorkerClient();
 
-/** For tests: whether the PDF worker is kept. */
+/** For tests: whether a PDF worker is running. */
 export function pdfWorkerRunning(): boolean {
   return pdfWorker.running;
 }

@@ -1,7 +1,6 @@
 // The braille PDF written off the page's thread: the page lays the book out
 // and hands over its pages a run at a time as they are asked for, and answers
-// the worker's font requests through the host. The worker stays for the next
-// export, its code compiled and its fonts at hand; exports run one after
+// the worker's font requests through the host. Exports in hand run one after
 // another, so two at once do not hold two PDFs.
 import { writeEmbossBundle } from "./gcodeWrite";
 import { PDF_FONT_FILES } from "./pdf/fontFiles";
