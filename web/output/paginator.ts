@@ -122,26 +122,7 @@ export class Paginator {
     const cache = this.cache;
     let seenRows = 0;
     const linesOf = (row: Row): RowCacheEntry => {
-      let entry = cache.get(row.id);
-      if (
-        !entry ||
-        entry.type !== row.type ||
-        entry.data !== row.data ||
-        entry.translatorId !== translator.id ||
-        entry.charsPerLine !== charsPerLine
-      ) {
-        // Every field from the start: one object shape for all entries.
-        entry = {
-          type: row.type,
-          data: row.data,
-          translatorId: translator.id,
-          charsPerLine,
-          lines: rowLines(row.type, row.data, translator, charsPerLine, entry?.lines, modules),
-          block: undefined,
-          seen: undefined,
-        };
-        cache.set(row.id, entry);
-      }
+      const entry = this.entry(row, translator, charsPerLine, modules);
       if (entry.seen !== stamp) {
         entry.seen = stamp;
         seenRows++;
@@ -189,6 +170,50 @@ export class Paginator {
     };
     return { pages, charsPerLine, linesPerPage: hasNotes ? bodyLines + 1 : bodyLines };
   }
+
+  /**
+   * Lays out the rows of a view that the cache lacks, a slice of time at a
+   * time, so that the build which follows is quick: a cold build of a big
+   * book takes a few hundred milliseconds in one piece.
+   */
+  async warm(doc: DocumentView, translator: Translator, sliceMs: number): Promise<void> {
+    const modules = this.modules ?? rowModules();
+    const { charsPerLine } = layoutGrid(doc.layout, doc.items.some((r) => r.type === "source-note"));
+    let sliceStart = performance.now();
+    for (const row of [...doc.items]) {
+      // Breaks and notes have no lines of their own.
+      if (row.type !== "page-break" && row.type !== "source-note") this.entry(row, translator, charsPerLine, modules);
+      if (performance.now() - sliceStart > sliceMs) {
+        await new Promise((resolve) => setTimeout(resolve, 0));
+        sliceStart = performance.now();
+      }
+    }
+  }
+
+  /** The row's cache entry, made anew when the row, the translator or the line length changed. */
+  private entry(row: Row, translator: Translator, charsPerLine: number, modules: ModuleSource): RowCacheEntry {
+    let entry = this.cache.get(row.id);
+    if (
+      !entry ||
+      entry.type !== row.type ||
+      entry.data !== row.data ||
+      entry.translatorId !== translator.id ||
+      entry.charsPerLine !== charsPerLine
+    ) {
+      // Every field from the start: one object shape for all entries.
+      entry = {
+        type: row.type,
+        data: row.data,
+        translatorId: translator.id,
+        charsPerLine,
+        lines: rowLines(row.type, row.data, translator, charsPerLine, entry?.lines, modules),
+        block: undefined,
+        seen: undefined,
+      };
+      this.cache.set(row.id, entry);
+    }
+    return entry;
+  }
 }
 
 const shared = new WeakMap<ModuleSource, Paginator>();
@@ -202,6 +227,11 @@ export function sharedPaginator(modules: ModuleSource = rowModules()): Paginator
   let paginator = shared.get(modules);
   if (!paginator) shared.set(modules, (paginator = new Paginator(modules)));
   return paginator;
+}
+
+/** Fills the shared paginator's cache for a view in slices of `sliceMs`, before a `paginate` that must not hold the window. */
+export function warmPagination(doc: DocumentView, translator: Translator, modules: ModuleSource | undefined, sliceMs: number): Promise<void> {
+  return sharedPaginator(modules).warm(doc, translator, sliceMs);
 }
 
 export function paginate(doc: DocumentView, translator: Translator, modules?: ModuleSource): PaginationResult {

@@ -65,6 +65,7 @@ describe("the PDF worker", () => {
     vi.stubGlobal("Worker", FakeWorker);
     const loadFont = vi.fn(async (path: string) => bytes(path.length));
     const first = braillePdf(doc, ctx, loadFont);
+    await flush(); // the rows are laid out first
     const worker = FakeWorker.made[0]!;
     worker.reply({ kind: "ready" });
     worker.reply({ kind: "font", path: "/font/A.ttf" });
@@ -72,6 +73,7 @@ describe("the PDF worker", () => {
     expect(worker.sent.find((m) => m.kind === "font")).toEqual({ kind: "font", path: "/font/A.ttf", bytes: bytes(11) });
 
     const second = embossBundle(doc, ctx, { flipX: false }, loadFont);
+    await flush(); // the rows are laid out first
     const [a, b] = worker.exports();
     expect(a).toMatchObject({ format: { kind: "pdf" }, header: { title: "Test", time: Date.UTC(2024, 0, 2), pageCount: 2, landscape: true } });
     expect(new Map(a!.header.hints).get("⠁")).toBe("a");
@@ -99,6 +101,7 @@ describe("the PDF worker", () => {
 
     // The next export starts another; a late message of the one let go changes nothing.
     const third = braillePdf(doc, ctx, loadFont);
+    await flush(); // the rows are laid out first
     const another = FakeWorker.made[1]!;
     worker.reply({ kind: "failed", id: a!.id, message: "late" });
     expect(another.terminated).toBe(false);
@@ -110,6 +113,7 @@ describe("the PDF worker", () => {
     vi.stubGlobal("Worker", FakeWorker);
     const a = braillePdf(doc, ctx, nodeFontLoader);
     const b = braillePdf(doc, ctx, nodeFontLoader);
+    await flush(); // the rows are laid out first
     const worker = FakeWorker.made[0]!;
     worker.reply({ kind: "ready" });
     worker.reply({ kind: "failed", id: worker.exports()[0]!.id, message: "no room" });
@@ -119,6 +123,7 @@ describe("the PDF worker", () => {
     expect(worker.terminated).toBe(true);
 
     const c = braillePdf(doc, ctx, nodeFontLoader);
+    await flush(); // the rows are laid out first
     expect(FakeWorker.made).toHaveLength(2);
     FakeWorker.made[1]!.reply({ kind: "done", id: FakeWorker.made[1]!.exports()[0]!.id, bytes: bytes(7) });
     expect(await c).toEqual(bytes(7));
@@ -129,6 +134,7 @@ describe("the PDF worker", () => {
     vi.stubGlobal("Worker", FakeWorker);
     const warn = vi.spyOn(console, "warn").mockImplementation(() => {});
     const pdf = braillePdf(doc, ctx, nodeFontLoader);
+    await new Promise((resolve) => setTimeout(resolve, 0)); // the rows are laid out first
     FakeWorker.made[0]!.fail("");
     const written = await pdf;
     expect(new TextDecoder().decode(written.subarray(0, 5))).toBe("%PDF-");

@@ -10,9 +10,13 @@
 import type { DocumentView } from "../book";
 import type { ExportContext } from "./context";
 import { writeEmbossBundle, type GcodeOptions } from "./gcodeWrite";
+import { warmPagination } from "./paginator";
 import { braillePdfJob } from "./pdfExport";
 import { PAGES_PER_MESSAGE, toWire, type PdfHeader, type PdfWorkerFormat, type PdfWorkerReply, type PdfWorkerRequest, type WirePage } from "./pdfWorkerProtocol";
 import { writeBraillePdf, type FontLoader, type PageSource } from "./pdfWrite";
+
+/** How long laying out rows works before it lets the window answer. */
+const LAYOUT_SLICE_MS = 25;
 
 /** The worker did not start; the PDF is then written in place. */
 class WorkerUnavailable extends Error {}
@@ -40,7 +44,9 @@ async function inWorkerOrInPlace(
   loadFont: FontLoader,
   inPlace: (job: LaidOut) => Promise<Uint8Array>,
 ): Promise<Uint8Array> {
-  // Laid out here, where the preview keeps the layout of unchanged rows.
+  // Laid out here, where the preview keeps the layout of unchanged rows; rows
+  // it has not laid out are done first in slices, so the window keeps answering.
+  await warmPagination(view, ctx.translator, ctx.modules, LAYOUT_SLICE_MS);
   const { header, pagesFrom } = braillePdfJob(view, ctx);
   const job: LaidOut = {
     header,
