@@ -68,6 +68,25 @@ export function treeMemoryMb(pid) {
   return { rss: rss / 1024, pss: pss / 1024 };
 }
 
+/**
+ * Megabytes of each process of the tree, by name: proportional set, and of it
+ * the anonymous part (heaps) and the file-backed part (code, fonts).
+ */
+export function processMemoryMb(pid) {
+  const out = [];
+  for (const p of processTree(pid)) {
+    try {
+      const name = readFileSync(`/proc/${p}/comm`, "utf8").trim();
+      const rollup = readFileSync(`/proc/${p}/smaps_rollup`, "utf8");
+      const kb = (key) => Number(new RegExp(`^${key}:\\s+(\\d+)`, "m").exec(rollup)?.[1] ?? 0) / 1024;
+      out.push({ pid: p, name, pss: kb("Pss"), anon: kb("Pss_Anon"), file: kb("Pss_File"), shmem: kb("Pss_Shmem") });
+    } catch {
+      // gone meanwhile
+    }
+  }
+  return out;
+}
+
 /** Samples the tree's memory until stopped; `stop()` gives the peak. */
 export function memorySampler(pid, everyMs = 100) {
   let peak = { rss: 0, pss: 0 };

@@ -92,7 +92,7 @@ describe("Book tab", () => {
     execFileSync("xmllint", ["--noout", "--relaxng", pefSchema(), join(dir, "kniha.pef")], { stdio: "pipe" });
   });
 
-  it("exports the braille PDF and the emboss bundle from one kept worker, and qpdf finds the PDFs sound", async () => {
+  it("exports the braille PDF and the emboss bundle each from a worker let go after it, and qpdf finds the PDFs sound", async () => {
     // Count the workers the page starts and what they answer.
     await app.execute(`const Base = window.Worker;
       window.__workers = [];
@@ -115,10 +115,10 @@ describe("Book tab", () => {
     assert.deepEqual(inBundle.sort(), ["Untitled_braille.pdf", "Untitled_page_1.nc"]);
     assert.match(execFileSync("qpdf", ["--check", join(dir, "bundle", "Untitled_braille.pdf")], { encoding: "utf8" }), /No syntax or stream encoding errors/);
 
-    // The worker started once and served both.
-    const seen = await app.execute("return window.__workers");
-    assert.match(seen[0], /^pdfWorker.*\.js$/);
-    assert.deepEqual(seen.slice(1).filter((k) => k !== "font"), ["ready", "done", "done"]);
+    // Each export started a worker of its own, which asked for the pages and the fonts.
+    const seen = (await app.execute("return window.__workers")).map((k) => (/^pdfWorker.*\.js$/.test(k) ? "start" : k));
+    assert.deepEqual(seen.filter((k) => k !== "font" && k !== "pages"), ["start", "ready", "done", "start", "ready", "done"]);
+    assert.ok(seen.includes("pages") && seen.includes("font"));
   });
 
   it("embosses through the print tool: the dialog's values reach lp with exactly the BRF bytes", async () => {

@@ -1,95 +1,31 @@
-// G-code (GRBL dialect) for a dot-punching machine: one program per page,
-// one plunge per raised dot. The emboss bundle zips these with the PDF.
-import { zipSync, type Zippable } from "fflate";
+// G-code and the emboss bundle of a document view: the view laid out, then
+// written by the page-by-page writers.
 import type { DocumentView } from "../book";
-import { cellMask } from "../braille";
 import type { ExportContext } from "./context";
-import { CELL_PITCH_MM, LINE_PITCH_MM } from "./layout";
+import { bundleEntryBase, gcodeCommentText, gcodeProgram, gcodeSettings, writeEmbossBundle, type GcodeOptions } from "./gcodeWrite";
 import { paginate } from "./paginator";
-import { PdfExporter, type FontLoader } from "./pdfExport";
-import { dotNumbers } from "./primitives";
+import { braillePdfJob } from "./pdfExport";
+import { PAGES_PER_MESSAGE } from "./pdfWorkerProtocol";
+import type { FontLoader } from "./pdfWrite";
 
-export interface GcodeOptions {
-  flipX?: boolean;
-  feedRate?: number;
-  feedRateZ?: number;
-  zUp?: number;
-  zDown?: number;
-  offsetX?: number;
-  offsetY?: number;
-}
-
-/** Dot offsets from the cell origin, Y growing upwards. */
-const GCODE_DOT_OFFSETS: Record<number, [number, number]> = {
-  1: [0, 0],
-  2: [0, -2.5],
-  3: [0, -5],
-  4: [2.5, 0],
-  5: [2.5, -2.5],
-  6: [2.5, -5],
-};
-
-const f3 = (n: number) => n.toFixed(3);
-
-/**
- * A comment runs to the end of its line: a line break in a book's name would
- * end it and let the rest be read as machine commands.
- */
-export function gcodeCommentText(text: string): string {
-  return text.replace(/[\p{Cc}\u2028\u2029]/gu, " ");
-}
+export { bundleEntryBase, gcodeCommentText, writeEmbossBundle, type GcodeOptions };
 
 export const GcodeExporter = {
   exportPages(view: DocumentView, ctx: ExportContext, options: GcodeOptions = {}): string[] {
-    const o = { flipX: true, feedRate: 1000, feedRateZ: 200, zUp: 2, zDown: -1, offsetX: 20, offsetY: 20, ...options };
+    const o = gcodeSettings(options);
     const result = paginate(view, ctx.translator, ctx.modules);
     const programs: string[] = [];
     result.pages.forEach((page, index) => {
-      if (page.blocks.length === 0) return;
-      const lines = [`; Quillet GRBL Export - Page ${index + 1}`, "; Document: " + gcodeCommentText(view.name)];
-      if (o.flipX) lines.push("; Mirrored horizontally for back-side punching");
-      lines.push(";", "G21 ; mm", "G90 ; absolute coordinates", `G0 Z${f3(o.zUp)} ; move to safe height`, `F${o.feedRate} ; travel feedrate`, "");
-      let k = 0;
-      for (const block of page.blocks) {
-        for (const line of block.lines) {
-          const lineY = -(o.offsetY + k * LINE_PITCH_MM);
-          line.chars.forEach((ch, c) => {
-            const mask = cellMask(ch);
-            if (mask <= 0) return;
-            for (const d of dotNumbers(mask & 63)) {
-              const [dx, dy] = GCODE_DOT_OFFSETS[d];
-              let x = o.offsetX + c * CELL_PITCH_MM + dx;
-              if (o.flipX) x = -x;
-              lines.push(`G0 X${f3(x)} Y${f3(lineY + dy)}`, `G1 Z${f3(o.zDown)} F${o.feedRateZ.toFixed(1)}`, `G0 Z${f3(o.zUp)}`);
-            }
-          });
-          k++;
-        }
-      }
-      lines.push("", `G0 Z${f3(o.zUp)}`, "G0 X0 Y0 ; return to start", "M2 ; end of program");
-      programs.push(lines.join("\n"));
+      const program = gcodeProgram(page, index, view.name, o);
+      if (program !== null) programs.push(program);
     });
     return programs;
   },
 };
 
-/** Entry base: one "_" for every character outside ASCII letters, digits, "_" and "-". */
-export function bundleEntryBase(name: string): string {
-  return Array.from(name === "" ? "document" : name, (ch) => (/^[A-Za-z0-9_-]$/.test(ch) ? ch : "_")).join("");
-}
-
 export const EmbossBundleExporter = {
-  async export(view: DocumentView, ctx: ExportContext, options: GcodeOptions = {}, fontLoader?: FontLoader): Promise<Uint8Array> {
-    const pdf = await PdfExporter.export(view, ctx, fontLoader);
-    const programs = GcodeExporter.exportPages(view, ctx, options);
-    const base = bundleEntryBase(view.name);
-    const mtime = ctx.clock();
-    const entries: Zippable = {};
-    entries[base + "_braille.pdf"] = [pdf, { mtime }];
-    const encoder = new TextEncoder();
-    programs.forEach((program, i) => {
-      entries[`${base}_page_${i + 1}.nc`] = [encoder.encode(program), { mtime }];
-    });
-    return zipSync(entries, { level: 6 });
+  export(view: DocumentView, ctx: ExportContext, options: GcodeOptions = {}, fontLoader?: FontLoader): Promise<Uint8Array> {
+    const job = braillePdfJob(view, ctx);
+    return writeEmbossBundle(job.header, (from) => job.pagesFrom(from, PAGES_PER_MESSAGE), options, fontLoader);
   },
 };

@@ -128,6 +128,23 @@ describe("Paginator reuse", () => {
     second.pages.forEach((page, i) => expect(page).toBe(first.pages[i]));
   });
 
+  it("warms its cache in slices that let timers run, after which a build translates nothing but the pages equal a cold build", async () => {
+    const m = counting();
+    const p = new Paginator(m.modules);
+    const items = [rawLines("a", 3), row("source-note", "ab", "n"), row("page-break", "", "pb"), rawLines("b", 2), rawLines("c", 4)];
+    const v = view(items, { layout: small });
+    let ticks = 0;
+    const ticking = setInterval(() => ticks++, 0);
+    await p.warm(v, toyTranslator, -1);
+    clearInterval(ticking);
+    // One slice per row, each ending in a pause; breaks and notes are not translated.
+    expect(m.count()).toBe(3);
+    expect(ticks).toBeGreaterThan(0);
+    const warmed = p.build(v, toyTranslator);
+    expect(m.count()).toBe(3);
+    expect(shape(warmed)).toEqual(shape(new Paginator(counting().modules).build(v, toyTranslator)));
+  });
+
   it("after editing one row returns new objects only for its page, reusing equal lines", () => {
     const m = counting();
     const p = new Paginator(m.modules);

@@ -4,6 +4,7 @@
 // build, so that after an edit it places again only the rows the edit moves.
 import type { DocumentView, Row } from "../book";
 import { BLANK_CELL, type Translator } from "../braille";
+import { cellsInto } from "./cellDrawing";
 import { layoutGrid, type BrailleLine, type BraillePage, type PageBlock, type PaginationResult } from "./layout";
 import { rowModules, type ModuleSource } from "./registries";
 import { finishPages, flowPages, lastPageBefore, type FlowPage, type RowLines } from "./pageFlow";
@@ -32,29 +33,8 @@ interface Memo {
   pages: BraillePage[];
 }
 
-// One string per braille cell, shared by every line: most of a book's lines
-// are cells, and a fresh string per cell was most of a cold build's garbage.
-const CELLS = Array.from({ length: 256 }, (_, i) => String.fromCharCode(0x2800 + i));
-
 // Scratch for the cells of one piece: wrapping copies what it keeps.
 const scratch: string[] = [];
-
-/** Puts the code points of a piece of braille into `scratch`, cells as the shared strings; returns their count. */
-function cellsOf(piece: string): number {
-  let n = 0;
-  for (let i = 0; i < piece.length; i++) {
-    const c = piece.charCodeAt(i);
-    if (c >= 0x2800 && c <= 0x28ff) scratch[n++] = CELLS[c - 0x2800];
-    else if (c >= 0xd800 && c <= 0xdbff && i + 1 < piece.length) {
-      const d = piece.charCodeAt(i + 1);
-      if (d >= 0xdc00 && d <= 0xdfff) {
-        scratch[n++] = piece.slice(i, i + 2);
-        i++;
-      } else scratch[n++] = piece[i];
-    } else scratch[n++] = piece[i];
-  }
-  return n;
-}
 
 /** The lines of one row, reusing equal line objects of its previous lines. */
 export function rowLines(
@@ -69,7 +49,7 @@ export function rowLines(
   if (braille === "") return [];
   const lines: BrailleLine[] = [];
   for (const piece of braille.split("\n")) {
-    for (const chars of wrapCells(scratch, charsPerLine, cellsOf(piece))) {
+    for (const chars of wrapCells(scratch, charsPerLine, cellsInto(scratch, piece))) {
       const prev = previous?.[lines.length];
       lines.push(prev && sameChars(prev.chars, chars) ? prev : { chars });
     }
@@ -142,26 +122,7 @@ export class Paginator {
     const cache = this.cache;
     let seenRows = 0;
     const linesOf = (row: Row): RowCacheEntry => {
-      let entry = cache.get(row.id);
-      if (
-        !entry ||
-        entry.type !== row.type ||
-        entry.data !== row.data ||
-        entry.translatorId !== translator.id ||
-        entry.charsPerLine !== charsPerLine
-      ) {
-        // Every field from the start: one object shape for all entries.
-        entry = {
-          type: row.type,
-          data: row.data,
-          translatorId: translator.id,
-          charsPerLine,
-          lines: rowLines(row.type, row.data, translator, charsPerLine, entry?.lines, modules),
-          block: undefined,
-          seen: undefined,
-        };
-        cache.set(row.id, entry);
-      }
+      const entry = this.entry(row, translator, charsPerLine, modules);
       if (entry.seen !== stamp) {
         entry.seen = stamp;
         seenRows++;
@@ -209,6 +170,50 @@ export class Paginator {
     };
     return { pages, charsPerLine, linesPerPage: hasNotes ? bodyLines + 1 : bodyLines };
   }
+
+  /**
+   * Lays out the rows of a view that the cache lacks, a slice of time at a
+   * time, so that the build which follows is quick: a cold build of a big
+   * book takes a few hundred milliseconds in one piece.
+   */
+  async warm(doc: DocumentView, translator: Translator, sliceMs: number): Promise<void> {
+    const modules = this.modules ?? rowModules();
+    const { charsPerLine } = layoutGrid(doc.layout, doc.items.some((r) => r.type === "source-note"));
+    let sliceStart = performance.now();
+    for (const row of [...doc.items]) {
+      // Breaks and notes have no lines of their own.
+      if (row.type !== "page-break" && row.type !== "source-note") this.entry(row, translator, charsPerLine, modules);
+      if (performance.now() - sliceStart > sliceMs) {
+        await new Promise((resolve) => setTimeout(resolve, 0));
+        sliceStart = performance.now();
+      }
+    }
+  }
+
+  /** The row's cache entry, made anew when the row, the translator or the line length changed. */
+  private entry(row: Row, translator: Translator, charsPerLine: number, modules: ModuleSource): RowCacheEntry {
+    let entry = this.cache.get(row.id);
+    if (
+      !entry ||
+      entry.type !== row.type ||
+      entry.data !== row.data ||
+      entry.translatorId !== translator.id ||
+      entry.charsPerLine !== charsPerLine
+    ) {
+      // Every field from the start: one object shape for all entries.
+      entry = {
+        type: row.type,
+        data: row.data,
+        translatorId: translator.id,
+        charsPerLine,
+        lines: rowLines(row.type, row.data, translator, charsPerLine, entry?.lines, modules),
+        block: undefined,
+        seen: undefined,
+      };
+      this.cache.set(row.id, entry);
+    }
+    return entry;
+  }
 }
 
 const shared = new WeakMap<ModuleSource, Paginator>();
@@ -222,6 +227,11 @@ export function sharedPaginator(modules: ModuleSource = rowModules()): Paginator
   let paginator = shared.get(modules);
   if (!paginator) shared.set(modules, (paginator = new Paginator(modules)));
   return paginator;
+}
+
+/** Fills the shared paginator's cache for a view in slices of `sliceMs`, before a `paginate` that must not hold the window. */
+export function warmPagination(doc: DocumentView, translator: Translator, modules: ModuleSource | undefined, sliceMs: number): Promise<void> {
+  return sharedPaginator(modules).warm(doc, translator, sliceMs);
 }
 
 export function paginate(doc: DocumentView, translator: Translator, modules?: ModuleSource): PaginationResult {

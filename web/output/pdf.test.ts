@@ -127,7 +127,8 @@ describe("braille PDF", () => {
     const fixed = toyContext(() => new Date(Date.UTC(2024, 0, 2, 3, 4, 5)));
     const asked: string[] = [];
     const bytes = await PdfExporter.export(book(), fixed, (p) => (asked.push(p), nodeFontLoader(p)));
-    expect(asked).toEqual(["/font/NotoSans-Regular.ttf", "/font/NotoSans-Bold.ttf", "/font/NotoSans-Italic.ttf", "/font/NotoSansMono-Regular.ttf"]);
+    // Only the two fonts the letters are set in.
+    expect(asked).toEqual(["/font/NotoSans-Regular.ttf", "/font/NotoSans-Bold.ttf"]);
     const path = tempFile("book.pdf", bytes);
     const info = run("pdfinfo", [path]);
     expect(info).toMatch(/^Pages:\s+2$/m);
@@ -153,7 +154,7 @@ describe("braille PDF", () => {
       throw new Error("no font");
     };
     const bytes = await PdfExporter.export(view([row("raw", "⠁⠃")]), czech, broken);
-    expect(warn).toHaveBeenCalledTimes(4);
+    expect(warn).toHaveBeenCalledTimes(2);
     expect(run("pdffonts", [tempFile("fallback.pdf", bytes)])).toContain("Helvetica");
     await expect(PdfExporter.export(view([row("raw", cz.translate("č"))]), czech, broken)).rejects.toThrow();
   });

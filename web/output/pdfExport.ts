@@ -1,109 +1,43 @@
-// The braille PDF: every cell as raised-dot circles with its print letter
-// underneath, drawn through the PDF layer, which is loaded on first use.
+// The braille PDF of a document view: the view laid out into pages, written
+// in place by the PDF writer.
 import type { DocumentView } from "../book";
 import type { ExportContext } from "./context";
 import { pageSizeMm } from "./layout";
-import { paginate } from "./paginator";
-import { DOT_OFFSETS_MM, DOT_RADIUS_MM, HINT_FONT_MM, dotNumbers, visitPagePrimitives, type PageDrawContext, type PrimitiveSink } from "./primitives";
+import { footerCells, paginate } from "./paginator";
+import { PAGES_PER_MESSAGE, type PageToDraw, type PdfHeader } from "./pdfWorkerProtocol";
+import { hintLetterMap } from "./primitives";
+import { writeBraillePdf, type FontLoader } from "./pdfWrite";
 
-export type FontLoader = (path: string) => Promise<Uint8Array>;
+export type { FontLoader };
 
-/** The dot centres of each of the 64 patterns, from the cell origin. */
-const DOTS_OF_PATTERN = Array.from({ length: 64 }, (_, mask) => dotNumbers(mask).map((d) => DOT_OFFSETS_MM[d]!));
-const PATTERN_KEYS = Array.from({ length: 64 }, (_, mask) => "braille-cell-" + mask);
-
-type PdfLayer = typeof import("./pdf/pdfGen");
-let layer: Promise<PdfLayer> | null = null;
-
-function loadLayer(): Promise<PdfLayer> {
-  layer ??= import("./pdf/pdfGen");
-  return layer;
+/** A view laid out for the PDF: its header, and its pages ready to draw, made as they are asked for. */
+export function braillePdfJob(view: DocumentView, ctx: ExportContext): { header: PdfHeader; pagesFrom(from: number, count: number): PageToDraw[] } {
+  const { translator } = ctx;
+  const result = paginate(view, translator, ctx.modules);
+  const size = pageSizeMm(view.layout.pageSize, view.layout.orientation);
+  const header: PdfHeader = {
+    title: view.name,
+    author: view.author,
+    time: ctx.clock().getTime(),
+    geometry: { pageWidthMm: size.width, pageHeightMm: size.height, marginsMm: view.layout.margins },
+    landscape: view.layout.orientation === "landscape",
+    hints: [...hintLetterMap(translator)],
+    pageCount: result.pages.length,
+  };
+  const { pages, charsPerLine } = result;
+  return {
+    header,
+    pagesFrom: (from, count) =>
+      pages.slice(from, from + count).map((page, i) => ({
+        page,
+        footer: page.footer === undefined ? undefined : footerCells(page.footer, from + i + 1, translator, charsPerLine),
+      })),
+  };
 }
 
 export const PdfExporter = {
-  async export(view: DocumentView, exportCtx: ExportContext, fontLoader?: FontLoader): Promise<Uint8Array> {
-    const L = await loadLayer();
-    if (fontLoader) {
-      // Fonts come from the given loader; archives still from an earlier cache.
-      let loadArchive = async (_path: string): Promise<Uint8Array> => new Uint8Array(0);
-      try {
-        const earlier = L.getFileCache();
-        loadArchive = (path) => earlier.loadArchive(path);
-      } catch {
-        // no cache yet: archives read as empty
-      }
-      L.setFileCache({ loadFont: fontLoader, loadArchive });
-    }
-    const { translator } = exportCtx;
-    const result = paginate(view, translator, exportCtx.modules);
-    const size = pageSizeMm(view.layout.pageSize, view.layout.orientation);
-    const ctx: PageDrawContext = {
-      pageWidthMm: size.width,
-      pageHeightMm: size.height,
-      marginsMm: view.layout.margins,
-      charsPerLine: result.charsPerLine,
-      translator,
-    };
-
-    const gen = await L.PdfGen.create(0, false, { title: view.name, author: view.author, date: exportCtx.clock() });
-    try {
-      await gen.initialize();
-    } catch (err) {
-      console.warn("PDF initialization warning (fonts may be missing):", err);
-    }
-    const mm = L.PdfUnit.MM;
-    const regular = new L.PdfFont(L.FONT_NAME, HINT_FONT_MM * mm);
-    const bold = new L.PdfFont(L.BOLD_FONT_NAME, HINT_FONT_MM * mm);
-    const r = DOT_RADIUS_MM * mm;
-    const landscape = view.layout.orientation === "landscape";
-    const black = L.PdfBrush.Black;
-
-    // Each pattern's dots, around the centre of dot 1: one group per pattern.
-    const dotRects = DOTS_OF_PATTERN.map((dots) => dots.map((d) => new L.PdfRect(d.x * mm - r, d.y * mm - r, 2 * r, 2 * r)));
-    // Read at once by the layer, so one of each serves every cell and letter.
-    const origin = { x: 0, y: 0 };
-    const box = new L.PdfRect(0, 0, 0, 0);
-    // Hint letters come after the dots they sit under (they never overlap),
-    // so each kind is written as one run: a page's letters wait here.
-    const hints = { x: [] as number[], y: [] as number[], w: [] as number[], h: [] as number[], text: [] as string[], bold: [] as boolean[], count: 0 };
-    let pg: InstanceType<PdfLayer["PageGen"]>;
-    const sink: PrimitiveSink = {
-      cell(x, y, pattern) {
-        origin.x = x * mm;
-        origin.y = y * mm;
-        pg.drawEllipseGroup(null, black, PATTERN_KEYS[pattern]!, origin, dotRects[pattern]!);
-      },
-      hint(x, y, w, h, text, isBold) {
-        const i = hints.count++;
-        hints.x[i] = x;
-        hints.y[i] = y;
-        hints.w[i] = w;
-        hints.h[i] = h;
-        hints.text[i] = text;
-        hints.bold[i] = isBold;
-      },
-      rect(x, y, w, h, rgb) {
-        pg.drawRectangle(null, new L.PdfBrush(L.PdfColor.fromRgb(...rgb)), new L.PdfRect(x * mm, y * mm, w * mm, h * mm));
-      },
-      line(x1, y1, x2, y2, width, rgb) {
-        pg.drawLine(new L.PdfPen(L.PdfColor.fromRgb(...rgb), width * mm), { x: x1 * mm, y: y1 * mm }, { x: x2 * mm, y: y2 * mm });
-      },
-    };
-
-    for (const [index, page] of result.pages.entries()) {
-      pg = gen.addPage(landscape);
-      hints.count = 0;
-      visitPagePrimitives(page, index, ctx, sink);
-      for (let i = 0; i < hints.count; i++) {
-        box.x = hints.x[i]! * mm;
-        box.y = hints.y[i]! * mm;
-        box.width = hints.w[i]! * mm;
-        box.height = hints.h[i]! * mm;
-        pg.drawString(hints.text[i]!, hints.bold[i] ? bold : regular, black, null, box, L.ETextAlign.TopCenter);
-      }
-      // Written out at once: a big book's drawing is not held until the end.
-      await pg.flush();
-    }
-    return gen.save();
+  export(view: DocumentView, exportCtx: ExportContext, fontLoader?: FontLoader): Promise<Uint8Array> {
+    const job = braillePdfJob(view, exportCtx);
+    return writeBraillePdf(job.header, (from) => job.pagesFrom(from, PAGES_PER_MESSAGE), fontLoader);
   },
 };

@@ -2,8 +2,10 @@
 import { afterEach, beforeAll, beforeEach, describe, expect, it, vi } from "vitest";
 import { registerModules, registerTranslators, translatorRegistry } from "../braille";
 import { exportContext } from "./context";
-import { PDF_WORKER_IDLE_MS, braillePdf, embossBundle, pdfWorkerRunning } from "./pdfInWorker";
-import type { PdfWorkerReply, PdfWorkerRequest } from "./pdfWorkerProtocol";
+import { EmbossBundleExporter } from "./gcode";
+import { PdfExporter } from "./pdfExport";
+import { braillePdf, embossBundle, pdfWorkerRunning } from "./pdfInWorker";
+import type { PdfWorkerReply, PdfWorkerRequest, WirePage } from "./pdfWorkerProtocol";
 import { row, view } from "./testFixtures";
 import { nodeFontLoader } from "./testTools";
 
@@ -48,8 +50,7 @@ beforeEach(() => {
 });
 
 afterEach(() => {
-  // Let the kept worker go, so each test starts without one.
-  if (vi.isFakeTimers()) vi.advanceTimersByTime(PDF_WORKER_IDLE_MS);
+  // Every test's exports are done, so no worker is left.
   expect(pdfWorkerRunning()).toBe(false);
   vi.useRealTimers();
   vi.unstubAllGlobals();
@@ -58,12 +59,13 @@ afterEach(() => {
 });
 
 describe("the PDF worker", () => {
-  const doc = view([row("raw", "⠁⠃")]);
+  const doc = view([row("raw", "⠁⠃"), row("source-note", "ab"), row("page-break", ""), row("raw", "⠉")]);
 
-  it("serves export after export, the PDF and the bundle alike, and answers its font requests", async () => {
+  it("serves the exports in hand, the PDF and the bundle alike, with the pages it asks for and the fonts, and is let go once they are done", async () => {
     vi.stubGlobal("Worker", FakeWorker);
     const loadFont = vi.fn(async (path: string) => bytes(path.length));
     const first = braillePdf(doc, ctx, loadFont);
+    await flush(); // the rows are laid out first
     const worker = FakeWorker.made[0]!;
     worker.reply({ kind: "ready" });
     worker.reply({ kind: "font", path: "/font/A.ttf" });
@@ -71,56 +73,59 @@ describe("the PDF worker", () => {
     expect(worker.sent.find((m) => m.kind === "font")).toEqual({ kind: "font", path: "/font/A.ttf", bytes: bytes(11) });
 
     const second = embossBundle(doc, ctx, { flipX: false }, loadFont);
+    await flush(); // the rows are laid out first
     const [a, b] = worker.exports();
-    expect(a).toMatchObject({ format: { kind: "pdf" }, translatorId: "cs", time: Date.UTC(2024, 0, 2) });
+    expect(a).toMatchObject({ format: { kind: "pdf" }, header: { title: "Test", time: Date.UTC(2024, 0, 2), pageCount: 2, landscape: true } });
+    expect(new Map(a!.header.hints).get("⠁")).toBe("a");
     expect(b).toMatchObject({ format: { kind: "bundle", flipX: false } });
-    // Answers come by number, in whatever order.
-    worker.reply({ kind: "done", id: (b as { id: number }).id, bytes: bytes(2) });
-    worker.reply({ kind: "done", id: (a as { id: number }).id, bytes: bytes(1) });
+    // The book's rows never travel: the worker is handed laid-out pages, the footer made.
+    expect(JSON.stringify(a)).not.toContain("source-note");
+    worker.reply({ kind: "pages", id: a!.id, from: 1 });
+    expect(worker.sent.at(-1)).toEqual({ kind: "pages", id: a!.id, from: 1, pages: [{ blocks: [{ itemType: "raw", lines: ["⠉"] }] }] });
+    worker.reply({ kind: "pages", id: a!.id, from: 0 });
+    const [page] = (worker.sent.at(-1) as { pages: WirePage[] }).pages;
+    expect(page!.blocks).toEqual([{ itemType: "raw", lines: ["⠁⠃"] }]);
+    expect(page!.footer).toMatch(/^⠁⠃⠀+⠼⠁$/);
+
+    // Answers come by number, in whatever order; the worker stays while an export is in hand.
+    worker.reply({ kind: "done", id: b!.id, bytes: bytes(2) });
+    expect(worker.terminated).toBe(false);
+    // A run asked ahead for an export that has ended gets no pages.
+    worker.reply({ kind: "pages", id: b!.id, from: 16 });
+    expect(worker.sent.at(-1)).toEqual({ kind: "pages", id: b!.id, from: 16, pages: null });
+    worker.reply({ kind: "done", id: a!.id, bytes: bytes(1) });
     expect(await first).toEqual(bytes(1));
     expect(await second).toEqual(bytes(2));
-
-    const third = braillePdf(doc, ctx, loadFont);
-    worker.reply({ kind: "done", id: (worker.exports()[2] as { id: number }).id, bytes: bytes(3) });
-    expect(await third).toEqual(bytes(3));
-    expect(FakeWorker.made).toHaveLength(1);
-    expect(worker.terminated).toBe(false);
-  });
-
-  it("is let go once idle, and a later export starts another", async () => {
-    vi.stubGlobal("Worker", FakeWorker);
-    const first = braillePdf(doc, ctx, nodeFontLoader);
-    const worker = FakeWorker.made[0]!;
-    worker.reply({ kind: "ready" });
-    worker.reply({ kind: "done", id: (worker.exports()[0] as { id: number }).id, bytes: bytes(1) });
-    await first;
-    vi.advanceTimersByTime(PDF_WORKER_IDLE_MS - 1);
-    expect(worker.terminated).toBe(false);
-    vi.advanceTimersByTime(1);
     expect(worker.terminated).toBe(true);
     expect(pdfWorkerRunning()).toBe(false);
 
-    const next = braillePdf(doc, ctx, nodeFontLoader);
+    // The next export starts another; a late message of the one let go changes nothing.
+    const third = braillePdf(doc, ctx, loadFont);
+    await flush(); // the rows are laid out first
     const another = FakeWorker.made[1]!;
-    another.reply({ kind: "done", id: (another.exports()[0] as { id: number }).id, bytes: bytes(2) });
-    expect(await next).toEqual(bytes(2));
+    worker.reply({ kind: "failed", id: a!.id, message: "late" });
+    expect(another.terminated).toBe(false);
+    another.reply({ kind: "done", id: another.exports()[0]!.id, bytes: bytes(3) });
+    expect(await third).toEqual(bytes(3));
   });
 
   it("fails the exports in hand when it breaks, and the next export starts afresh", async () => {
     vi.stubGlobal("Worker", FakeWorker);
     const a = braillePdf(doc, ctx, nodeFontLoader);
     const b = braillePdf(doc, ctx, nodeFontLoader);
+    await flush(); // the rows are laid out first
     const worker = FakeWorker.made[0]!;
     worker.reply({ kind: "ready" });
-    worker.reply({ kind: "failed", id: (worker.exports()[0] as { id: number }).id, message: "no room" });
+    worker.reply({ kind: "failed", id: worker.exports()[0]!.id, message: "no room" });
     await expect(a).rejects.toThrow("no room");
     worker.fail("out of memory");
     await expect(b).rejects.toThrow("out of memory");
     expect(worker.terminated).toBe(true);
 
     const c = braillePdf(doc, ctx, nodeFontLoader);
+    await flush(); // the rows are laid out first
     expect(FakeWorker.made).toHaveLength(2);
-    FakeWorker.made[1]!.reply({ kind: "done", id: (FakeWorker.made[1]!.exports()[0] as { id: number }).id, bytes: bytes(7) });
+    FakeWorker.made[1]!.reply({ kind: "done", id: FakeWorker.made[1]!.exports()[0]!.id, bytes: bytes(7) });
     expect(await c).toEqual(bytes(7));
   });
 
@@ -129,9 +134,60 @@ describe("the PDF worker", () => {
     vi.stubGlobal("Worker", FakeWorker);
     const warn = vi.spyOn(console, "warn").mockImplementation(() => {});
     const pdf = braillePdf(doc, ctx, nodeFontLoader);
+    await new Promise((resolve) => setTimeout(resolve, 0)); // the rows are laid out first
     FakeWorker.made[0]!.fail("");
     const written = await pdf;
     expect(new TextDecoder().decode(written.subarray(0, 5))).toBe("%PDF-");
     expect(warn).toHaveBeenCalledWith("PDF worker unavailable, writing on the page:", "the worker did not start");
+  });
+});
+
+// The real worker script, run on this thread behind a stand-in for the worker
+// boundary that copies every message as the boundary does.
+const workerScope = vi.hoisted(() => {
+  const listeners: ((event: { data: unknown }) => void)[] = [];
+  return {
+    listeners,
+    page: null as null | { onmessage: ((event: { data: unknown }) => void) | null },
+    addEventListener(_type: string, listener: (event: { data: unknown }) => void) {
+      listeners.push(listener);
+    },
+    postMessage(message: unknown) {
+      const data = structuredClone(message);
+      setImmediate(() => workerScope.page?.onmessage?.({ data }));
+    },
+  };
+});
+
+class LoopbackWorker {
+  onmessage: ((event: { data: unknown }) => void) | null = null;
+  onerror: unknown = null;
+  // As in a real worker, messages wait for the script.
+  private readonly loaded = import("./pdfWorker");
+  constructor() {
+    workerScope.page = this;
+  }
+  postMessage(message: unknown) {
+    const data = structuredClone(message);
+    void this.loaded.then(() => setImmediate(() => workerScope.listeners.forEach((l) => l({ data }))));
+  }
+  terminate() {
+    workerScope.page = null;
+  }
+}
+
+describe("the PDF worker's script", () => {
+  it("writes the same PDF and bundle as the page would, for a book of many runs of pages", async () => {
+    vi.useRealTimers();
+    vi.stubGlobal("self", workerScope);
+    vi.stubGlobal("Worker", LoopbackWorker);
+    const rows = Array.from({ length: 40 }, (_, i) => [row("heading2", "⠓⠁"), row("raw", "⠼⠁⠃⠀⠉⠙"), row("source-note", `s ${i}`), row("page-break", "")]).flat();
+    const book = view(rows, { name: "Sbírka" });
+    const loadFont = (path: string) => nodeFontLoader(path);
+    const local = await PdfExporter.export(book, ctx, loadFont);
+    const localBundle = await EmbossBundleExporter.export(book, ctx, { flipX: true }, loadFont);
+    expect(await braillePdf(book, ctx, loadFont)).toEqual(local);
+    expect(await embossBundle(book, ctx, { flipX: true }, loadFont)).toEqual(localBundle);
+    expect(local.length).toBeGreaterThan(1000);
   });
 });

@@ -1,36 +1,40 @@
 // The braille PDF and the emboss bundle (which holds that PDF), written in a
-// worker when the page can start one, so the window keeps answering while a big book is written. One worker
-// serves export after export: starting one costs its script, its compiled code
-// and its fonts again. It is let go once no export has asked for it for a
-// while, as a worker that has written a big book holds much memory. Elsewhere
-// (tests, a page without workers) the PDF is written in place.
+// worker when the page can start one, so the window keeps answering while a
+// big book is written. The page lays the book out (the preview keeps that
+// warm) and hands the worker its pages as it asks for them. The worker serves
+// the exports in hand and is let go as soon as they are done: one that has
+// written a big book holds a hundred megabytes until it ends, and a next
+// export on top of that would hold as much again. Starting afresh costs less
+// than a second. Elsewhere (tests, a page without workers) the PDF is written
+// in place.
 import type { DocumentView } from "../book";
-import { ModuleRegistry, translatorRegistry } from "../braille";
 import type { ExportContext } from "./context";
-import { EmbossBundleExporter, type GcodeOptions } from "./gcode";
-import { PdfExporter, type FontLoader } from "./pdfExport";
-import type { PdfWorkerFormat, PdfWorkerReply, PdfWorkerRequest } from "./pdfWorkerProtocol";
+import { writeEmbossBundle, type GcodeOptions } from "./gcodeWrite";
+import { warmPagination } from "./paginator";
+import { braillePdfJob } from "./pdfExport";
+import { PAGES_PER_MESSAGE, toWire, type PdfHeader, type PdfWorkerFormat, type PdfWorkerReply, type PdfWorkerRequest, type WirePage } from "./pdfWorkerProtocol";
+import { writeBraillePdf, type FontLoader, type PageSource } from "./pdfWrite";
 
-/** How long the worker stays without an export before it is let go. */
-export const PDF_WORKER_IDLE_MS = 60_000;
+/** How long laying out rows works before it lets the window answer. */
+const LAYOUT_SLICE_MS = 25;
 
 /** The worker did not start; the PDF is then written in place. */
 class WorkerUnavailable extends Error {}
 
-// The worker registers the standard modules and translators itself, so it can
-// stand in only for a context made of those.
-function standardContext(ctx: ExportContext): boolean {
-  const { translator } = ctx;
-  return ctx.modules === ModuleRegistry && translatorRegistry.has(translator.id) && translatorRegistry.get(translator.id) === translator;
-}
-
 export function braillePdf(view: DocumentView, ctx: ExportContext, loadFont: FontLoader): Promise<Uint8Array> {
-  return inWorkerOrInPlace({ kind: "pdf" }, view, ctx, loadFont, () => PdfExporter.export(view, ctx, loadFont));
+  return inWorkerOrInPlace({ kind: "pdf" }, view, ctx, loadFont, (job) => writeBraillePdf(job.header, job.pages, loadFont));
 }
 
 /** The emboss bundle: its PDF, its G-code and the zipping are all the worker's. */
 export function embossBundle(view: DocumentView, ctx: ExportContext, options: Required<Pick<GcodeOptions, "flipX">>, loadFont: FontLoader): Promise<Uint8Array> {
-  return inWorkerOrInPlace({ kind: "bundle", flipX: options.flipX }, view, ctx, loadFont, () => EmbossBundleExporter.export(view, ctx, options, loadFont));
+  return inWorkerOrInPlace({ kind: "bundle", flipX: options.flipX }, view, ctx, loadFont, (job) => writeEmbossBundle(job.header, job.pages, options, loadFont));
+}
+
+interface LaidOut {
+  header: PdfHeader;
+  pages: PageSource;
+  /** The pages of one message to the worker. */
+  wire(from: number): WirePage[];
 }
 
 async function inWorkerOrInPlace(
@@ -38,21 +42,31 @@ async function inWorkerOrInPlace(
   view: DocumentView,
   ctx: ExportContext,
   loadFont: FontLoader,
-  inPlace: () => Promise<Uint8Array>,
+  inPlace: (job: LaidOut) => Promise<Uint8Array>,
 ): Promise<Uint8Array> {
-  if (typeof Worker !== "function" || !standardContext(ctx)) return inPlace();
+  // Laid out here, where the preview keeps the layout of unchanged rows; rows
+  // it has not laid out are done first in slices, so the window keeps answering.
+  await warmPagination(view, ctx.translator, ctx.modules, LAYOUT_SLICE_MS);
+  const { header, pagesFrom } = braillePdfJob(view, ctx);
+  const job: LaidOut = {
+    header,
+    pages: (from) => pagesFrom(from, PAGES_PER_MESSAGE),
+    wire: (from) => pagesFrom(from, PAGES_PER_MESSAGE).map(toWire),
+  };
+  if (typeof Worker !== "function") return inPlace(job);
   try {
-    return await pdfWorker.export(format, view, ctx, loadFont);
+    return await pdfWorker.export(format, job, loadFont);
   } catch (error) {
     if (!(error instanceof WorkerUnavailable)) throw error;
     console.warn("PDF worker unavailable, writing on the page:", error.message);
-    return inPlace();
+    return inPlace(job);
   }
 }
 
 interface Job {
   resolve(bytes: Uint8Array): void;
   reject(error: Error): void;
+  wire(from: number): WirePage[];
 }
 
 /** The one PDF worker and the exports it has in hand. */
@@ -61,24 +75,21 @@ class PdfWorkerClient {
   private started = false;
   private readonly jobs = new Map<number, Job>();
   private nextId = 1;
-  private idleTimer: ReturnType<typeof setTimeout> | null = null;
   // Fonts are the same files whoever asks; the latest export's loader answers.
   private loadFont: FontLoader | null = null;
 
-  export(format: PdfWorkerFormat, view: DocumentView, ctx: ExportContext, loadFont: FontLoader): Promise<Uint8Array> {
+  export(format: PdfWorkerFormat, job: LaidOut, loadFont: FontLoader): Promise<Uint8Array> {
     this.loadFont = loadFont;
-    if (this.idleTimer !== null) clearTimeout(this.idleTimer);
-    this.idleTimer = null;
     const worker = this.worker ?? this.start();
     const id = this.nextId++;
     return new Promise((resolve, reject) => {
-      this.jobs.set(id, { resolve, reject });
+      this.jobs.set(id, { resolve, reject, wire: job.wire });
       // Messages wait for the worker's script, so the request goes at once.
-      this.post(worker, { kind: "export", id, format, view, translatorId: ctx.translator.id, time: ctx.clock().getTime() });
+      this.post(worker, { kind: "export", id, format, header: job.header });
     });
   }
 
-  /** Whether a worker is kept (for tests). */
+  /** Whether a worker is running (for tests). */
   get running(): boolean {
     return this.worker !== null;
   }
@@ -95,6 +106,7 @@ class PdfWorkerClient {
     worker.onmessage = (event: MessageEvent<PdfWorkerReply>) => this.receive(worker, event.data);
     worker.onerror = (event) => {
       event.preventDefault();
+      if (worker !== this.worker) return;
       const message = event.message || "the worker did not start";
       this.stop(() => (this.started ? new Error(message) : new WorkerUnavailable(message)));
     };
@@ -106,6 +118,8 @@ class PdfWorkerClient {
   }
 
   private receive(worker: Worker, reply: PdfWorkerReply): void {
+    // A message that was on its way when its worker was let go.
+    if (worker !== this.worker) return;
     switch (reply.kind) {
       case "ready":
         this.started = true;
@@ -118,13 +132,26 @@ class PdfWorkerClient {
         );
         return;
       }
+      case "pages": {
+        // An export no longer in hand gets no pages, and the worker gives it up.
+        const job = this.jobs.get(reply.id);
+        let pages: WirePage[] | null = null;
+        try {
+          pages = job ? job.wire(reply.from) : null;
+        } catch (error) {
+          this.jobs.delete(reply.id);
+          job?.reject(error instanceof Error ? error : new Error(String(error)));
+        }
+        this.post(worker, { kind: "pages", id: reply.id, from: reply.from, pages });
+        return;
+      }
       case "done":
       case "failed": {
         const job = this.jobs.get(reply.id);
         this.jobs.delete(reply.id);
         if (reply.kind === "done") job?.resolve(reply.bytes);
         else job?.reject(new Error(reply.message));
-        if (this.jobs.size === 0) this.idleTimer = setTimeout(() => this.stop(), PDF_WORKER_IDLE_MS);
+        if (this.jobs.size === 0) this.stop();
         return;
       }
     }
@@ -132,8 +159,6 @@ class PdfWorkerClient {
 
   /** Ends the worker; exports still in hand fail with `error`. */
   private stop(error?: () => Error): void {
-    if (this.idleTimer !== null) clearTimeout(this.idleTimer);
-    this.idleTimer = null;
     this.worker?.terminate();
     this.worker = null;
     this.loadFont = null;
@@ -145,7 +170,7 @@ class PdfWorkerClient {
 
 const pdfWorker = new PdfWorkerClient();
 
-/** For tests: whether the PDF worker is kept. */
+/** For tests: whether a PDF worker is running. */
 export function pdfWorkerRunning(): boolean {
   return pdfWorker.running;
 }

@@ -1,64 +1,33 @@
 // One braille page as drawing operations in millimetres, shared by the braille
 // PDF and the Pages panel so both draw the same thing.
 import { BLANK_CELL, cellMask, type Translator } from "../braille";
-import { CELL_PITCH_MM, LINE_PITCH_MM, type BraillePage } from "./layout";
+import { visitPageCells, type PageGeometry, type PrimitiveSink, type Rgb } from "./cellDrawing";
+import type { BraillePage } from "./layout";
 import { footerCells } from "./paginator";
 
-export const DOT_SPACING_MM = 2.5;
-export const DOT_RADIUS_MM = 0.5;
-export const HINT_FONT_MM = 2.5;
-export { CELL_PITCH_MM, LINE_PITCH_MM };
+export {
+  CELL_PITCH_MM,
+  DOT_OFFSETS_MM,
+  DOT_RADIUS_MM,
+  DOT_SPACING_MM,
+  HEADING_BAR_STYLES,
+  HINT_FONT_MM,
+  LINE_PITCH_MM,
+  dotNumbers,
+  type PrimitiveSink,
+  type Rgb,
+} from "./cellDrawing";
 
-/** Centre of each dot (index 1-6) from the centre of dot 1, y downwards. */
-export const DOT_OFFSETS_MM: Record<number, { x: number; y: number }> = {
-  1: { x: 0, y: 0 },
-  2: { x: 0, y: 2.5 },
-  3: { x: 0, y: 5 },
-  4: { x: 2.5, y: 0 },
-  5: { x: 2.5, y: 2.5 },
-  6: { x: 2.5, y: 5 },
-};
-
-const POINT_MM = 25.4 / 72;
-const CROSS_RGB: Rgb = [255, 0, 0];
-const RULE_RGB: Rgb = [0, 0, 0];
-
-export const HEADING_BAR_STYLES: Record<string, { width: number; rgb: [number, number, number] }> = {
-  heading1: { width: 3.5, rgb: [0, 90, 180] },
-  heading2: { width: 2.5, rgb: [60, 140, 200] },
-  heading3: { width: 1.5, rgb: [120, 180, 220] },
-};
-
-export interface PageDrawContext {
-  pageWidthMm: number;
-  pageHeightMm: number;
-  marginsMm: [number, number, number, number];
+export interface PageDrawContext extends PageGeometry {
   charsPerLine: number;
   translator: Translator;
 }
-
-export type Rgb = [number, number, number];
 
 export type DrawPrimitive =
   | { kind: "cell"; x: number; y: number; pattern: number }
   | { kind: "hint"; x: number; y: number; w: number; h: number; text: string; bold: boolean }
   | { kind: "line"; x1: number; y1: number; x2: number; y2: number; width: number; rgb: Rgb }
   | { kind: "rect"; x: number; y: number; w: number; h: number; rgb: Rgb };
-
-/** Receives a page's primitives one by one, in drawing order, without an object each. */
-export interface PrimitiveSink {
-  cell(x: number, y: number, pattern: number): void;
-  hint(x: number, y: number, w: number, h: number, text: string, bold: boolean): void;
-  line(x1: number, y1: number, x2: number, y2: number, width: number, rgb: Rgb): void;
-  rect(x: number, y: number, w: number, h: number, rgb: Rgb): void;
-}
-
-/** Raised dots among 1-6, ascending. */
-export function dotNumbers(mask: number): number[] {
-  const out: number[] = [];
-  for (let d = 1; d <= 6; d++) if (mask & (1 << (d - 1))) out.push(d);
-  return out;
-}
 
 const HINT_CANDIDATES =
   "abcdefghijklmnopqrstuvwxyz" +
@@ -90,41 +59,6 @@ export function hintLetterMap(translator: Translator): Map<string, string> {
   return map;
 }
 
-const NUMBER_SIGN = "\u283C";
-const DIGIT_CELLS = "\u281A\u2801\u2803\u2809\u2819\u2811\u280B\u281B\u2813\u280A";
-
-// A few dozen letters, each under thousands of cells of a big book.
-const upperCases = new Map<string, string>();
-
-function upperCase(text: string): string {
-  let upper = upperCases.get(text);
-  if (upper === undefined) {
-    upper = text.toUpperCase();
-    if (upperCases.size < 1000) upperCases.set(text, upper);
-  }
-  return upper;
-}
-
-function drawCells(out: PrimitiveSink, cells: readonly string[], left: number, y: number, bold: boolean, map: Map<string, string>): void {
-  let x = left;
-  let numberMode = false;
-  for (const ch of cells) {
-    if (ch === NUMBER_SIGN) numberMode = true;
-    else if (ch === BLANK_CELL) numberMode = false;
-    const m = cellMask(ch);
-    const mask = m < 0 ? 0 : m & 63;
-    if (mask !== 0) out.cell(x, y, mask);
-    let text: string | undefined;
-    const digit = numberMode && ch !== NUMBER_SIGN ? DIGIT_CELLS.indexOf(ch) : -1;
-    if (digit >= 0) text = String(digit);
-    else text = map.get(ch);
-    if (text !== undefined && text !== "") {
-      out.hint(x + 1.25 - 3, y + 6, 6, 3.5, upperCase(text), bold);
-    }
-    x += CELL_PITCH_MM;
-  }
-}
-
 export function pagePrimitives(page: BraillePage, index: number, ctx: PageDrawContext): DrawPrimitive[] {
   const out: DrawPrimitive[] = [];
   visitPagePrimitives(page, index, ctx, {
@@ -138,30 +72,7 @@ export function pagePrimitives(page: BraillePage, index: number, ctx: PageDrawCo
 
 /** `pagePrimitives` handed to a sink as they come: a big book's export draws hundreds of thousands. */
 export function visitPagePrimitives(page: BraillePage, index: number, ctx: PageDrawContext, out: PrimitiveSink): void {
-  const [top, right, bottom, left] = ctx.marginsMm;
-  const map = hintLetterMap(ctx.translator);
-  const cx = left / 2;
-  const cy = top / 2;
-  out.line(cx - 5, cy, cx + 5, cy, POINT_MM, CROSS_RGB);
-  out.line(cx, cy - 5, cx, cy + 5, POINT_MM, CROSS_RGB);
-
-  let y = top;
-  for (const block of page.blocks) {
-    // A row type from a book file may be named like an object member.
-    const bar = Object.hasOwn(HEADING_BAR_STYLES, block.itemType) ? HEADING_BAR_STYLES[block.itemType] : undefined;
-    if (bar) out.rect(left - (1 + bar.width), y, bar.width, (block.lines.length - 1) * LINE_PITCH_MM + 6, bar.rgb);
-    if (block.itemType === "hr") {
-      out.line(left, y + 1.5, ctx.pageWidthMm - right, y + 1.5, 0.5 * POINT_MM, RULE_RGB);
-      y += 3;
-      continue;
-    }
-    for (const line of block.lines) {
-      drawCells(out, line.chars, left, y, bar !== undefined, map);
-      y += LINE_PITCH_MM;
-    }
-  }
-  if (page.footer !== undefined) {
-    const cells = footerCells(page.footer, index + 1, ctx.translator, ctx.charsPerLine);
-    drawCells(out, cells, left, ctx.pageHeightMm - bottom - LINE_PITCH_MM, false, map);
-  }
+  const footer = page.footer === undefined ? undefined : footerCells(page.footer, index + 1, ctx.translator, ctx.charsPerLine);
+  visitPageCells(page, footer, ctx, hintLetterMap(ctx.translator), out);
 }
+

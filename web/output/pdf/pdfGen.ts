@@ -186,9 +186,11 @@ export class PdfGen {
     return gen;
   }
 
-  async initialize(): Promise<void> {
+  /** Embeds the standard fonts, or those of them named. */
+  async initialize(names?: readonly string[]): Promise<void> {
+    const fonts = names ? STANDARD_FONTS.filter((f) => names.includes(f.name)) : STANDARD_FONTS;
     // The files load side by side; they are embedded in their fixed order.
-    const loads = STANDARD_FONTS.map((f) => {
+    const loads = fonts.map((f) => {
       try {
         return getFileCache().loadFont(f.path);
       } catch (err) {
@@ -196,7 +198,7 @@ export class PdfGen {
       }
     });
     for (const load of loads) load.catch(() => {});
-    for (const [i, f] of STANDARD_FONTS.entries()) {
+    for (const [i, f] of fonts.entries()) {
       try {
         await this.addFont(f.name, await loads[i]!, true);
       } catch (err) {
