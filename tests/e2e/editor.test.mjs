@@ -118,4 +118,27 @@ describe("editor", () => {
       assert.equal(text, '[{"type":"text","data":"a"},{"type":"text","data":"b"}]');
     });
   });
+
+  it("shows the symbol palette over the whole window, panels included, and inserts from it into the row", async () => {
+    await withApp(async (app) => {
+      await app.waitFor(`return document.activeElement?.tagName === "TEXTAREA"`);
+      await typeKeys(app, "a");
+      await typeKeys(app, `${CTRL} ${RELEASE}`);
+      await app.waitFor(`return document.activeElement?.classList.contains("palette__input")`);
+      // The editor area keeps its contents to its own box; the palette is not among them.
+      const cover = await app.execute(`
+        const box = document.querySelector(".palette__backdrop").getBoundingClientRect();
+        const dialog = document.querySelector(".palette").getBoundingClientRect();
+        const dock = document.querySelector(".panel-dock").getBoundingClientRect();
+        const under = document.elementFromPoint(dock.left + dock.width / 2, dock.top + dock.height / 2);
+        return [box.width === innerWidth && box.height === innerHeight, under?.classList.contains("palette__backdrop"), dialog.width > 0 && dialog.right <= innerWidth];`);
+      assert.deepEqual(cover, [true, true, true]);
+      await typeKeys(app, ENTER);
+      await app.waitFor(`return !document.querySelector(".palette__backdrop") && document.activeElement?.tagName === "TEXTAREA"`);
+      await typeKeys(app, ENTER);
+      await app.waitFor(`return document.querySelectorAll(".editor-row:not(.editor-row--trailing)").length === 1`);
+      const [[, text]] = await rows(app);
+      assert.ok(text.length > 1 && text.startsWith("a"), text);
+    });
+  });
 });

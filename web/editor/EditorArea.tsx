@@ -104,19 +104,22 @@ export function EditorArea({ host, announce, showPanel, hasPanel }: EditorAreaPr
     takeDroppedFiles(images, pdf);
   };
 
+  // The pop-ups sit beside the editor area: it holds nothing that shows outside its own box.
   return (
-    <div
-      ref={root}
-      class="editor-area"
-      tabIndex={-1}
-      aria-label={formatMessage("editor.label", "Document editor")}
-      onKeyDown={onKeyDown}
-      onFocusIn={onFocusIn}
-      onDragOver={onDragOver}
-      onDrop={onDrop}
-    >
-      <RowGrid />
-      <EditorHints announce={announce} showPanel={showPanel} hasPanel={hasPanel} />
+    <>
+      <div
+        ref={root}
+        class="editor-area"
+        tabIndex={-1}
+        aria-label={formatMessage("editor.label", "Document editor")}
+        onKeyDown={onKeyDown}
+        onFocusIn={onFocusIn}
+        onDragOver={onDragOver}
+        onDrop={onDrop}
+      >
+        <RowGrid />
+        <EditorHints announce={announce} showPanel={showPanel} hasPanel={hasPanel} />
+      </div>
       {uiState.helpOpen.value && <ShortcutsDialog onClose={() => (uiState.helpOpen.value = false)} />}
       {uiState.paletteQuery.value !== null && (
         <SymbolPalette
@@ -126,7 +129,7 @@ export function EditorArea({ host, announce, showPanel, hasPanel }: EditorAreaPr
           onClose={() => uiState.closePalette()}
         />
       )}
-    </div>
+    </>
   );
 }
 
