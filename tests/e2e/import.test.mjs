@@ -131,6 +131,62 @@ describe("import", () => {
     }
   });
 
+  test("a PNG crop decodes to exactly the page's pixels, in as few channels as hold them", async () => {
+    const r = await inPage(
+      app,
+      `// Noise defeats any shortcut of the encoder; a seeded generator keeps it the same each run.
+      let seed = 7;
+      const random = () => (seed = (Math.imul(seed, 1103515245) + 12345) >>> 0) >>> 24;
+      const page = async (w, h, grey) => {
+        const data = new ImageData(w, h);
+        for (let i = 0; i < data.data.length; i += 4) {
+          const v = random();
+          data.data.set(grey ? [v, v, v, 255] : [v, random(), random(), 255], i);
+        }
+        const c = new OffscreenCanvas(w, h);
+        c.getContext("2d").putImageData(data, 0, 0);
+        return { bitmap: await createImageBitmap(c), width: w, height: h };
+      };
+      const look = (source) => {
+        const c = new OffscreenCanvas(source.width, source.height);
+        c.getContext("2d").drawImage(source, 0, 0);
+        return c.getContext("2d").getImageData(0, 0, c.width, c.height).data;
+      };
+      const out = {};
+      const cases = {
+        grey: [true, [10, 20, 300, 200]],
+        colour: [false, [0, 0, 301, 217]],
+        "grey past the page": [true, [250, 150, 100, 100]],
+        "colour past the page": [false, [-20, -10, 120, 90]],
+      };
+      for (const [name, [grey, rect]] of Object.entries(cases)) {
+        const image = await page(320, 240, grey);
+        const crop = await imp.cropImage(image, rect);
+        const decoded = await createImageBitmap(new Blob([crop.bytes], { type: crop.mime }));
+        const got = look(decoded);
+        const want = look(imp.cropCanvas(image, rect));
+        let differing = 0;
+        for (let i = 0; i < want.length; i++) if (got[i] !== want[i]) differing++;
+        out[name] = { mime: crop.mime, size: [crop.width, crop.height, decoded.width, decoded.height], colourType: crop.bytes[25], differing };
+      }
+      return out;`,
+    );
+    const expected = {
+      grey: { size: [300, 200], colourType: 0 },
+      colour: { size: [301, 217], colourType: 2 },
+      "grey past the page": { size: [100, 100], colourType: 4 },
+      "colour past the page": { size: [120, 90], colourType: 6 },
+    };
+    for (const [name, want] of Object.entries(expected)) {
+      const got = r[name];
+      assert.ok(got, JSON.stringify(r));
+      assert.equal(got.mime, "image/png", name);
+      assert.deepEqual(got.size, [...want.size, ...want.size], name);
+      assert.equal(got.differing, 0, `${name}: bytes that differ from the page's`);
+      assert.equal(got.colourType, want.colourType, `${name}: PNG colour type`);
+    }
+  });
+
   test("the pipeline bounds, turns, crops and encodes page images", async () => {
     const r = await inPage(
       app,

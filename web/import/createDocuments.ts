@@ -43,8 +43,11 @@ export class CreateDocumentsError extends Error {
   }
 }
 
-/** Items whose images are encoded ahead of the documents, side by side. */
-const ENCODE_AHEAD = 12;
+/**
+ * Items whose images are encoded ahead of the documents, side by side. A page
+ * goes to one encoder whole: at three tasks a page this is a page for each.
+ */
+const ENCODE_AHEAD = 18;
 
 interface Item {
   page: ImportPage;

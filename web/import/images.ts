@@ -3,6 +3,7 @@
 // a bitmap releases the old one itself; nothing here keeps state.
 import type { ImageBytes } from "../host";
 import { roundHalfUp, type TaskRect } from "./geometry";
+import { encodePng } from "./png";
 
 export interface DecodedImage {
   /** Decoded pixels held by the web view: release it (`releaseImage`) when it goes. */
@@ -277,12 +278,24 @@ export function encodeBitmap(bitmap: ImageBitmap): Promise<EncodedImage> {
   return encodeCanvas(canvas);
 }
 
-/** Lossless PNG up to PNG_PIXEL_LIMIT pixels, JPEG above. */
+/** Lossless PNG up to PNG_PIXEL_LIMIT pixels, JPEG above; the canvas has a 2D context. */
 export async function encodeCanvas(canvas: AnyCanvas): Promise<EncodedImage> {
   const { width, height } = canvas;
-  const mime = width * height <= PNG_PIXEL_LIMIT ? "image/png" : "image/jpeg";
-  const blob = await canvasToBlob(canvas, mime, mime === "image/jpeg" ? JPEG_QUALITY : undefined);
-  return { bytes: new Uint8Array(await blob.arrayBuffer()), mime, width, height };
+  if (width * height <= PNG_PIXEL_LIMIT) return { bytes: await canvasPng(canvas), mime: "image/png", width, height };
+  const blob = await canvasToBlob(canvas, "image/jpeg", JPEG_QUALITY);
+  return { bytes: new Uint8Array(await blob.arrayBuffer()), mime: "image/jpeg", width, height };
+}
+
+/** The canvas's pixels as they are, through our own encoder (see png.ts). */
+function canvasPng(canvas: AnyCanvas): Promise<Uint8Array> {
+  let pixels: ImageData;
+  try {
+    pixels = context2d(canvas).getImageData(0, 0, canvas.width, canvas.height);
+  } catch {
+    // A canvas too large for the web view fails here.
+    throw new Error(NOT_ENCODED);
+  }
+  return encodePng(pixels);
 }
 
 export async function canvasToBlob(canvas: AnyCanvas, type: string, quality?: number): Promise<Blob> {

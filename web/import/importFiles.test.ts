@@ -25,8 +25,10 @@ vi.mock("./images", async (original) => ({
 }));
 
 const opened: string[] = [];
+let pdfJsLoads = 0;
 vi.mock("./pdf", async (original) => ({
   ...(await original<typeof import("./pdf")>()),
+  loadPdfJs: async () => void pdfJsLoads++,
   openPdfDocument: async (_bytes: Uint8Array, name: string) => {
     opened.push(name);
     return { name: name.replace(/\.pdf$/i, ""), pageCount: 1, doc: { destroy: async () => {} } };
@@ -79,9 +81,14 @@ describe("adding files", () => {
 
   it("from the open dialog: the images are added and only the first PDF is opened", async () => {
     const host = fakeHost();
-    host.fileSystem.openFiles = async () =>
-      ["/home/u/b.pdf", "C:\\scans\\page.png", "/home/u/c.PDF"].map((path) => ({ path, data: Uint8Array.of(1) }));
+    let loadedFirst = false;
+    host.fileSystem.openFiles = async () => {
+      // pdf.js loads while the user picks.
+      loadedFirst = pdfJsLoads > 0;
+      return ["/home/u/b.pdf", "C:\\scans\\page.png", "/home/u/c.PDF"].map((path) => ({ path, data: Uint8Array.of(1) }));
+    };
     await addFilesFromDialog(host);
+    expect(loadedFirst).toBe(true);
     expect(pageNames()).toEqual(["page"]);
     expect(opened).toEqual(["b.pdf"]);
     expect(waitingPdf.value?.name).toBe("b");
