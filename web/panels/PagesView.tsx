@@ -18,6 +18,7 @@ import {
   pageTop,
   sameRange,
   scrollToReveal,
+  slotCount,
   visibleRange,
   type PageRange,
   type PagesGeometry,
@@ -104,6 +105,7 @@ export function PagesView({ host, announce, store, preview, exportPdf }: PagesVi
   const [exporting, setExporting] = useState(false);
   const lastUserScroll = useRef(0);
   const focusInside = useRef(false);
+  const leaving = useRef(false);
   const previousGeometry = useRef<PagesGeometry | null>(null);
 
   useEffect(() => preview.activate(), [preview]);
@@ -183,11 +185,18 @@ export function PagesView({ host, announce, store, preview, exportPdf }: PagesVi
     reveal(currentPage);
   }, [currentPage, listWidth, count]);
 
-  // A focused page whose slot was drawn again after scrolling gets the focus back.
+  // A focused page whose slot was drawn again after scrolling gets the focus back. One that
+  // scrolled away takes the focus with it, though its slot now shows another page.
   useLayoutEffect(() => {
     if (!focusInside.current || focusedPage === null) return;
     const slot = document.getElementById(pageSlotId(focusedPage));
-    if (slot && document.activeElement !== slot && list.current?.contains(slot)) slot.focus({ preventScroll: true });
+    const active = document.activeElement;
+    if (slot && active !== slot && list.current?.contains(slot)) slot.focus({ preventScroll: true });
+    else if (!slot && active instanceof HTMLElement && active.getAttribute("role") === "option" && list.current?.contains(active)) {
+      leaving.current = true;
+      active.blur();
+      leaving.current = false;
+    }
   });
 
   const openPage = (index: number) => {
@@ -262,11 +271,14 @@ export function PagesView({ host, announce, store, preview, exportPdf }: PagesVi
   const slots = [];
   // Nothing is drawn before the list has its size: the pages would be painted twice.
   if (range && result && listWidth > 0) {
+    // A page coming into the list takes over the slot of one that left it, canvas and all:
+    // scrolling then makes no new canvases.
+    const pool = slotCount(listHeight, geometry.pitch);
     for (let i = range.first; i <= range.last; i++) {
       const current = i === currentPage;
       slots.push(
         <div
-          key={i}
+          key={i % pool}
           id={pageSlotId(i)}
           class={`pages-panel__slot${current ? " pages-panel__slot--current" : ""}`}
           role="option"
@@ -344,8 +356,8 @@ export function PagesView({ host, announce, store, preview, exportPdf }: PagesVi
         aria-label={formatMessage("pages.label", "Page preview")}
         onKeyDown={onKeyDown}
         onFocusOut={(event) => {
-          // A slot that scrolled away and was removed keeps the focus with its page.
-          if ((event.target as Element).isConnected) focusInside.current = false;
+          // A page that scrolled away keeps the focus with it.
+          if (!leaving.current && (event.target as Element).isConnected) focusInside.current = false;
         }}
       >
         {!result ? (
