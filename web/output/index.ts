@@ -12,8 +12,10 @@ export {
   HEADING_BAR_STYLES,
   dotNumbers,
   pagePrimitives,
+  visitPagePrimitives,
   type DrawPrimitive,
   type PageDrawContext,
+  type PrimitiveSink,
   type Rgb,
 } from "./primitives";
 export {

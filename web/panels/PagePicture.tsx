@@ -14,61 +14,54 @@ import {
   DOT_RADIUS_MM,
   DOT_SPACING_MM,
   HINT_FONT_MM,
-  pagePrimitives,
+  visitPagePrimitives,
   type BraillePage,
-  type DrawPrimitive,
   type PageDrawContext,
 } from "../output";
 import { paintSketch, type HintGroup, type PageSketch, type PaintTarget, type Shape } from "./pageSketch";
 
-/** A page's drawing operations grouped: dots and letters by line, other shapes as they come. */
-export interface PageDrawing {
-  shapes: Shape[];
-  /** The centres of the raised dots, x and y in turn, one list per line of cells. */
-  dotRows: number[][];
-  hints: HintGroup[];
-}
-
 // Letters that upper-case to more than one (ß) spread around their centre.
 const LETTER_ADVANCE = HINT_FONT_MM * 0.6;
 
-/** Groups a page's drawing operations: dots and letters by line, other shapes as they come. */
-export function pageDrawing(primitives: readonly DrawPrimitive[]): PageDrawing {
+type PageDrawing = Pick<PageSketch, "shapes" | "dots" | "dotLineEnds" | "hints" | "hintXs">;
+
+/** A page's drawing operations grouped: dots and letters by line, other shapes as they come. */
+function pageDrawing(page: BraillePage, index: number, ctx: PageDrawContext): PageDrawing {
   const shapes: Shape[] = [];
-  const dotRows: number[][] = [];
+  const dots: number[] = [];
+  const dotLineEnds: number[] = [];
   const hints: HintGroup[] = [];
-  let dots: number[] | null = null;
+  const xs: number[] = [];
   let dotY = NaN;
   let hint: HintGroup | null = null;
-  for (const p of primitives) {
-    if (p.kind === "cell") {
-      if (!dots || p.y !== dotY) {
-        dots = [];
-        dotRows.push(dots);
-        dotY = p.y;
-      }
+  visitPagePrimitives(page, index, ctx, {
+    cell(x, y, pattern) {
+      if (y !== dotY && dots.length > 0) dotLineEnds.push(dots.length);
+      dotY = y;
       // The raised dots in ascending order, without an array per cell.
-      for (let d = 1; d <= 6; d++) if (p.pattern & (1 << (d - 1))) dots.push(p.x + DOT_OFFSETS_MM[d].x, p.y + DOT_OFFSETS_MM[d].y);
-    } else if (p.kind === "hint") {
-      if (p.text === " ") continue;
-      if (!hint || hint.y !== p.y || hint.bold !== p.bold) {
-        hint = { y: p.y, bold: p.bold, xs: [], text: "" };
+      for (let d = 1; d <= 6; d++) if (pattern & (1 << (d - 1))) dots.push(x + DOT_OFFSETS_MM[d].x, y + DOT_OFFSETS_MM[d].y);
+    },
+    hint(x, y, w, _h, text, bold) {
+      if (text === " ") return;
+      if (!hint || hint.y !== y || hint.bold !== bold) {
+        hint = { y, bold, text: "" };
         hints.push(hint);
       }
-      const centre = p.x + p.w / 2;
-      if (p.text.length === 1) {
-        hint.xs.push(centre);
-        hint.text += p.text;
-        continue;
+      const centre = x + w / 2;
+      if (text.length === 1) {
+        xs.push(centre);
+        hint.text += text;
+        return;
       }
-      const chars = [...p.text];
-      chars.forEach((_, k) => hint!.xs.push(centre + (k - (chars.length - 1) / 2) * LETTER_ADVANCE));
+      const chars = [...text];
+      chars.forEach((_, k) => xs.push(centre + (k - (chars.length - 1) / 2) * LETTER_ADVANCE));
       hint.text += chars.join("");
-    } else {
-      shapes.push(p);
-    }
-  }
-  return { shapes, dotRows, hints };
+    },
+    line: (x1, y1, x2, y2, width, rgb) => shapes.push({ kind: "line", x1, y1, x2, y2, width, rgb }),
+    rect: (x, y, w, h, rgb) => shapes.push({ kind: "rect", x, y, w, h, rgb }),
+  });
+  if (dots.length > 0) dotLineEnds.push(dots.length);
+  return { shapes, dots: Float64Array.from(dots), dotLineEnds, hints, hintXs: Float64Array.from(xs) };
 }
 
 /** Where the page lies in a picture of a size: scaled to fit, keeping its aspect, centred. */
@@ -79,7 +72,7 @@ export function pictureBox(ctx: PageDrawContext, widthPx: number, heightPx: numb
 
 /** Everything needed to paint one page in millimetres onto a picture of the given size in pixels. */
 export function pageSketch(page: BraillePage, index: number, ctx: PageDrawContext, mode: PreviewMode, widthPx: number, heightPx: number): PageSketch {
-  const { shapes, dotRows, hints } = pageDrawing(pagePrimitives(page, index, ctx));
+  const drawing = pageDrawing(page, index, ctx);
   const box = pictureBox(ctx, widthPx, heightPx);
   const textOnly = mode === "text";
   return {
@@ -90,10 +83,8 @@ export function pageSketch(page: BraillePage, index: number, ctx: PageDrawContex
     pageWidthMm: ctx.pageWidthMm,
     pageHeightMm: ctx.pageHeightMm,
     marginsMm: ctx.marginsMm,
-    shapes,
-    dotRows,
+    ...drawing,
     dotRadiusMm: DOT_RADIUS_MM,
-    hints,
     hintPx: Math.round((textOnly ? CELL_PITCH_MM * 0.95 : HINT_FONT_MM) * box.scale * 100) / 100,
     // In "text" mode the letters stand halfway between dots 1 and 3.
     hintShiftMm: textOnly ? DOT_SPACING_MM - CELL_PITCH_MM : 0,
@@ -140,7 +131,13 @@ function PagePictureView(props: PagePictureProps) {
       if (target) paintSketch(target, sketchOf());
     };
     if (eager) paintNow(element, paint);
-    else paintLater(element, paint, () => inWorker(element, sketchOf()));
+    else
+      paintLater(element, paint, () => {
+        const started = inWorker(element, sketchOf());
+        // Its arrays went to the worker: should the worker fail, the page is sketched again.
+        if (started) sketch = null;
+        return started;
+      });
   });
   useLayoutEffect(() => {
     const element = canvas.current;

@@ -1,10 +1,12 @@
 // The Pages panel: the braille pages of the export scope as they will be
 // embossed, only those near the view drawn, following the row being edited.
 import type { ReadonlySignal } from "@preact/signals";
-import { useEffect, useLayoutEffect, useReducer, useRef, useState } from "preact/hooks";
+import { memo } from "preact/compat";
+import { useCallback, useEffect, useLayoutEffect, useReducer, useRef, useState } from "preact/hooks";
 import { walkDocuments, type Book, type BookStore, type DocumentNode } from "../book";
 import { uiState, type ExportScope, type PreviewMode, type PreviewResult } from "../editor";
 import type { HostAdapter } from "../host";
+import type { BraillePage, PageDrawContext } from "../output";
 import { formatMessage } from "../i18n";
 import { jumpToRow, useCurrentRow } from "./gridFocus";
 import { PagePicture } from "./PagePicture";
@@ -107,6 +109,7 @@ export function PagesView({ host, announce, store, preview, exportPdf }: PagesVi
   const focusInside = useRef(false);
   const leaving = useRef(false);
   const previousGeometry = useRef<PagesGeometry | null>(null);
+  const slotEvents = useRef<SlotEvents>({ focus() {}, open() {} });
 
   useEffect(() => preview.activate(), [preview]);
 
@@ -254,7 +257,7 @@ export function PagesView({ host, announce, store, preview, exportPdf }: PagesVi
     event.preventDefault();
   };
 
-  const runExport = async () => {
+  const runExport = useCallback(async () => {
     setExporting(true);
     try {
       await exportPdf(host, announce);
@@ -263,11 +266,16 @@ export function PagesView({ host, announce, store, preview, exportPdf }: PagesVi
     } finally {
       setExporting(false);
     }
-  };
+  }, [host, announce, exportPdf]);
 
-  const scope = scopeText(uiState.exportScope.value);
-  const countText = formatMessage("pages.count", "{count, plural, one {# page} other {# pages}}", { count });
   const tabStop = focusedPage ?? currentPage ?? 0;
+  slotEvents.current = {
+    focus(index) {
+      focusInside.current = true;
+      setFocusedPage(index);
+    },
+    open: openPage,
+  };
   const slots = [];
   // Nothing is drawn before the list has its size: the pages would be painted twice.
   if (range && result && listWidth > 0) {
@@ -275,80 +283,28 @@ export function PagesView({ host, announce, store, preview, exportPdf }: PagesVi
     // scrolling then makes no new canvases.
     const pool = slotCount(listHeight, geometry.pitch);
     for (let i = range.first; i <= range.last; i++) {
-      const current = i === currentPage;
       slots.push(
-        <div
+        <PageSlot
           key={i % pool}
-          id={pageSlotId(i)}
-          class={`pages-panel__slot${current ? " pages-panel__slot--current" : ""}`}
-          role="option"
-          aria-selected={current}
-          aria-label={
-            current
-              ? formatMessage("pages.pageCurrent", "Page {page} (current)", { page: i + 1 })
-              : formatMessage("editor.pageLabel", "Page {page}", { page: i + 1 })
-          }
-          tabIndex={i === tabStop ? 0 : -1}
-          style={{ top: `${pageTop(i, geometry.pitch)}px`, left: `${PAGES_PADDING}px`, height: `${geometry.pageHeight}px` }}
-          onFocus={() => {
-            focusInside.current = true;
-            setFocusedPage(i);
-          }}
-          onClick={() => openPage(i)}
-        >
-          <span class="pages-panel__number" aria-hidden="true">
-            {i + 1}
-          </span>
-          <div class="pages-panel__page" style={{ width: `${geometry.pageWidth}px`, height: `${geometry.pageHeight}px` }}>
-            <PagePicture
-              page={pages[i]}
-              index={i}
-              ctx={result.ctx}
-              mode={mode}
-              width={geometry.pageWidth}
-              height={geometry.pageHeight}
-              eager={inView !== null && i >= inView.first && i <= inView.last}
-            />
-          </div>
-        </div>,
+          index={i}
+          current={i === currentPage}
+          tabStop={i === tabStop}
+          pitch={geometry.pitch}
+          width={geometry.pageWidth}
+          height={geometry.pageHeight}
+          page={pages[i]}
+          ctx={result.ctx}
+          mode={mode}
+          eager={inView !== null && i >= inView.first && i <= inView.last}
+          events={slotEvents}
+        />,
       );
     }
   }
 
   return (
     <div class="pages-panel">
-      <div class="pages-panel__toolbar">
-        <span
-          class={`pages-panel__count${preview.stale.value ? " pages-panel__count--stale" : ""}`}
-          aria-live="polite"
-          title={result ? `${scope} · layout ${result.buildMs.toFixed(1)} ms` : undefined}
-        >
-          {`${countText} · ${scope}`}
-        </span>
-        <div class="pages-panel__modes" role="group" aria-label={formatMessage("pages.modes", "Preview content")}>
-          {PREVIEW_MODES.map((m) => (
-            <button
-              key={m.mode}
-              type="button"
-              class={`pages-panel__mode${m.mode === mode ? " pages-panel__mode--active" : ""}`}
-              aria-pressed={m.mode === mode}
-              title={m.title()}
-              onClick={() => preview.setMode(m.mode)}
-            >
-              {m.label}
-            </button>
-          ))}
-        </div>
-        <button
-          type="button"
-          class="pages-panel__export"
-          disabled={exporting || count === 0}
-          title={formatMessage("pages.exportTitle", "Export the Braille PDF exactly as shown")}
-          onClick={() => void runExport()}
-        >
-          📑 PDF
-        </button>
-      </div>
+      <PagesToolbar preview={preview} count={count} buildMs={result?.buildMs ?? null} mode={mode} exporting={exporting} onExport={runExport} />
       <div
         ref={list}
         class="pages-panel__list"
@@ -374,3 +330,100 @@ export function PagesView({ host, announce, store, preview, exportPdf }: PagesVi
   );
 }
 
+
+interface SlotEvents {
+  focus(index: number): void;
+  open(index: number): void;
+}
+
+interface PageSlotProps {
+  index: number;
+  current: boolean;
+  tabStop: boolean;
+  pitch: number;
+  width: number;
+  height: number;
+  page: BraillePage;
+  ctx: PageDrawContext;
+  mode: PreviewMode;
+  eager: boolean;
+  /** The view's latest handlers: the same object from render to render, so unchanged slots are not drawn again. */
+  events: { readonly current: SlotEvents };
+}
+
+/** One page in the list, drawn again only when something it shows changes. */
+const PageSlot = memo(function PageSlot({ index, current, tabStop, pitch, width, height, page, ctx, mode, eager, events }: PageSlotProps) {
+  return (
+    <div
+      id={pageSlotId(index)}
+      class={`pages-panel__slot${current ? " pages-panel__slot--current" : ""}`}
+      role="option"
+      aria-selected={current}
+      aria-label={
+        current
+          ? formatMessage("pages.pageCurrent", "Page {page} (current)", { page: index + 1 })
+          : formatMessage("editor.pageLabel", "Page {page}", { page: index + 1 })
+      }
+      tabIndex={tabStop ? 0 : -1}
+      style={{ top: `${pageTop(index, pitch)}px`, left: `${PAGES_PADDING}px`, height: `${height}px` }}
+      onFocus={() => events.current.focus(index)}
+      onClick={() => events.current.open(index)}
+    >
+      <span class="pages-panel__number" aria-hidden="true">
+        {index + 1}
+      </span>
+      <div class="pages-panel__page" style={{ width: `${width}px`, height: `${height}px` }}>
+        <PagePicture page={page} index={index} ctx={ctx} mode={mode} width={width} height={height} eager={eager} />
+      </div>
+    </div>
+  );
+});
+
+interface PagesToolbarProps {
+  preview: PagesPreview;
+  count: number;
+  buildMs: number | null;
+  mode: PreviewMode;
+  exporting: boolean;
+  onExport(): Promise<void>;
+}
+
+/** The page count, the content modes and the PDF export; a scroll of the list leaves it alone. */
+const PagesToolbar = memo(function PagesToolbar({ preview, count, buildMs, mode, exporting, onExport }: PagesToolbarProps) {
+  const scope = scopeText(uiState.exportScope.value);
+  const countText = formatMessage("pages.count", "{count, plural, one {# page} other {# pages}}", { count });
+  return (
+    <div class="pages-panel__toolbar">
+      <span
+        class={`pages-panel__count${preview.stale.value ? " pages-panel__count--stale" : ""}`}
+        aria-live="polite"
+        title={buildMs !== null ? `${scope} · layout ${buildMs.toFixed(1)} ms` : undefined}
+      >
+        {`${countText} · ${scope}`}
+      </span>
+      <div class="pages-panel__modes" role="group" aria-label={formatMessage("pages.modes", "Preview content")}>
+        {PREVIEW_MODES.map((m) => (
+          <button
+            key={m.mode}
+            type="button"
+            class={`pages-panel__mode${m.mode === mode ? " pages-panel__mode--active" : ""}`}
+            aria-pressed={m.mode === mode}
+            title={m.title()}
+            onClick={() => preview.setMode(m.mode)}
+          >
+            {m.label}
+          </button>
+        ))}
+      </div>
+      <button
+        type="button"
+        class="pages-panel__export"
+        disabled={exporting || count === 0}
+        title={formatMessage("pages.exportTitle", "Export the Braille PDF exactly as shown")}
+        onClick={() => void onExport()}
+      >
+        📑 PDF
+      </button>
+    </div>
+  );
+});

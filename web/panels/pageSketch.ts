@@ -9,8 +9,6 @@ export type Shape = Extract<DrawPrimitive, { kind: "line" | "rect" }>;
 export interface HintGroup {
   y: number;
   bold: boolean;
-  /** One centre per character of `text`. */
-  xs: number[];
   text: string;
 }
 
@@ -25,14 +23,21 @@ export interface PageSketch {
   pageHeightMm: number;
   marginsMm: [number, number, number, number];
   shapes: Shape[];
-  /** The centres of the raised dots, x and y in turn, one list per line of cells. */
-  dotRows: number[][];
+  /** The centres of the raised dots, x and y in turn. */
+  dots: Float64Array;
+  /** Where each line of cells ends in `dots`: a line's dots are filled as one path. */
+  dotLineEnds: number[];
   dotRadiusMm: number;
+  /** Letters by line and weight; `hintXs` holds one centre per letter, in the same order. */
   hints: HintGroup[];
+  hintXs: Float64Array;
   /** Letter size in pixels, and how far a letter sits below its hint box's top (mm). */
   hintPx: number;
   hintShiftMm: number;
 }
+
+/** The arrays a sketch can hand over to a worker instead of copying them. */
+export const sketchBuffers = (sketch: PageSketch): ArrayBuffer[] => [sketch.dots.buffer as ArrayBuffer, sketch.hintXs.buffer as ArrayBuffer];
 
 export const MARGIN_FRAME = { colour: "#d9d9d9", width: 0.3, dash: [1.5, 1.5] };
 const FONT_FAMILY = "system-ui, sans-serif";
@@ -63,7 +68,7 @@ const rgb = ([r, g, b]: Rgb) => `rgb(${r},${g},${b})`;
 
 /** Paints a sketch onto a picture of its size. */
 export function paintSketch(target: PaintTarget, sketch: PageSketch): void {
-  const { box, shapes, dotRows, hints, mode, dotRadiusMm: radius } = sketch;
+  const { box, shapes, dots, hints, hintXs, mode, dotRadiusMm: radius } = sketch;
   const [top, right, bottom, left] = sketch.marginsMm;
   const width = sketch.pageWidthMm;
   const height = sketch.pageHeightMm;
@@ -92,9 +97,10 @@ export function paintSketch(target: PaintTarget, sketch: PageSketch): void {
   const textOnly = mode === "text";
   target.fillStyle = "#000";
   if (!textOnly) {
-    for (const dots of dotRows) {
+    let i = 0;
+    for (const end of sketch.dotLineEnds) {
       target.beginPath();
-      for (let i = 0; i < dots.length; i += 2) {
+      for (; i < end; i += 2) {
         target.moveTo(dots[i] + radius, dots[i + 1]);
         target.arc(dots[i], dots[i + 1], radius, 0, 2 * Math.PI);
       }
@@ -108,11 +114,11 @@ export function paintSketch(target: PaintTarget, sketch: PageSketch): void {
   target.textBaseline = textOnly ? "middle" : "hanging";
   // Setting a font costs a parse each time: set it only when the weight changes.
   let font = "";
+  let k = 0;
   for (const h of hints) {
     const wanted = `${h.bold ? "bold " : ""}${sketch.hintPx}px ${FONT_FAMILY}`;
     if (wanted !== font) target.font = font = wanted;
     const y = box.y + (h.y + sketch.hintShiftMm) * box.scale;
-    let k = 0;
-    for (const ch of h.text) target.fillText(ch, box.x + h.xs[k++] * box.scale, y);
+    for (const ch of h.text) target.fillText(ch, box.x + hintXs[k++] * box.scale, y);
   }
 }
