@@ -8,92 +8,26 @@ import { useLayoutEffect, useRef } from "preact/hooks";
 import { dropPaint, paintLater, paintNow, type Placement } from "./paintQueue";
 import { paintInWorker } from "./pagePainter";
 import type { PreviewMode } from "../editor";
-import {
-  CELL_PITCH_MM,
-  DOT_OFFSETS_MM,
-  DOT_RADIUS_MM,
-  DOT_SPACING_MM,
-  HINT_FONT_MM,
-  visitPagePrimitives,
-  type BraillePage,
-  type PageDrawContext,
-} from "../output";
-import { paintSketch, type HintGroup, type PageSketch, type PaintTarget, type Shape } from "./pageSketch";
+import { footerCells, hintLetterMap, type BraillePage, type PageDrawContext } from "../output";
+import { paintSketch, sketchPage, type PageOrder, type PaintTarget } from "./pageSketch";
 
-// Letters that upper-case to more than one (ß) spread around their centre.
-const LETTER_ADVANCE = HINT_FONT_MM * 0.6;
-
-type PageDrawing = Pick<PageSketch, "shapes" | "dots" | "dotLineEnds" | "hints" | "hintXs">;
-
-/** A page's drawing operations grouped: dots and letters by line, other shapes as they come. */
-function pageDrawing(page: BraillePage, index: number, ctx: PageDrawContext): PageDrawing {
-  const shapes: Shape[] = [];
-  const dots: number[] = [];
-  const dotLineEnds: number[] = [];
-  const hints: HintGroup[] = [];
-  const xs: number[] = [];
-  let dotY = NaN;
-  let hint: HintGroup | null = null;
-  visitPagePrimitives(page, index, ctx, {
-    cell(x, y, pattern) {
-      if (y !== dotY && dots.length > 0) dotLineEnds.push(dots.length);
-      dotY = y;
-      // The raised dots in ascending order, without an array per cell.
-      for (let d = 1; d <= 6; d++) if (pattern & (1 << (d - 1))) dots.push(x + DOT_OFFSETS_MM[d].x, y + DOT_OFFSETS_MM[d].y);
-    },
-    hint(x, y, w, _h, text, bold) {
-      if (text === " ") return;
-      if (!hint || hint.y !== y || hint.bold !== bold) {
-        hint = { y, bold, text: "" };
-        hints.push(hint);
-      }
-      const centre = x + w / 2;
-      if (text.length === 1) {
-        xs.push(centre);
-        hint.text += text;
-        return;
-      }
-      const chars = [...text];
-      chars.forEach((_, k) => xs.push(centre + (k - (chars.length - 1) / 2) * LETTER_ADVANCE));
-      hint.text += chars.join("");
-    },
-    line: (x1, y1, x2, y2, width, rgb) => shapes.push({ kind: "line", x1, y1, x2, y2, width, rgb }),
-    rect: (x, y, w, h, rgb) => shapes.push({ kind: "rect", x, y, w, h, rgb }),
-  });
-  if (dots.length > 0) dotLineEnds.push(dots.length);
-  return { shapes, dots: Float64Array.from(dots), dotLineEnds, hints, hintXs: Float64Array.from(xs) };
-}
-
-/** Where the page lies in a picture of a size: scaled to fit, keeping its aspect, centred. */
-export function pictureBox(ctx: PageDrawContext, widthPx: number, heightPx: number) {
-  const scale = Math.min(widthPx / ctx.pageWidthMm, heightPx / ctx.pageHeightMm);
-  return { scale, x: (widthPx - ctx.pageWidthMm * scale) / 2, y: (heightPx - ctx.pageHeightMm * scale) / 2 };
-}
-
-/** Everything needed to paint one page in millimetres onto a picture of the given size in pixels. */
-export function pageSketch(page: BraillePage, index: number, ctx: PageDrawContext, mode: PreviewMode, widthPx: number, heightPx: number): PageSketch {
-  const drawing = pageDrawing(page, index, ctx);
-  const box = pictureBox(ctx, widthPx, heightPx);
-  const textOnly = mode === "text";
+/** The order for a page's picture: what it needs of the translator worked out here, as a worker has none. */
+function pageOrder(page: BraillePage, index: number, ctx: PageDrawContext, mode: PreviewMode, widthPx: number, heightPx: number): PageOrder {
+  const { pageWidthMm, pageHeightMm, marginsMm, charsPerLine, translator } = ctx;
   return {
+    page,
+    footer: page.footer === undefined ? undefined : footerCells(page.footer, index + 1, translator, charsPerLine),
+    geometry: { pageWidthMm, pageHeightMm, marginsMm },
+    letters: hintLetterMap(translator),
     mode,
     widthPx,
     heightPx,
-    box,
-    pageWidthMm: ctx.pageWidthMm,
-    pageHeightMm: ctx.pageHeightMm,
-    marginsMm: ctx.marginsMm,
-    ...drawing,
-    dotRadiusMm: DOT_RADIUS_MM,
-    hintPx: Math.round((textOnly ? CELL_PITCH_MM * 0.95 : HINT_FONT_MM) * box.scale * 100) / 100,
-    // In "text" mode the letters stand halfway between dots 1 and 3.
-    hintShiftMm: textOnly ? DOT_SPACING_MM - CELL_PITCH_MM : 0,
   };
 }
 
 /** Paints one page in millimetres onto a picture of the given size in pixels. */
 export function paintPage(target: PaintTarget, page: BraillePage, index: number, ctx: PageDrawContext, mode: PreviewMode, widthPx: number, heightPx: number): void {
-  paintSketch(target, pageSketch(page, index, ctx, mode, widthPx, heightPx));
+  paintSketch(target, sketchPage(pageOrder(page, index, ctx, mode, widthPx, heightPx)));
 }
 
 export interface PagePictureProps {
@@ -124,20 +58,13 @@ function PagePictureView(props: PagePictureProps) {
       return;
     }
     painted.current = props;
-    let sketch: PageSketch | null = null;
-    const sketchOf = () => (sketch ??= pageSketch(page, index, ctx, mode, widthPx, heightPx));
+    const order = pageOrder(page, index, ctx, mode, widthPx, heightPx);
     const paint = () => {
       const target = element.getContext("2d");
-      if (target) paintSketch(target, sketchOf());
+      if (target) paintSketch(target, sketchPage(order));
     };
     if (eager) paintNow(element, paint);
-    else
-      paintLater(element, paint, () => {
-        const started = inWorker(element, sketchOf());
-        // Its arrays went to the worker: should the worker fail, the page is sketched again.
-        if (started) sketch = null;
-        return started;
-      });
+    else paintLater(element, paint, () => inWorker(element, order));
   });
   useLayoutEffect(() => {
     const element = canvas.current;
@@ -157,9 +84,9 @@ function PagePictureView(props: PagePictureProps) {
   );
 }
 
-/** Paints a sketch in the worker; its picture then replaces what the canvas shows. */
-function inWorker(element: HTMLCanvasElement, sketch: PageSketch): Promise<Placement | null> | null {
-  const painting = paintInWorker(sketch);
+/** Paints the page in the worker; its picture then replaces what the canvas shows. */
+function inWorker(element: HTMLCanvasElement, order: PageOrder): Promise<Placement | null> | null {
+  const painting = paintInWorker(order);
   return (
     painting?.then((bitmap) =>
       bitmap

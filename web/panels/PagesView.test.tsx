@@ -7,8 +7,8 @@ import type { Row } from "../book";
 import { registerTranslators, resolveTranslator, translatorRegistry } from "../braille";
 import { uiState, type PreviewMode, type PreviewResult } from "../editor";
 import type { BraillePage, PageDrawContext } from "../output";
-import { PagePicture, paintPage, pictureBox } from "./PagePicture";
-import type { PaintTarget } from "./pageSketch";
+import { PagePicture, paintPage } from "./PagePicture";
+import { pictureBox, type PaintTarget } from "./pageSketch";
 import { PagesView, type PagesPreview } from "./PagesView";
 import { doc, fakeHost, memoryStore, nextFrame } from "./testing";
 

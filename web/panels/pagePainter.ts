@@ -2,7 +2,7 @@
 // is no worker or no offscreen canvas (tests), or the worker fails, pages are
 // painted on the page as before. It is let go when no page has been asked of it
 // for a while.
-import { sketchBuffers, type PageSketch } from "./pageSketch";
+import type { PageOrder } from "./pageSketch";
 import type { PageWorkerReply, PageWorkerRequest } from "./pageWorker";
 
 const IDLE_MS = 30_000;
@@ -52,8 +52,8 @@ function start(): Worker | null {
   return worker;
 }
 
-/** Paints the sketch in the worker, which takes its arrays: its bitmap, or null when the worker could not; null at once without a worker. */
-export function paintInWorker(sketch: PageSketch): Promise<ImageBitmap | null> | null {
+/** Paints the page in the worker: its bitmap, or null when the worker could not; null at once without a worker. */
+export function paintInWorker(order: PageOrder): Promise<ImageBitmap | null> | null {
   if (broken || typeof Worker !== "function" || typeof OffscreenCanvas !== "function") return null;
   const target = worker ?? start();
   if (!target) return null;
@@ -62,7 +62,6 @@ export function paintInWorker(sketch: PageSketch): Promise<ImageBitmap | null> |
   const id = nextId++;
   return new Promise((resolve) => {
     jobs.set(id, resolve);
-    // The dots and letter places are handed over, not copied.
-    target.postMessage({ id, sketch } satisfies PageWorkerRequest, sketchBuffers(sketch));
+    target.postMessage({ id, order } satisfies PageWorkerRequest);
   });
 }

@@ -1,8 +1,19 @@
-// One page's picture as plain numbers and strings, and the painting of it.
-// Being plain data, a sketch can be painted on the page or handed to a worker
-// and painted there; both paint the same pixels.
+// One page's picture: what to draw, worked out from the page in plain numbers
+// and strings, and the painting of it. Everything here needs no translator and
+// no document, so a worker can do it as well as the page; both paint the same pixels.
 import type { PreviewMode } from "../editor";
-import type { DrawPrimitive, Rgb } from "../output";
+import {
+  CELL_PITCH_MM,
+  DOT_OFFSETS_MM,
+  DOT_RADIUS_MM,
+  DOT_SPACING_MM,
+  HINT_FONT_MM,
+  visitPageCells,
+  type BraillePage,
+  type DrawPrimitive,
+  type PageGeometry,
+  type Rgb,
+} from "../output";
 
 export type Shape = Extract<DrawPrimitive, { kind: "line" | "rect" }>;
 
@@ -36,8 +47,89 @@ export interface PageSketch {
   hintShiftMm: number;
 }
 
-/** The arrays a sketch can hand over to a worker instead of copying them. */
-export const sketchBuffers = (sketch: PageSketch): ArrayBuffer[] => [sketch.dots.buffer as ArrayBuffer, sketch.hintXs.buffer as ArrayBuffer];
+/** A page to be pictured at a size: plain data, which can be posted to a worker. */
+export interface PageOrder {
+  page: BraillePage;
+  /** The footer line's cells, page number included. */
+  footer: string[] | undefined;
+  geometry: PageGeometry;
+  /** The print letter under each cell. */
+  letters: Map<string, string>;
+  mode: PreviewMode;
+  widthPx: number;
+  heightPx: number;
+}
+
+// Letters that upper-case to more than one (ß) spread around their centre.
+const LETTER_ADVANCE = HINT_FONT_MM * 0.6;
+
+type PageDrawing = Pick<PageSketch, "shapes" | "dots" | "dotLineEnds" | "hints" | "hintXs">;
+
+/** A page's drawing operations grouped: dots and letters by line, other shapes as they come. */
+function pageDrawing({ page, footer, geometry, letters }: PageOrder): PageDrawing {
+  const shapes: Shape[] = [];
+  const dots: number[] = [];
+  const dotLineEnds: number[] = [];
+  const hints: HintGroup[] = [];
+  const xs: number[] = [];
+  let dotY = NaN;
+  let hint: HintGroup | null = null;
+  visitPageCells(page, footer, geometry, letters, {
+    cell(x, y, pattern) {
+      if (y !== dotY && dots.length > 0) dotLineEnds.push(dots.length);
+      dotY = y;
+      // The raised dots in ascending order, without an array per cell.
+      for (let d = 1; d <= 6; d++) if (pattern & (1 << (d - 1))) dots.push(x + DOT_OFFSETS_MM[d].x, y + DOT_OFFSETS_MM[d].y);
+    },
+    hint(x, y, w, _h, text, bold) {
+      if (text === " ") return;
+      if (!hint || hint.y !== y || hint.bold !== bold) {
+        hint = { y, bold, text: "" };
+        hints.push(hint);
+      }
+      const centre = x + w / 2;
+      if (text.length === 1) {
+        xs.push(centre);
+        hint.text += text;
+        return;
+      }
+      const chars = [...text];
+      chars.forEach((_, k) => xs.push(centre + (k - (chars.length - 1) / 2) * LETTER_ADVANCE));
+      hint.text += chars.join("");
+    },
+    line: (x1, y1, x2, y2, width, rgb) => shapes.push({ kind: "line", x1, y1, x2, y2, width, rgb }),
+    rect: (x, y, w, h, rgb) => shapes.push({ kind: "rect", x, y, w, h, rgb }),
+  });
+  if (dots.length > 0) dotLineEnds.push(dots.length);
+  return { shapes, dots: new Float64Array(dots), dotLineEnds, hints, hintXs: new Float64Array(xs) };
+}
+
+/** Where the page lies in a picture of a size: scaled to fit, keeping its aspect, centred. */
+export function pictureBox(geometry: Pick<PageGeometry, "pageWidthMm" | "pageHeightMm">, widthPx: number, heightPx: number) {
+  const scale = Math.min(widthPx / geometry.pageWidthMm, heightPx / geometry.pageHeightMm);
+  return { scale, x: (widthPx - geometry.pageWidthMm * scale) / 2, y: (heightPx - geometry.pageHeightMm * scale) / 2 };
+}
+
+/** Everything needed to paint the page in millimetres onto a picture of the order's size in pixels. */
+export function sketchPage(order: PageOrder): PageSketch {
+  const { geometry, mode, widthPx, heightPx } = order;
+  const box = pictureBox(geometry, widthPx, heightPx);
+  const textOnly = mode === "text";
+  return {
+    mode,
+    widthPx,
+    heightPx,
+    box,
+    pageWidthMm: geometry.pageWidthMm,
+    pageHeightMm: geometry.pageHeightMm,
+    marginsMm: geometry.marginsMm,
+    ...pageDrawing(order),
+    dotRadiusMm: DOT_RADIUS_MM,
+    hintPx: Math.round((textOnly ? CELL_PITCH_MM * 0.95 : HINT_FONT_MM) * box.scale * 100) / 100,
+    // In "text" mode the letters stand halfway between dots 1 and 3.
+    hintShiftMm: textOnly ? DOT_SPACING_MM - CELL_PITCH_MM : 0,
+  };
+}
 
 export const MARGIN_FRAME = { colour: "#d9d9d9", width: 0.3, dash: [1.5, 1.5] };
 const FONT_FAMILY = "system-ui, sans-serif";

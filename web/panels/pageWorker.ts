@@ -1,8 +1,8 @@
-// Paints page pictures off the page's thread: a sketch comes in, its picture
+// Paints page pictures off the page's thread: a page comes in, its picture
 // goes back as a bitmap.
-import { paintSketch, type PageSketch } from "./pageSketch";
+import { paintSketch, sketchPage, type PageOrder } from "./pageSketch";
 
-export type PageWorkerRequest = { id: number; sketch: PageSketch };
+export type PageWorkerRequest = { id: number; order: PageOrder };
 export type PageWorkerReply = { id: number; bitmap: ImageBitmap } | { id: number; error: string };
 
 const scope = self as unknown as {
@@ -10,12 +10,12 @@ const scope = self as unknown as {
   addEventListener(type: "message", listener: (event: MessageEvent<PageWorkerRequest>) => void): void;
 };
 
-scope.addEventListener("message", ({ data: { id, sketch } }) => {
+scope.addEventListener("message", ({ data: { id, order } }) => {
   try {
-    const canvas = new OffscreenCanvas(sketch.widthPx, sketch.heightPx);
+    const canvas = new OffscreenCanvas(order.widthPx, order.heightPx);
     const target = canvas.getContext("2d");
     if (!target) throw new Error("no 2-D context in the worker");
-    paintSketch(target, sketch);
+    paintSketch(target, sketchPage(order));
     const bitmap = canvas.transferToImageBitmap();
     scope.postMessage({ id, bitmap }, [bitmap]);
   } catch (error) {
