@@ -4,12 +4,13 @@ import type { ReadonlySignal } from "@preact/signals";
 import { memo } from "preact/compat";
 import { useCallback, useEffect, useLayoutEffect, useReducer, useRef, useState } from "preact/hooks";
 import { walkDocuments, type Book, type BookStore, type DocumentNode } from "../book";
-import { uiState, type ExportScope, type PreviewMode, type PreviewResult } from "../editor";
+import type { PreviewMode, PreviewResult } from "../editor";
 import type { HostAdapter } from "../host";
 import type { BraillePage, PageDrawContext } from "../output";
 import { formatMessage } from "../i18n";
 import { jumpToRow, useCurrentRow } from "./gridFocus";
 import { PagePicture } from "./PagePicture";
+import { PagesToolbar } from "./PagesToolbar";
 import {
   PAGES_FOLLOW_DELAY,
   PAGES_PADDING,
@@ -49,23 +50,6 @@ export interface PagesViewProps extends PagesPanelSource {
 }
 
 export const pageSlotId = (index: number) => `pages-page-${index}`;
-
-export const PREVIEW_MODES: readonly { mode: PreviewMode; label: string; title: () => string }[] = [
-  { mode: "both", label: "⠿A", title: () => formatMessage("pages.mode.both", "Dots and letters (as printed)") },
-  { mode: "dots", label: "⠿", title: () => formatMessage("pages.mode.dots", "Dots only") },
-  { mode: "text", label: "A", title: () => formatMessage("pages.mode.text", "Letters only") },
-];
-
-function scopeText(scope: ExportScope): string {
-  switch (scope.kind) {
-    case "current":
-      return formatMessage("pages.scope.current", "current document");
-    case "selection":
-      return formatMessage("pages.scope.selected", "{count} selected", { count: scope.ids.length });
-    default:
-      return formatMessage("pages.scope.book", "whole book");
-  }
-}
 
 /** The row a page opens at: its first block's row, else the first row, in book order, laid out on it. */
 export function firstRowOfPage(result: PreviewResult, index: number, book: Book): string | null {
@@ -375,55 +359,6 @@ const PageSlot = memo(function PageSlot({ index, current, tabStop, pitch, width,
       <div class="pages-panel__page" style={{ width: `${width}px`, height: `${height}px` }}>
         <PagePicture page={page} index={index} ctx={ctx} mode={mode} width={width} height={height} eager={eager} />
       </div>
-    </div>
-  );
-});
-
-interface PagesToolbarProps {
-  preview: PagesPreview;
-  count: number;
-  buildMs: number | null;
-  mode: PreviewMode;
-  exporting: boolean;
-  onExport(): Promise<void>;
-}
-
-/** The page count, the content modes and the PDF export; a scroll of the list leaves it alone. */
-const PagesToolbar = memo(function PagesToolbar({ preview, count, buildMs, mode, exporting, onExport }: PagesToolbarProps) {
-  const scope = scopeText(uiState.exportScope.value);
-  const countText = formatMessage("pages.count", "{count, plural, one {# page} other {# pages}}", { count });
-  return (
-    <div class="pages-panel__toolbar">
-      <span
-        class={`pages-panel__count${preview.stale.value ? " pages-panel__count--stale" : ""}`}
-        aria-live="polite"
-        title={buildMs !== null ? `${scope} · layout ${buildMs.toFixed(1)} ms` : undefined}
-      >
-        {`${countText} · ${scope}`}
-      </span>
-      <div class="pages-panel__modes" role="group" aria-label={formatMessage("pages.modes", "Preview content")}>
-        {PREVIEW_MODES.map((m) => (
-          <button
-            key={m.mode}
-            type="button"
-            class={`pages-panel__mode${m.mode === mode ? " pages-panel__mode--active" : ""}`}
-            aria-pressed={m.mode === mode}
-            title={m.title()}
-            onClick={() => preview.setMode(m.mode)}
-          >
-            {m.label}
-          </button>
-        ))}
-      </div>
-      <button
-        type="button"
-        class="pages-panel__export"
-        disabled={exporting || count === 0}
-        title={formatMessage("pages.exportTitle", "Export the Braille PDF exactly as shown")}
-        onClick={() => void onExport()}
-      >
-        📑 PDF
-      </button>
     </div>
   );
 });
