@@ -1,6 +1,6 @@
 // Driven by bench/pages (not run on its own): see there.
 import { readFileSync } from "node:fs";
-import { descendantsOf, startApp } from "../tests/e2e/lib/app.mjs";
+import { descendantsOf, processName, startApp } from "../tests/e2e/lib/app.mjs";
 import { focusedKeys, pasteRows } from "./editorKeys.mjs";
 
 /** Milliseconds of CPU (user and system) the app's processes have used (ticks of 10 ms). */
@@ -15,6 +15,21 @@ function cpuMs(app) {
     }
   }
   return ticks * 10;
+}
+
+/**
+ * Milliseconds the web process's main thread has run. The frame work below is timed
+ * up to a message posted in the frame, so tasks queued behind that message (pages
+ * handed to a worker, pictures coming back) fall outside it; this counts them all.
+ */
+function pageThreadMs(app) {
+  const web = descendantsOf(app.driver.pid).find((pid) => processName(pid) === "WebKitWebProces");
+  if (!web) return NaN;
+  try {
+    return Number(readFileSync(`/proc/${web}/task/${web}/schedstat`, "utf8").split(" ")[0]) / 1e6;
+  } catch {
+    return NaN;
+  }
 }
 
 // Rows of three braille lines each, 17 lines to a page: about 500 pages (bench/pages
@@ -59,6 +74,7 @@ try {
   await app.command("POST", "/timeouts", { script: 120000 });
   const scrollRun = async () => {
     const cpuBefore = cpuMs(app);
+    const threadBefore = pageThreadMs(app);
     const run = await app.executeAsync(
       `const [frames, step, done] = arguments;
        const list = document.querySelector(".pages-panel__list");
@@ -83,7 +99,7 @@ try {
       FRAMES,
       STEP_PX,
     );
-    return { ...run, cpu: (cpuMs(app) - cpuBefore) / FRAMES };
+    return { ...run, cpu: (cpuMs(app) - cpuBefore) / FRAMES, thread: (pageThreadMs(app) - threadBefore) / FRAMES };
   };
   const scroll = await scrollRun();
   // The same scroll of the list with its pages hidden: what the machine and the
@@ -134,6 +150,7 @@ try {
   console.log(`frame interval while scrolling, median         ${f(quantile(scroll.gaps, 0.5))} ms   (bare list ${f(quantile(bare.gaps, 0.5))} ms)`);
   console.log(`frame interval while scrolling, 95th percentile${f(quantile(scroll.gaps, 0.95))} ms   (bare list ${f(quantile(bare.gaps, 0.95))} ms)`);
   console.log(`CPU of the app's processes per scroll frame    ${f(scroll.cpu)} ms   (bare list ${f(bare.cpu)} ms)`);
+  console.log(`  of which the page's main thread              ${f(scroll.thread)} ms   (bare list ${f(bare.thread)} ms)`);
   console.log(`pages in the document while scrolling, max     ${String(Math.max(...scroll.slots)).padStart(7)}      visible + 4`);
   console.log(`edit to repainted page, median                 ${f(quantile(lat, 0.5))} ms   < ${DEBOUNCE_MS + 20} ms`);
   console.log(`edit to repainted page, max                    ${f(Math.max(...lat))} ms`);

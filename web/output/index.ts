@@ -1,6 +1,6 @@
 // Page layout and every export format.
 export { CELL_PITCH_MM, LINE_PITCH_MM, pageSizeMm, layoutGrid, type BrailleLine, type BraillePage, type PageBlock, type PaginationResult } from "./layout";
-export { Paginator, sharedPaginator } from "./paginator";
+export { Paginator, footerCells, sharedPaginator } from "./paginator";
 export { ExportComposer, resolveExportScope, type ExportScope, type ExportSource } from "./compose";
 export { exportContext, type Clock, type ExportContext } from "./context";
 export type { ModuleSource } from "./registries";
@@ -11,11 +11,13 @@ export {
   DOT_OFFSETS_MM,
   HEADING_BAR_STYLES,
   dotNumbers,
+  hintLetterMap,
   pagePrimitives,
   type DrawPrimitive,
   type PageDrawContext,
   type Rgb,
 } from "./primitives";
+export { visitPageCells, type PageGeometry } from "./cellDrawing";
 export {
   runExport,
   exportPdf,

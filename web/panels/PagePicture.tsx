@@ -2,171 +2,32 @@
 // PDF uses: a white page, its dashed margin frame, heading bars and rules, the
 // raised dots of each line and the print letters under them. It is painted
 // once into a canvas, whose pixels the web view keeps, so scrolling the list
-// does not draw the dots again.
+// does not draw the dots again; pages beyond the view are painted in a worker.
 import { memo } from "preact/compat";
 import { useLayoutEffect, useRef } from "preact/hooks";
-import { dropPaint, paintLater, paintNow } from "./paintQueue";
+import { dropPaint, paintLater, paintNow, type Placement } from "./paintQueue";
+import { paintInWorker } from "./pagePainter";
 import type { PreviewMode } from "../editor";
-import {
-  CELL_PITCH_MM,
-  DOT_OFFSETS_MM,
-  DOT_RADIUS_MM,
-  DOT_SPACING_MM,
-  HINT_FONT_MM,
-  pagePrimitives,
-  type BraillePage,
-  type DrawPrimitive,
-  type PageDrawContext,
-  type Rgb,
-} from "../output";
+import { footerCells, hintLetterMap, type BraillePage, type PageDrawContext } from "../output";
+import { paintSketch, sketchPage, type PageOrder, type PaintTarget } from "./pageSketch";
 
-type Shape = Extract<DrawPrimitive, { kind: "line" | "rect" }>;
-
-export interface HintGroup {
-  y: number;
-  bold: boolean;
-  /** One centre per character of `text`. */
-  xs: number[];
-  text: string;
-}
-
-export interface PageDrawing {
-  shapes: Shape[];
-  /** The centres of the raised dots, x and y in turn, one list per line of cells. */
-  dotRows: number[][];
-  hints: HintGroup[];
-}
-
-// Letters that upper-case to more than one (ß) spread around their centre.
-const LETTER_ADVANCE = HINT_FONT_MM * 0.6;
-export const MARGIN_FRAME = { colour: "#d9d9d9", width: 0.3, dash: [1.5, 1.5] };
-const FONT_FAMILY = "system-ui, sans-serif";
-
-/** Groups a page's drawing operations: dots and letters by line, other shapes as they come. */
-export function pageDrawing(primitives: readonly DrawPrimitive[]): PageDrawing {
-  const shapes: Shape[] = [];
-  const dotRows: number[][] = [];
-  const hints: HintGroup[] = [];
-  let dots: number[] | null = null;
-  let dotY = NaN;
-  let hint: HintGroup | null = null;
-  for (const p of primitives) {
-    if (p.kind === "cell") {
-      if (!dots || p.y !== dotY) {
-        dots = [];
-        dotRows.push(dots);
-        dotY = p.y;
-      }
-      // The raised dots in ascending order, without an array per cell.
-      for (let d = 1; d <= 6; d++) if (p.pattern & (1 << (d - 1))) dots.push(p.x + DOT_OFFSETS_MM[d].x, p.y + DOT_OFFSETS_MM[d].y);
-    } else if (p.kind === "hint") {
-      if (p.text === " ") continue;
-      if (!hint || hint.y !== p.y || hint.bold !== p.bold) {
-        hint = { y: p.y, bold: p.bold, xs: [], text: "" };
-        hints.push(hint);
-      }
-      const centre = p.x + p.w / 2;
-      if (p.text.length === 1) {
-        hint.xs.push(centre);
-        hint.text += p.text;
-        continue;
-      }
-      const chars = [...p.text];
-      chars.forEach((_, k) => hint!.xs.push(centre + (k - (chars.length - 1) / 2) * LETTER_ADVANCE));
-      hint.text += chars.join("");
-    } else {
-      shapes.push(p);
-    }
-  }
-  return { shapes, dotRows, hints };
-}
-
-/** The part of a 2-D canvas context a page is painted with. */
-export type PaintTarget = Pick<
-  CanvasRenderingContext2D,
-  | "setTransform"
-  | "fillStyle"
-  | "strokeStyle"
-  | "lineWidth"
-  | "font"
-  | "textAlign"
-  | "textBaseline"
-  | "setLineDash"
-  | "fillRect"
-  | "strokeRect"
-  | "beginPath"
-  | "moveTo"
-  | "lineTo"
-  | "arc"
-  | "fill"
-  | "stroke"
-  | "fillText"
->;
-
-const rgb = ([r, g, b]: Rgb) => `rgb(${r},${g},${b})`;
-
-/** Where the page lies in a picture of a size: scaled to fit, keeping its aspect, centred. */
-export function pictureBox(ctx: PageDrawContext, widthPx: number, heightPx: number) {
-  const scale = Math.min(widthPx / ctx.pageWidthMm, heightPx / ctx.pageHeightMm);
-  return { scale, x: (widthPx - ctx.pageWidthMm * scale) / 2, y: (heightPx - ctx.pageHeightMm * scale) / 2 };
+/** The order for a page's picture: what it needs of the translator worked out here, as a worker has none. */
+function pageOrder(page: BraillePage, index: number, ctx: PageDrawContext, mode: PreviewMode, widthPx: number, heightPx: number): PageOrder {
+  const { pageWidthMm, pageHeightMm, marginsMm, charsPerLine, translator } = ctx;
+  return {
+    page,
+    footer: page.footer === undefined ? undefined : footerCells(page.footer, index + 1, translator, charsPerLine),
+    geometry: { pageWidthMm, pageHeightMm, marginsMm },
+    letters: hintLetterMap(translator),
+    mode,
+    widthPx,
+    heightPx,
+  };
 }
 
 /** Paints one page in millimetres onto a picture of the given size in pixels. */
 export function paintPage(target: PaintTarget, page: BraillePage, index: number, ctx: PageDrawContext, mode: PreviewMode, widthPx: number, heightPx: number): void {
-  const { shapes, dotRows, hints } = pageDrawing(pagePrimitives(page, index, ctx));
-  const box = pictureBox(ctx, widthPx, heightPx);
-  const [top, right, bottom, left] = ctx.marginsMm;
-  const width = ctx.pageWidthMm;
-  const height = ctx.pageHeightMm;
-  target.setTransform(box.scale, 0, 0, box.scale, box.x, box.y);
-  target.fillStyle = "#fff";
-  target.fillRect(0, 0, width, height);
-  target.strokeStyle = MARGIN_FRAME.colour;
-  target.lineWidth = MARGIN_FRAME.width;
-  target.setLineDash(MARGIN_FRAME.dash);
-  target.strokeRect(left, top, width - left - right, height - top - bottom);
-  target.setLineDash([]);
-  for (const s of shapes) {
-    if (s.kind === "rect") {
-      target.fillStyle = rgb(s.rgb);
-      target.fillRect(s.x, s.y, s.w, s.h);
-    } else {
-      target.strokeStyle = rgb(s.rgb);
-      target.lineWidth = s.width;
-      target.beginPath();
-      target.moveTo(s.x1, s.y1);
-      target.lineTo(s.x2, s.y2);
-      target.stroke();
-    }
-  }
-  // In "text" mode the letters take the dots' place: halfway between dots 1 and 3.
-  const textOnly = mode === "text";
-  target.fillStyle = "#000";
-  if (!textOnly) {
-    for (const dots of dotRows) {
-      target.beginPath();
-      for (let i = 0; i < dots.length; i += 2) {
-        target.moveTo(dots[i] + DOT_RADIUS_MM, dots[i + 1]);
-        target.arc(dots[i], dots[i + 1], DOT_RADIUS_MM, 0, 2 * Math.PI);
-      }
-      target.fill();
-    }
-  }
-  if (mode === "dots") return;
-  // Letters are placed in pixels at their own size, not scaled from a tiny font.
-  target.setTransform(1, 0, 0, 1, 0, 0);
-  target.textAlign = "center";
-  target.textBaseline = textOnly ? "middle" : "hanging";
-  const size = Math.round((textOnly ? CELL_PITCH_MM * 0.95 : HINT_FONT_MM) * box.scale * 100) / 100;
-  // Setting a font costs a parse each time: set it only when the weight changes.
-  let font = "";
-  for (const h of hints) {
-    const wanted = `${h.bold ? "bold " : ""}${size}px ${FONT_FAMILY}`;
-    if (wanted !== font) target.font = font = wanted;
-    const y = box.y + (textOnly ? h.y - CELL_PITCH_MM + DOT_SPACING_MM : h.y) * box.scale;
-    let k = 0;
-    for (const ch of h.text) target.fillText(ch, box.x + h.xs[k++] * box.scale, y);
-  }
+  paintSketch(target, sketchPage(pageOrder(page, index, ctx, mode, widthPx, heightPx)));
 }
 
 export interface PagePictureProps {
@@ -197,12 +58,13 @@ function PagePictureView(props: PagePictureProps) {
       return;
     }
     painted.current = props;
+    const order = pageOrder(page, index, ctx, mode, widthPx, heightPx);
     const paint = () => {
       const target = element.getContext("2d");
-      if (target) paintPage(target, page, index, ctx, mode, widthPx, heightPx);
+      if (target) paintSketch(target, sketchPage(order));
     };
     if (eager) paintNow(element, paint);
-    else paintLater(element, paint);
+    else paintLater(element, paint, () => inWorker(element, order));
   });
   useLayoutEffect(() => {
     const element = canvas.current;
@@ -219,6 +81,29 @@ function PagePictureView(props: PagePictureProps) {
       style={{ width: `${width}px`, height: `${height}px` }}
       aria-hidden="true"
     />
+  );
+}
+
+/** Paints the page in the worker; its picture then replaces what the canvas shows. */
+function inWorker(element: HTMLCanvasElement, order: PageOrder): Promise<Placement | null> | null {
+  const painting = paintInWorker(order);
+  return (
+    painting?.then((bitmap) =>
+      bitmap
+        ? {
+            put() {
+              const target = element.getContext("2d");
+              if (target) {
+                target.resetTransform();
+                target.clearRect(0, 0, element.width, element.height);
+                target.drawImage(bitmap, 0, 0);
+              }
+              bitmap.close();
+            },
+            discard: () => bitmap.close(),
+          }
+        : null,
+    ) ?? null
   );
 }
 

@@ -7,7 +7,8 @@ import type { Row } from "../book";
 import { registerTranslators, resolveTranslator, translatorRegistry } from "../braille";
 import { uiState, type PreviewMode, type PreviewResult } from "../editor";
 import type { BraillePage, PageDrawContext } from "../output";
-import { PagePicture, paintPage, pictureBox, type PaintTarget } from "./PagePicture";
+import { PagePicture, paintPage } from "./PagePicture";
+import { pictureBox, type PaintTarget } from "./pageSketch";
 import { PagesView, type PagesPreview } from "./PagesView";
 import { doc, fakeHost, memoryStore, nextFrame } from "./testing";
 
@@ -225,6 +226,13 @@ describe("pages panel", () => {
     expect(list().scrollTop).toBe(8 + 99 * 203 - (2.5 * 203 - 191) / 2);
     await key("ArrowUp");
     await act(nextFrame);
+    expect(document.activeElement).toBe(slot(98));
+    // Scrolled away, the focused page takes the focus with it, though its slot now shows another page;
+    // back in the list, it has the focus again.
+    await scrollList(8 + 79 * 203);
+    expect(drawn()).toContain(80);
+    expect(list().contains(document.activeElement)).toBe(false);
+    await scrollList(8 + 97 * 203);
     expect(document.activeElement).toBe(slot(98));
   });
 

@@ -1,13 +1,16 @@
 // The Pages panel: the braille pages of the export scope as they will be
 // embossed, only those near the view drawn, following the row being edited.
 import type { ReadonlySignal } from "@preact/signals";
-import { useEffect, useLayoutEffect, useReducer, useRef, useState } from "preact/hooks";
+import { memo } from "preact/compat";
+import { useCallback, useEffect, useLayoutEffect, useReducer, useRef, useState } from "preact/hooks";
 import { walkDocuments, type Book, type BookStore, type DocumentNode } from "../book";
-import { uiState, type ExportScope, type PreviewMode, type PreviewResult } from "../editor";
+import type { PreviewMode, PreviewResult } from "../editor";
 import type { HostAdapter } from "../host";
+import type { BraillePage, PageDrawContext } from "../output";
 import { formatMessage } from "../i18n";
 import { jumpToRow, useCurrentRow } from "./gridFocus";
 import { PagePicture } from "./PagePicture";
+import { PagesToolbar } from "./PagesToolbar";
 import {
   PAGES_FOLLOW_DELAY,
   PAGES_PADDING,
@@ -18,6 +21,7 @@ import {
   pageTop,
   sameRange,
   scrollToReveal,
+  slotCount,
   visibleRange,
   type PageRange,
   type PagesGeometry,
@@ -46,23 +50,6 @@ export interface PagesViewProps extends PagesPanelSource {
 }
 
 export const pageSlotId = (index: number) => `pages-page-${index}`;
-
-export const PREVIEW_MODES: readonly { mode: PreviewMode; label: string; title: () => string }[] = [
-  { mode: "both", label: "⠿A", title: () => formatMessage("pages.mode.both", "Dots and letters (as printed)") },
-  { mode: "dots", label: "⠿", title: () => formatMessage("pages.mode.dots", "Dots only") },
-  { mode: "text", label: "A", title: () => formatMessage("pages.mode.text", "Letters only") },
-];
-
-function scopeText(scope: ExportScope): string {
-  switch (scope.kind) {
-    case "current":
-      return formatMessage("pages.scope.current", "current document");
-    case "selection":
-      return formatMessage("pages.scope.selected", "{count} selected", { count: scope.ids.length });
-    default:
-      return formatMessage("pages.scope.book", "whole book");
-  }
-}
 
 /** The row a page opens at: its first block's row, else the first row, in book order, laid out on it. */
 export function firstRowOfPage(result: PreviewResult, index: number, book: Book): string | null {
@@ -104,7 +91,9 @@ export function PagesView({ host, announce, store, preview, exportPdf }: PagesVi
   const [exporting, setExporting] = useState(false);
   const lastUserScroll = useRef(0);
   const focusInside = useRef(false);
+  const leaving = useRef(false);
   const previousGeometry = useRef<PagesGeometry | null>(null);
+  const slotEvents = useRef<SlotEvents>({ focus() {}, open() {} });
 
   useEffect(() => preview.activate(), [preview]);
 
@@ -183,11 +172,18 @@ export function PagesView({ host, announce, store, preview, exportPdf }: PagesVi
     reveal(currentPage);
   }, [currentPage, listWidth, count]);
 
-  // A focused page whose slot was drawn again after scrolling gets the focus back.
+  // A focused page whose slot was drawn again after scrolling gets the focus back. One that
+  // scrolled away takes the focus with it, though its slot now shows another page.
   useLayoutEffect(() => {
     if (!focusInside.current || focusedPage === null) return;
     const slot = document.getElementById(pageSlotId(focusedPage));
-    if (slot && document.activeElement !== slot && list.current?.contains(slot)) slot.focus({ preventScroll: true });
+    const active = document.activeElement;
+    if (slot && active !== slot && list.current?.contains(slot)) slot.focus({ preventScroll: true });
+    else if (!slot && active instanceof HTMLElement && active.getAttribute("role") === "option" && list.current?.contains(active)) {
+      leaving.current = true;
+      active.blur();
+      leaving.current = false;
+    }
   });
 
   const openPage = (index: number) => {
@@ -245,7 +241,7 @@ export function PagesView({ host, announce, store, preview, exportPdf }: PagesVi
     event.preventDefault();
   };
 
-  const runExport = async () => {
+  const runExport = useCallback(async () => {
     setExporting(true);
     try {
       await exportPdf(host, announce);
@@ -254,89 +250,45 @@ export function PagesView({ host, announce, store, preview, exportPdf }: PagesVi
     } finally {
       setExporting(false);
     }
-  };
+  }, [host, announce, exportPdf]);
 
-  const scope = scopeText(uiState.exportScope.value);
-  const countText = formatMessage("pages.count", "{count, plural, one {# page} other {# pages}}", { count });
   const tabStop = focusedPage ?? currentPage ?? 0;
+  slotEvents.current = {
+    focus(index) {
+      focusInside.current = true;
+      setFocusedPage(index);
+    },
+    open: openPage,
+  };
   const slots = [];
   // Nothing is drawn before the list has its size: the pages would be painted twice.
   if (range && result && listWidth > 0) {
+    // A page coming into the list takes over the slot of one that left it, canvas and all:
+    // scrolling then makes no new canvases.
+    const pool = slotCount(listHeight, geometry.pitch);
     for (let i = range.first; i <= range.last; i++) {
-      const current = i === currentPage;
       slots.push(
-        <div
-          key={i}
-          id={pageSlotId(i)}
-          class={`pages-panel__slot${current ? " pages-panel__slot--current" : ""}`}
-          role="option"
-          aria-selected={current}
-          aria-label={
-            current
-              ? formatMessage("pages.pageCurrent", "Page {page} (current)", { page: i + 1 })
-              : formatMessage("editor.pageLabel", "Page {page}", { page: i + 1 })
-          }
-          tabIndex={i === tabStop ? 0 : -1}
-          style={{ top: `${pageTop(i, geometry.pitch)}px`, left: `${PAGES_PADDING}px`, height: `${geometry.pageHeight}px` }}
-          onFocus={() => {
-            focusInside.current = true;
-            setFocusedPage(i);
-          }}
-          onClick={() => openPage(i)}
-        >
-          <span class="pages-panel__number" aria-hidden="true">
-            {i + 1}
-          </span>
-          <div class="pages-panel__page" style={{ width: `${geometry.pageWidth}px`, height: `${geometry.pageHeight}px` }}>
-            <PagePicture
-              page={pages[i]}
-              index={i}
-              ctx={result.ctx}
-              mode={mode}
-              width={geometry.pageWidth}
-              height={geometry.pageHeight}
-              eager={inView !== null && i >= inView.first && i <= inView.last}
-            />
-          </div>
-        </div>,
+        <PageSlot
+          key={i % pool}
+          index={i}
+          current={i === currentPage}
+          tabStop={i === tabStop}
+          pitch={geometry.pitch}
+          width={geometry.pageWidth}
+          height={geometry.pageHeight}
+          page={pages[i]}
+          ctx={result.ctx}
+          mode={mode}
+          eager={inView !== null && i >= inView.first && i <= inView.last}
+          events={slotEvents}
+        />,
       );
     }
   }
 
   return (
     <div class="pages-panel">
-      <div class="pages-panel__toolbar">
-        <span
-          class={`pages-panel__count${preview.stale.value ? " pages-panel__count--stale" : ""}`}
-          aria-live="polite"
-          title={result ? `${scope} · layout ${result.buildMs.toFixed(1)} ms` : undefined}
-        >
-          {`${countText} · ${scope}`}
-        </span>
-        <div class="pages-panel__modes" role="group" aria-label={formatMessage("pages.modes", "Preview content")}>
-          {PREVIEW_MODES.map((m) => (
-            <button
-              key={m.mode}
-              type="button"
-              class={`pages-panel__mode${m.mode === mode ? " pages-panel__mode--active" : ""}`}
-              aria-pressed={m.mode === mode}
-              title={m.title()}
-              onClick={() => preview.setMode(m.mode)}
-            >
-              {m.label}
-            </button>
-          ))}
-        </div>
-        <button
-          type="button"
-          class="pages-panel__export"
-          disabled={exporting || count === 0}
-          title={formatMessage("pages.exportTitle", "Export the Braille PDF exactly as shown")}
-          onClick={() => void runExport()}
-        >
-          📑 PDF
-        </button>
-      </div>
+      <PagesToolbar preview={preview} count={count} buildMs={result?.buildMs ?? null} mode={mode} exporting={exporting} onExport={runExport} />
       <div
         ref={list}
         class="pages-panel__list"
@@ -344,8 +296,8 @@ export function PagesView({ host, announce, store, preview, exportPdf }: PagesVi
         aria-label={formatMessage("pages.label", "Page preview")}
         onKeyDown={onKeyDown}
         onFocusOut={(event) => {
-          // A slot that scrolled away and was removed keeps the focus with its page.
-          if ((event.target as Element).isConnected) focusInside.current = false;
+          // A page that scrolled away keeps the focus with it.
+          if (!leaving.current && (event.target as Element).isConnected) focusInside.current = false;
         }}
       >
         {!result ? (
@@ -362,3 +314,51 @@ export function PagesView({ host, announce, store, preview, exportPdf }: PagesVi
   );
 }
 
+
+interface SlotEvents {
+  focus(index: number): void;
+  open(index: number): void;
+}
+
+interface PageSlotProps {
+  index: number;
+  current: boolean;
+  tabStop: boolean;
+  pitch: number;
+  width: number;
+  height: number;
+  page: BraillePage;
+  ctx: PageDrawContext;
+  mode: PreviewMode;
+  eager: boolean;
+  /** The view's latest handlers: the same object from render to render, so unchanged slots are not drawn again. */
+  events: { readonly current: SlotEvents };
+}
+
+/** One page in the list, drawn again only when something it shows changes. */
+const PageSlot = memo(function PageSlot({ index, current, tabStop, pitch, width, height, page, ctx, mode, eager, events }: PageSlotProps) {
+  return (
+    <div
+      id={pageSlotId(index)}
+      class={`pages-panel__slot${current ? " pages-panel__slot--current" : ""}`}
+      role="option"
+      aria-selected={current}
+      aria-label={
+        current
+          ? formatMessage("pages.pageCurrent", "Page {page} (current)", { page: index + 1 })
+          : formatMessage("editor.pageLabel", "Page {page}", { page: index + 1 })
+      }
+      tabIndex={tabStop ? 0 : -1}
+      style={{ top: `${pageTop(index, pitch)}px`, left: `${PAGES_PADDING}px`, height: `${height}px` }}
+      onFocus={() => events.current.focus(index)}
+      onClick={() => events.current.open(index)}
+    >
+      <span class="pages-panel__number" aria-hidden="true">
+        {index + 1}
+      </span>
+      <div class="pages-panel__page" style={{ width: `${width}px`, height: `${height}px` }}>
+        <PagePicture page={page} index={index} ctx={ctx} mode={mode} width={width} height={height} eager={eager} />
+      </div>
+    </div>
+  );
+});

@@ -64,6 +64,11 @@ export function visibleRange(scrollTop: number, listHeight: number, pitch: numbe
   return pagesAround(scrollTop, listHeight, pitch, pageCount, 0);
 }
 
+/** How many slots any drawn range fits in: page `i` can take slot `i` modulo this without two pages sharing one. */
+export function slotCount(listHeight: number, pitch: number): number {
+  return Math.ceil(listHeight / Math.max(1, pitch)) + 2 + 2 * PAGES_OVERSCAN;
+}
+
 export function sameRange(a: PageRange | null, b: PageRange | null): boolean {
   return a === b || (a !== null && b !== null && a.first === b.first && a.last === b.last);
 }

@@ -26,3 +26,31 @@ describe("paint queue", () => {
     expect(done).toEqual(["b", "a", "c2"]);
   });
 });
+
+describe("paint queue, painting elsewhere", () => {
+  const placement = (done: string[], name: string) => ({ put: () => done.push(`put ${name}`), discard: () => done.push(`discard ${name}`) });
+
+  it("puts what comes back in place, paints in place when it cannot be done elsewhere, and lets go of what is stale", async () => {
+    const done: string[] = [];
+    const [a, b, c, d, e] = [{}, {}, {}, {}, {}];
+    const answers = new Map<string, (p: ReturnType<typeof placement> | null) => void>();
+    const remote = (name: string) => () => new Promise<ReturnType<typeof placement> | null>((resolve) => answers.set(name, resolve));
+    paintLater(a, () => done.push("a here"), remote("a"));
+    paintLater(b, () => done.push("b here"), () => null);
+    paintLater(c, () => done.push("c here"), remote("c"));
+    paintLater(d, () => done.push("d here"), remote("d"));
+    paintLater(e, () => done.push("e here"), remote("e"));
+    for (let i = 0; i < 6; i++) await tick();
+    expect(done).toEqual(["b here"]);
+    expect([...answers.keys()]).toEqual(["a", "c", "d", "e"]);
+    // a comes back; c could not be painted there; d came into view first; e was replaced meanwhile.
+    paintNow(d);
+    paintLater(e, () => done.push("e2 here"));
+    answers.get("a")!(placement(done, "a"));
+    answers.get("c")!(null);
+    answers.get("d")!(placement(done, "d"));
+    answers.get("e")!(placement(done, "e"));
+    for (let i = 0; i < 3; i++) await tick();
+    expect(done).toEqual(["b here", "d here", "put a", "c here", "discard d", "discard e", "e2 here"]);
+  });
+});
