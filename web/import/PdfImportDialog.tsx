@@ -21,6 +21,8 @@ type Thumb = string | null;
 const TILE_STEP = 40;
 /** Tiles in the dialog's first frame, so that it shows at once. */
 const FIRST_TILES = 8;
+/** Tiles in the grid before the first thumbnail; a longer PDF's grid goes on filling meanwhile. */
+const TILES_BEFORE_THUMBS = 5 * TILE_STEP;
 
 const Tile = memo(function Tile(props: { page: number; thumb: Thumb | undefined; selected: boolean; toggle(page: number): void }) {
   const { page, thumb, selected } = props;
@@ -61,11 +63,11 @@ export function PdfImportDialog({ pdf, host, onDone, onCancel }: PdfImportDialog
     };
   }, []);
 
-  const tilesIn = tileCount >= pdf.pageCount;
+  const tilesIn = tileCount >= Math.min(pdf.pageCount, TILES_BEFORE_THUMBS);
 
-  // Thumbnails one after another from the first page, once the grid is complete
-  // (the first page's fonts are loaded apart from the grid's layout); the loop
-  // stops with the dialog.
+  // Thumbnails one after another from the first page, once the grid's first
+  // steps are in (the first page's fonts then load apart from the grid's layout);
+  // the loop stops with the dialog.
   useEffect(() => {
     if (!tilesIn) return;
     let stopped = false;
