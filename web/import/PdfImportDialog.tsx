@@ -19,6 +19,10 @@ type Thumb = string | null;
 
 /** Tiles put in the grid at a time: a long PDF's grid fills in steps, never in one long task. */
 const TILE_STEP = 40;
+/** Tiles in the dialog's first frame, so that it shows at once. */
+const FIRST_TILES = 8;
+/** Tiles in the grid before the first thumbnail; a longer PDF's grid goes on filling meanwhile. */
+const TILES_BEFORE_THUMBS = 5 * TILE_STEP;
 
 const Tile = memo(function Tile(props: { page: number; thumb: Thumb | undefined; selected: boolean; toggle(page: number): void }) {
   const { page, thumb, selected } = props;
@@ -49,7 +53,7 @@ export function PdfImportDialog({ pdf, host, onDone, onCancel }: PdfImportDialog
   const [dpi, setDpi] = useState<number>(PDF_DEFAULT_DPI);
   const [thumbs, setThumbs] = useState<ReadonlyMap<number, Thumb>>(new Map());
   const [importing, setImporting] = useState(false);
-  const [tileCount, setTileCount] = useState(Math.min(TILE_STEP, pdf.pageCount));
+  const [tileCount, setTileCount] = useState(Math.min(FIRST_TILES, pdf.pageCount));
 
   useLayoutEffect(() => {
     const element = dialog.current!;
@@ -59,8 +63,13 @@ export function PdfImportDialog({ pdf, host, onDone, onCancel }: PdfImportDialog
     };
   }, []);
 
-  // Thumbnails one after another from the first page; the loop stops with the dialog.
+  const tilesIn = tileCount >= Math.min(pdf.pageCount, TILES_BEFORE_THUMBS);
+
+  // Thumbnails one after another from the first page, once the grid's first
+  // steps are in (the first page's fonts then load apart from the grid's layout);
+  // the loop stops with the dialog.
   useEffect(() => {
+    if (!tilesIn) return;
     let stopped = false;
     void (async () => {
       for (let page = 1; page <= pdf.pageCount && !stopped; page++) {
@@ -78,7 +87,7 @@ export function PdfImportDialog({ pdf, host, onDone, onCancel }: PdfImportDialog
     return () => {
       stopped = true;
     };
-  }, [pdf]);
+  }, [pdf, tilesIn]);
 
   useEffect(() => {
     if (tileCount >= pdf.pageCount) return;
