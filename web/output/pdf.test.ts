@@ -1,8 +1,6 @@
-import { unzlibSync } from "fflate";
-import { PDFArray, PDFName, type PDFRawStream } from "pdf-lib";
 import { afterEach, describe, expect, it, vi } from "vitest";
 import { CzechTranslator } from "../braille";
-import { ETextAlign, FONT_NAME, PdfBrush, PdfColor, PdfFont, PdfGen, PdfPen, PdfRect, getFileCache, setFileCache } from "./pdf/pdfGen";
+import { BOLD_FONT_NAME, ETextAlign, FONT_NAME, PdfBrush, PdfColor, PdfFont, PdfGen, PdfPen, PdfRect, getFileCache, setFileCache } from "./pdf/pdfGen";
 import { PdfExporter } from "./pdfExport";
 import { exportContext } from "./context";
 import { layout, row, toyContext, view } from "./testFixtures";
@@ -19,7 +17,7 @@ describe("PDF drawing layer", () => {
   it("makes A4 pages in both orientations", async () => {
     const gen = await PdfGen.create(1, true);
     gen.addPage();
-    expect(gen.pages.map((p) => p.page.getSize()).map((s) => [s.width.toFixed(2), s.height.toFixed(2)])).toEqual([
+    expect(gen.pages.map((p) => p.size).map((s) => [s.width.toFixed(2), s.height.toFixed(2)])).toEqual([
       ["841.89", "595.28"],
       ["595.28", "841.89"],
     ]);
@@ -30,7 +28,7 @@ describe("PDF drawing layer", () => {
     const gen = await PdfGen.create();
     await gen.initialize();
     const page = gen.addPage();
-    const H = page.page.getHeight();
+    const H = page.size.height;
     const y = (v: number) => String(Math.round((H - v) * 1000) / 1000);
     page.drawEllipse(null, PdfBrush.Black, new PdfRect(100 - 2, 50 - 2, 4, 4));
     page.drawRectangle(null, new PdfBrush(PdfColor.fromRgb(255, 0, 0, 0.5)), new PdfRect(10, 20, 30, 40));
@@ -57,7 +55,7 @@ describe("PDF drawing layer", () => {
     const gen = await PdfGen.create();
     await gen.initialize();
     const page = gen.addPage();
-    const H = page.page.getHeight();
+    const H = page.size.height;
     const cell = [new PdfRect(-1, -1, 2, 2), new PdfRect(-1, 9, 2, 2)];
     page.drawEllipseGroup(null, PdfBrush.Black, "cell-3", { x: 10, y: 20 }, cell);
     page.drawEllipseGroup(null, PdfBrush.Black, "cell-3", { x: 27.0085, y: 20 }, cell);
@@ -91,9 +89,9 @@ describe("PDF drawing layer", () => {
       expect(text.length).toBeGreaterThan(1 << 17);
       await page.flush();
       expect(page.contentText()).toBe("");
-      const contents = gen.doc.context.lookup(page.page.node.get(PDFName.of("Contents")), PDFArray);
-      const stream = gen.doc.context.lookup(contents.get(0)) as PDFRawStream;
-      expect(new TextDecoder().decode(unzlibSync(stream.contents))).toBe(text);
+      expect(page.contents).toHaveLength(1);
+      const path = tempFile("long.pdf", await gen.save());
+      expect(run("qpdf", [`--show-object=${page.contents[0]}`, "--filtered-stream-data", path])).toBe(text);
     } finally {
       vi.unstubAllGlobals();
     }
@@ -108,10 +106,8 @@ describe("PDF drawing layer", () => {
     expect(warn.mock.calls.map((c) => c[0])).toEqual([
       "Failed to load NotoSans font, falling back to Helvetica:",
       "Failed to load NotoSans-Bold font, falling back to HelveticaBold:",
-      "Failed to load NotoSans-Italic font, falling back to HelveticaOblique:",
-      "Failed to load NotoSansMono font, falling back to Courier:",
     ]);
-    expect(gen.getFont("NotoSansMono").name).toBe("Courier");
+    expect(gen.getFont(BOLD_FONT_NAME).name).toBe("Helvetica-Bold");
     expect(() => gen.getFont("Nope")).toThrow("Font not found: Nope");
   });
 });
@@ -138,7 +134,7 @@ describe("braille PDF", () => {
     expect(run("qpdf", ["--check", path])).toContain("No syntax or stream encoding errors");
     const fonts = run("pdffonts", [path]).split("\n").slice(2).filter(Boolean);
     // Hints in regular and (under the heading) bold Noto Sans, embedded.
-    expect(fonts.map((f) => f.split(/\s+/)[0].replace(/-\d+$/, "")).sort()).toEqual(["NotoSans-Bold", "NotoSans-Regular"]);
+    expect(fonts.map((f) => f.split(/\s+/)[0].replace(/^[A-Z]{6}\+/, "")).sort()).toEqual(["NotoSans-Bold", "NotoSans-Regular"]);
     for (const f of fonts) expect(f).toMatch(/CID TrueType\s+Identity-H\s+yes /);
     expect(await PdfExporter.export(book(), fixed, nodeFontLoader)).toEqual(bytes);
   });
