@@ -21,6 +21,10 @@ describe("PDF drawing layer", () => {
       ["841.89", "595.28"],
       ["595.28", "841.89"],
     ]);
+    // The tree holds the first page's size; the second gives its own.
+    const sizes = run("pdfinfo", ["-f", "1", "-l", "2", tempFile("sizes.pdf", await gen.save())]);
+    expect(sizes).toMatch(/^Page +1 size: +841\.89 x 595\.276 pts/m);
+    expect(sizes).toMatch(/^Page +2 size: +595\.276 x 841\.89 pts/m);
   });
 
   it("converts top-left coordinates for ellipses, rectangles, lines and aligned text", async () => {
@@ -144,11 +148,11 @@ describe("braille PDF", () => {
     expect(run("pdfinfo", [tempFile("a5.pdf", bytes)])).toMatch(/^Page size:\s+595\.276 x 841\.89 pts \(A4\)$/m);
   });
 
-  it("with unreadable fonts still writes Latin hints, but fails on a hint outside Latin-1", async () => {
+  it.each([
+    ["unreadable", async (): Promise<Uint8Array> => Promise.reject(new Error("no font"))],
+    ["broken", async () => new TextEncoder().encode("<html>not found</html>")],
+  ])("with %s fonts still writes Latin hints, but fails on a hint outside Latin-1", async (_, broken) => {
     const warn = vi.spyOn(console, "warn").mockImplementation(() => {});
-    const broken = async () => {
-      throw new Error("no font");
-    };
     const bytes = await PdfExporter.export(view([row("raw", "⠁⠃")]), czech, broken);
     expect(warn).toHaveBeenCalledTimes(2);
     expect(run("pdffonts", [tempFile("fallback.pdf", bytes)])).toContain("Helvetica");

@@ -156,8 +156,9 @@ export class PdfGen {
   readonly pages: PageGen[] = [];
   readonly file = new PdfFile();
   private readonly pagesNumber = this.file.reserve();
-  // One resource dictionary serves every page: a page dictionary each,
-  // naming the same forms and fonts again, made a big book's file a third larger.
+  // One resource dictionary serves every page, inherited from the page tree
+  // with the first page's size: a page dictionary each, naming the same
+  // forms and fonts again, made a big book's file a third larger.
   private readonly resourcesNumber = this.file.reserve();
   private readonly resources = { Font: new Map<number, string>(), XObject: new Map<number, string>(), ExtGState: new Map<number, string>() };
   private readonly fonts = new Map<string, PdfFontFace>();
@@ -293,15 +294,17 @@ export class PdfGen {
 
   async save(): Promise<Uint8Array> {
     const file = this.file;
+    const size = this.pages[0]?.size ?? A4;
     for (const page of this.pages) {
       await page.flush();
-      file.put(page.objectNumber, page.dictionary(this.pagesNumber, this.resourcesNumber));
+      file.put(page.objectNumber, page.dictionary(this.pagesNumber, size));
     }
     const resources = Object.entries(this.resources)
       .map(([kind, names]) => `/${kind} <<${[...names].map(([n, name]) => ` ${name} ${ref(n)}`).join("")} >>`)
       .join(" ");
     file.put(this.resourcesNumber, `<< ${resources} >>`);
-    file.put(this.pagesNumber, `<< /Type /Pages /Kids [${this.pages.map((p) => ref(p.objectNumber)).join(" ")}] /Count ${this.pages.length} >>`);
+    const kids = this.pages.map((p) => ref(p.objectNumber)).join(" ");
+    file.put(this.pagesNumber, `<< /Type /Pages /Kids [${kids}] /Count ${this.pages.length} ${mediaBox(size)} /Resources ${ref(this.resourcesNumber)} >>`);
     for (const font of this.fonts.values()) font.write(file, deflate);
     const root = file.reserve();
     file.put(root, `<< /Type /Catalog /Pages ${ref(this.pagesNumber)} >>`);
@@ -315,6 +318,8 @@ export class PdfGen {
     return file.finish(root, info);
   }
 }
+
+const mediaBox = (size: PdfSize) => `/MediaBox [0 0 ${pdfNumber(size.width)} ${pdfNumber(size.height)}]`;
 
 const KAPPA = 0.5522847498307936;
 const CENTRED = new Set([ETextAlign.TopCenter, ETextAlign.Center, ETextAlign.BottomCenter, ETextAlign.CenterBaseline]);
@@ -510,10 +515,11 @@ export class PageGen {
     this.height = size.height;
   }
 
-  /** The page object, once its drawing is flushed. */
-  dictionary(parent: number, resources: number): string {
+  /** The page object, once its drawing is flushed; its size is given only where it is not the tree's. */
+  dictionary(parent: number, treeSize: PdfSize): string {
+    const size = this.size.width === treeSize.width && this.size.height === treeSize.height ? "" : ` ${mediaBox(this.size)}`;
     const contents = this.contents.length ? ` /Contents [${this.contents.map(ref).join(" ")}]` : "";
-    return `<< /Type /Page /Parent ${ref(parent)} /MediaBox [0 0 ${pdfNumber(this.size.width)} ${pdfNumber(this.size.height)}] /Resources ${ref(resources)}${contents} >>`;
+    return `<< /Type /Page /Parent ${ref(parent)}${size}${contents} >>`;
   }
 
   getXY(p: PdfPoint): PdfPoint {
