@@ -31,7 +31,6 @@ export class EmbeddedFont implements PdfFontFace {
   // Each glyph shown, with the character it was shown for (for copying text).
   private readonly used = new Map<number, number>();
 
-  /** `font` is read first, so a file that fails takes no object number. */
   constructor(
     readonly objectNumber: number,
     font: TrueTypeFont,

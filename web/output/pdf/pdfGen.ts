@@ -207,13 +207,16 @@ export class PdfGen {
 
   /** A TrueType file, embedded as a subset of the glyphs shown, or a standard face by name. */
   addFont(name: string, font: Uint8Array | StandardFontName): void {
-    const face = typeof font === "string" ? new StandardFont(this.file.reserve(), font) : this.embedded(name, new TrueTypeFont(font));
+    let face: PdfFontFace;
+    if (typeof font === "string") {
+      face = new StandardFont(this.file.reserve(), font);
+    } else {
+      // Read first: a file that fails takes no object number.
+      const parsed = new TrueTypeFont(font);
+      face = new EmbeddedFont(this.file.reserve(), parsed, name);
+    }
     this.fonts.set(name, face);
     this.measures.delete(name);
-  }
-
-  private embedded(name: string, font: TrueTypeFont): EmbeddedFont {
-    return new EmbeddedFont(this.file.reserve(), font, name);
   }
 
   /** A form holding one shape drawn round the origin, shared by every page. */

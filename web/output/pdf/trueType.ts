@@ -116,7 +116,8 @@ export class TrueTypeFont {
       keep.add(g);
       for (const c of this.componentsOf(g)) if (!keep.has(c) && c < this.numGlyphs) pending.push(c);
     }
-    const count = Math.max(...keep) + 1;
+    let count = 0;
+    for (const g of keep) count = Math.max(count, g + 1);
 
     // Outlines, each kept glyph padded to four bytes.
     let glyfLength = 0;
