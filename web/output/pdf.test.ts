@@ -1,8 +1,6 @@
-import { unzlibSync } from "fflate";
-import { PDFArray, PDFName, type PDFRawStream } from "pdf-lib";
 import { afterEach, describe, expect, it, vi } from "vitest";
 import { CzechTranslator } from "../braille";
-import { ETextAlign, FONT_NAME, PdfBrush, PdfColor, PdfFont, PdfGen, PdfPen, PdfRect, getFileCache, setFileCache } from "./pdf/pdfGen";
+import { BOLD_FONT_NAME, ETextAlign, FONT_NAME, PdfBrush, PdfColor, PdfFont, PdfGen, PdfPen, PdfRect, getFileCache, setFileCache } from "./pdf/pdfGen";
 import { PdfExporter } from "./pdfExport";
 import { exportContext } from "./context";
 import { layout, row, toyContext, view } from "./testFixtures";
@@ -19,10 +17,14 @@ describe("PDF drawing layer", () => {
   it("makes A4 pages in both orientations", async () => {
     const gen = await PdfGen.create(1, true);
     gen.addPage();
-    expect(gen.pages.map((p) => p.page.getSize()).map((s) => [s.width.toFixed(2), s.height.toFixed(2)])).toEqual([
+    expect(gen.pages.map((p) => p.size).map((s) => [s.width.toFixed(2), s.height.toFixed(2)])).toEqual([
       ["841.89", "595.28"],
       ["595.28", "841.89"],
     ]);
+    // The tree holds the first page's size; the second gives its own.
+    const sizes = run("pdfinfo", ["-f", "1", "-l", "2", tempFile("sizes.pdf", await gen.save())]);
+    expect(sizes).toMatch(/^Page +1 size: +841\.89 x 595\.276 pts/m);
+    expect(sizes).toMatch(/^Page +2 size: +595\.276 x 841\.89 pts/m);
   });
 
   it("converts top-left coordinates for ellipses, rectangles, lines and aligned text", async () => {
@@ -30,7 +32,7 @@ describe("PDF drawing layer", () => {
     const gen = await PdfGen.create();
     await gen.initialize();
     const page = gen.addPage();
-    const H = page.page.getHeight();
+    const H = page.size.height;
     const y = (v: number) => String(Math.round((H - v) * 1000) / 1000);
     page.drawEllipse(null, PdfBrush.Black, new PdfRect(100 - 2, 50 - 2, 4, 4));
     page.drawRectangle(null, new PdfBrush(PdfColor.fromRgb(255, 0, 0, 0.5)), new PdfRect(10, 20, 30, 40));
@@ -57,7 +59,7 @@ describe("PDF drawing layer", () => {
     const gen = await PdfGen.create();
     await gen.initialize();
     const page = gen.addPage();
-    const H = page.page.getHeight();
+    const H = page.size.height;
     const cell = [new PdfRect(-1, -1, 2, 2), new PdfRect(-1, 9, 2, 2)];
     page.drawEllipseGroup(null, PdfBrush.Black, "cell-3", { x: 10, y: 20 }, cell);
     page.drawEllipseGroup(null, PdfBrush.Black, "cell-3", { x: 27.0085, y: 20 }, cell);
@@ -91,9 +93,9 @@ describe("PDF drawing layer", () => {
       expect(text.length).toBeGreaterThan(1 << 17);
       await page.flush();
       expect(page.contentText()).toBe("");
-      const contents = gen.doc.context.lookup(page.page.node.get(PDFName.of("Contents")), PDFArray);
-      const stream = gen.doc.context.lookup(contents.get(0)) as PDFRawStream;
-      expect(new TextDecoder().decode(unzlibSync(stream.contents))).toBe(text);
+      expect(page.contents).toHaveLength(1);
+      const path = tempFile("long.pdf", await gen.save());
+      expect(run("qpdf", [`--show-object=${page.contents[0]}`, "--filtered-stream-data", path])).toBe(text);
     } finally {
       vi.unstubAllGlobals();
     }
@@ -108,10 +110,8 @@ describe("PDF drawing layer", () => {
     expect(warn.mock.calls.map((c) => c[0])).toEqual([
       "Failed to load NotoSans font, falling back to Helvetica:",
       "Failed to load NotoSans-Bold font, falling back to HelveticaBold:",
-      "Failed to load NotoSans-Italic font, falling back to HelveticaOblique:",
-      "Failed to load NotoSansMono font, falling back to Courier:",
     ]);
-    expect(gen.getFont("NotoSansMono").name).toBe("Courier");
+    expect(gen.getFont(BOLD_FONT_NAME).name).toBe("Helvetica-Bold");
     expect(() => gen.getFont("Nope")).toThrow("Font not found: Nope");
   });
 });
@@ -138,7 +138,7 @@ describe("braille PDF", () => {
     expect(run("qpdf", ["--check", path])).toContain("No syntax or stream encoding errors");
     const fonts = run("pdffonts", [path]).split("\n").slice(2).filter(Boolean);
     // Hints in regular and (under the heading) bold Noto Sans, embedded.
-    expect(fonts.map((f) => f.split(/\s+/)[0].replace(/-\d+$/, "")).sort()).toEqual(["NotoSans-Bold", "NotoSans-Regular"]);
+    expect(fonts.map((f) => f.split(/\s+/)[0].replace(/^[A-Z]{6}\+/, "")).sort()).toEqual(["NotoSans-Bold", "NotoSans-Regular"]);
     for (const f of fonts) expect(f).toMatch(/CID TrueType\s+Identity-H\s+yes /);
     expect(await PdfExporter.export(book(), fixed, nodeFontLoader)).toEqual(bytes);
   });
@@ -148,11 +148,11 @@ describe("braille PDF", () => {
     expect(run("pdfinfo", [tempFile("a5.pdf", bytes)])).toMatch(/^Page size:\s+595\.276 x 841\.89 pts \(A4\)$/m);
   });
 
-  it("with unreadable fonts still writes Latin hints, but fails on a hint outside Latin-1", async () => {
+  it.each([
+    ["unreadable", async (): Promise<Uint8Array> => Promise.reject(new Error("no font"))],
+    ["broken", async () => new TextEncoder().encode("<html>not found</html>")],
+  ])("with %s fonts still writes Latin hints, but fails on a hint outside Latin-1", async (_, broken) => {
     const warn = vi.spyOn(console, "warn").mockImplementation(() => {});
-    const broken = async () => {
-      throw new Error("no font");
-    };
     const bytes = await PdfExporter.export(view([row("raw", "⠁⠃")]), czech, broken);
     expect(warn).toHaveBeenCalledTimes(2);
     expect(run("pdffonts", [tempFile("fallback.pdf", bytes)])).toContain("Helvetica");

@@ -49,7 +49,7 @@ export async function writeBraillePdf(
 
   const gen = await L.PdfGen.create(0, false, { title: header.title, author: header.author, date: new Date(header.time) });
   try {
-    // The hint letters are set in these two; the layer's other fonts would be embedded unused.
+    // The hint letters are set in these two.
     await gen.initialize([L.FONT_NAME, L.BOLD_FONT_NAME]);
   } catch (err) {
     console.warn("PDF initialization warning (fonts may be missing):", err);

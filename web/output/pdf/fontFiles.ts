@@ -3,6 +3,4 @@
 export const PDF_FONT_FILES = {
   regular: "/font/NotoSans-Regular.ttf",
   bold: "/font/NotoSans-Bold.ttf",
-  italic: "/font/NotoSans-Italic.ttf",
-  mono: "/font/NotoSansMono-Regular.ttf",
 } as const;

@@ -1,10 +1,12 @@
-// Small drawing layer over pdf-lib: A4 pages, embedded fonts and shapes in a
-// top-left coordinate system measured in points. Font bytes come through an
-// injected file cache, so this module never touches files or the network.
-import fontkit from "@pdf-lib/fontkit";
+// Small drawing layer of our own: A4 pages, embedded fonts and shapes in a
+// top-left coordinate system measured in points, written straight into PDF
+// objects. Font bytes come through an injected file cache, so this module
+// never touches files or the network.
 import { zlibSync } from "fflate";
 import { PDF_FONT_FILES } from "./fontFiles";
-import { PDFDocument, PDFName, StandardFonts, type PDFContext, type PDFDict, type PDFFont, type PDFPage, type PDFRef } from "pdf-lib";
+import { PdfFile, pdfDate, pdfNumber, pdfText, ref } from "./pdfFile";
+import { EmbeddedFont, StandardFont, type PdfFontFace, type StandardFontName } from "./pdfFonts";
+import { TrueTypeFont } from "./trueType";
 
 export const PdfUnit = {
   MM: 72 / 25.4,
@@ -74,8 +76,6 @@ export class PdfPen {
 
 export const FONT_NAME = "NotoSans";
 export const BOLD_FONT_NAME = "NotoSans-Bold";
-export const ITALIC_FONT_NAME = "NotoSans-Italic";
-export const MONO_FONT_NAME = "NotoSansMono";
 
 export class PdfFont {
   constructor(
@@ -120,30 +120,18 @@ export function getFontLoader(): { loadFont(path: string): Promise<Uint8Array> }
   return { loadFont: (path) => getFileCache().loadFont(path) };
 }
 
-const STANDARD_FONTS: { name: string; path: string; fallback: StandardFonts; warning: string }[] = [
+const STANDARD_FONTS: { name: string; path: string; fallback: StandardFontName; warning: string }[] = [
   {
     name: FONT_NAME,
     path: PDF_FONT_FILES.regular,
-    fallback: StandardFonts.Helvetica,
+    fallback: "Helvetica",
     warning: "Failed to load NotoSans font, falling back to Helvetica:",
   },
   {
     name: BOLD_FONT_NAME,
     path: PDF_FONT_FILES.bold,
-    fallback: StandardFonts.HelveticaBold,
+    fallback: "Helvetica-Bold",
     warning: "Failed to load NotoSans-Bold font, falling back to HelveticaBold:",
-  },
-  {
-    name: ITALIC_FONT_NAME,
-    path: PDF_FONT_FILES.italic,
-    fallback: StandardFonts.HelveticaOblique,
-    warning: "Failed to load NotoSans-Italic font, falling back to HelveticaOblique:",
-  },
-  {
-    name: MONO_FONT_NAME,
-    path: PDF_FONT_FILES.mono,
-    fallback: StandardFonts.Courier,
-    warning: "Failed to load NotoSansMono font, falling back to Courier:",
   },
 ];
 
@@ -161,27 +149,29 @@ interface TextMeasure {
   ha: number;
 }
 
+/** Small streams (forms, fonts) are compressed on the spot. */
+const deflate = (bytes: Uint8Array) => zlibSync(bytes, { level: 6 });
+
 export class PdfGen {
   readonly pages: PageGen[] = [];
-  private readonly fonts = new Map<string, PDFFont>();
+  readonly file = new PdfFile();
+  private readonly pagesNumber = this.file.reserve();
+  // One resource dictionary serves every page, inherited from the page tree
+  // with the first page's size: a page dictionary each, naming the same
+  // forms and fonts again, made a big book's file a third larger.
+  private readonly resourcesNumber = this.file.reserve();
+  private readonly resources = { Font: new Map<number, string>(), XObject: new Map<number, string>(), ExtGState: new Map<number, string>() };
+  private readonly fonts = new Map<string, PdfFontFace>();
   private readonly measures = new Map<string, Map<number, Map<string, TextMeasure>>>();
-  private readonly shapes = new Map<string, PDFRef>();
-  private readonly groups = new Map<string, { pen: PdfPen | null; brush: PdfBrush | null; ref: PDFRef | null }[]>();
+  private readonly shapes = new Map<string, number>();
+  private readonly alphas = new Map<string, number>();
+  private readonly groups = new Map<string, { pen: PdfPen | null; brush: PdfBrush | null; ref: number | null }[]>();
 
-  private constructor(readonly doc: PDFDocument) {}
+  private constructor(private readonly meta: PdfMetadata & { date: Date }) {}
 
   static async create(pageCount = 0, landscape = false, meta: PdfMetadata = {}): Promise<PdfGen> {
     // Dates are set explicitly so a fixed clock gives the same bytes.
-    const doc = await PDFDocument.create({ updateMetadata: false });
-    doc.registerFontkit(fontkit);
-    doc.setProducer("Quillet");
-    doc.setCreator("Quillet");
-    if (meta.title !== undefined) doc.setTitle(meta.title);
-    if (meta.author) doc.setAuthor(meta.author);
-    const date = meta.date ?? new Date();
-    doc.setCreationDate(date);
-    doc.setModificationDate(date);
-    const gen = new PdfGen(doc);
+    const gen = new PdfGen({ ...meta, date: meta.date ?? new Date() });
     for (let i = 0; i < pageCount; i++) gen.addPage(landscape);
     return gen;
   }
@@ -200,36 +190,68 @@ export class PdfGen {
     for (const load of loads) load.catch(() => {});
     for (const [i, f] of fonts.entries()) {
       try {
-        await this.addFont(f.name, await loads[i]!, true);
+        this.addFont(f.name, await loads[i]!);
       } catch (err) {
         console.warn(f.warning, err);
-        await this.addFont(f.name, f.fallback);
+        this.addFont(f.name, f.fallback);
       }
     }
   }
 
   addPage(landscape = false): PageGen {
     const size = landscape ? A4H : A4;
-    const page = new PageGen(this, this.doc.addPage([size.width, size.height]));
+    const page = new PageGen(this, size, this.file.reserve());
     this.pages.push(page);
     return page;
   }
 
-  async addFont(name: string, font: Uint8Array | StandardFonts, subset = false): Promise<void> {
-    const embedded = await this.doc.embedFont(font, { subset });
-    this.fonts.set(name, embedded);
+  /** A TrueType file, embedded as a subset of the glyphs shown, or a standard face by name. */
+  addFont(name: string, font: Uint8Array | StandardFontName): void {
+    let face: PdfFontFace;
+    if (typeof font === "string") {
+      face = new StandardFont(this.file.reserve(), font);
+    } else {
+      // Read first: a file that fails takes no object number.
+      const parsed = new TrueTypeFont(font);
+      face = new EmbeddedFont(this.file.reserve(), parsed, name);
+    }
+    this.fonts.set(name, face);
     this.measures.delete(name);
   }
 
   /** A form holding one shape drawn round the origin, shared by every page. */
-  shapeRef(content: string, halfWidth: number, halfHeight: number): PDFRef {
-    let ref = this.shapes.get(content);
-    if (!ref) {
-      const bbox = [-halfWidth, -halfHeight, halfWidth, halfHeight];
-      ref = this.doc.context.register(deflatedStream(this.doc.context, content, { Type: "XObject", Subtype: "Form", BBox: bbox, Resources: {} }));
-      this.shapes.set(content, ref);
+  shapeRef(content: string, halfWidth: number, halfHeight: number): number {
+    let n = this.shapes.get(content);
+    if (n === undefined) {
+      n = this.file.reserve();
+      const bbox = [-halfWidth, -halfHeight, halfWidth, halfHeight].map(pdfNumber).join(" ");
+      this.file.putStream(n, ` /Type /XObject /Subtype /Form /BBox [${bbox}] /Resources << >> /Filter /FlateDecode`, deflate(new TextEncoder().encode(content)));
+      this.shapes.set(content, n);
     }
-    return ref;
+    return n;
+  }
+
+  /** The graphics state of an opacity, shared by every page. */
+  alphaRef(fill: number, stroke: number): number {
+    const key = `${fill}/${stroke}`;
+    let n = this.alphas.get(key);
+    if (n === undefined) {
+      n = this.file.reserve();
+      this.file.put(n, `<< /Type /ExtGState /ca ${pdfNumber(fill)} /CA ${pdfNumber(stroke)} >>`);
+      this.alphas.set(key, n);
+    }
+    return n;
+  }
+
+  /** The name an object goes by in the pages' resources. */
+  resourceName(kind: "Font" | "XObject" | "ExtGState", n: number): string {
+    const names = this.resources[kind];
+    let name = names.get(n);
+    if (name === undefined) {
+      name = `/${{ Font: "F", XObject: "S", ExtGState: "GS" }[kind]}${names.size + 1}`;
+      names.set(n, name);
+    }
+    return name;
   }
 
   /** The form of a keyed group of shapes, made once per document and paint; null when it cannot be one. */
@@ -238,7 +260,7 @@ export class PdfGen {
     pen: PdfPen | null,
     brush: PdfBrush | null,
     make: () => { content: string; halfWidth: number; halfHeight: number } | null,
-  ): PDFRef | null {
+  ): number | null {
     const known = this.groups.get(key)?.find((g) => g.pen === pen && g.brush === brush);
     if (known) return known.ref;
     const form = make();
@@ -248,7 +270,7 @@ export class PdfGen {
   }
 
   /** Width, heights and encoding of a text, kept per document: hint letters repeat thousands of times. */
-  measure(name: string, font: PDFFont, text: string, size: number): TextMeasure {
+  measure(name: string, font: PdfFontFace, text: string, size: number): TextMeasure {
     // Keyed without making a text of the size: that is costly when done per letter.
     let bySize = this.measures.get(name);
     if (!bySize) this.measures.set(name, (bySize = new Map()));
@@ -257,7 +279,7 @@ export class PdfGen {
     let m = byText.get(text);
     if (!m) {
       m = {
-        encoded: font.encodeText(text).toString(),
+        encoded: font.encodeText(text),
         w: font.widthOfTextAtSize(text, size),
         hd: font.heightAtSize(size, { descender: true }),
         ha: font.heightAtSize(size, { descender: false }),
@@ -267,17 +289,40 @@ export class PdfGen {
     return m;
   }
 
-  getFont(name: string): PDFFont {
+  getFont(name: string): PdfFontFace {
     const font = this.fonts.get(name);
     if (!font) throw new Error("Font not found: " + name);
     return font;
   }
 
   async save(): Promise<Uint8Array> {
-    for (const page of this.pages) await page.flush();
-    return this.doc.save();
+    const file = this.file;
+    const size = this.pages[0]?.size ?? A4;
+    for (const page of this.pages) {
+      await page.flush();
+      file.put(page.objectNumber, page.dictionary(this.pagesNumber, size));
+    }
+    const resources = Object.entries(this.resources)
+      .map(([kind, names]) => `/${kind} <<${[...names].map(([n, name]) => ` ${name} ${ref(n)}`).join("")} >>`)
+      .join(" ");
+    file.put(this.resourcesNumber, `<< ${resources} >>`);
+    const kids = this.pages.map((p) => ref(p.objectNumber)).join(" ");
+    file.put(this.pagesNumber, `<< /Type /Pages /Kids [${kids}] /Count ${this.pages.length} ${mediaBox(size)} /Resources ${ref(this.resourcesNumber)} >>`);
+    for (const font of this.fonts.values()) font.write(file, deflate);
+    const root = file.reserve();
+    file.put(root, `<< /Type /Catalog /Pages ${ref(this.pagesNumber)} >>`);
+    const { title, author, date } = this.meta;
+    const info = file.reserve();
+    const entries = [`/Producer ${pdfText("Quillet")}`, `/Creator ${pdfText("Quillet")}`];
+    if (title !== undefined) entries.push(`/Title ${pdfText(title)}`);
+    if (author) entries.push(`/Author ${pdfText(author)}`);
+    entries.push(`/CreationDate ${pdfDate(date)}`, `/ModDate ${pdfDate(date)}`);
+    file.put(info, `<< ${entries.join(" ")} >>`);
+    return file.finish(root, info);
   }
 }
+
+const mediaBox = (size: PdfSize) => `/MediaBox [0 0 ${pdfNumber(size.width)} ${pdfNumber(size.height)}]`;
 
 const KAPPA = 0.5522847498307936;
 const CENTRED = new Set([ETextAlign.TopCenter, ETextAlign.Center, ETextAlign.BottomCenter, ETextAlign.CenterBaseline]);
@@ -322,18 +367,13 @@ function makeEllipsePath(rx: number, ry: number, cx = 0, cy = 0): string {
   return `${x4} ${y2} m ${x4} ${y3} ${x3} ${y4} ${x2} ${y4} c ${x1} ${y4} ${x0} ${y3} ${x0} ${y2} c ${x0} ${y1} ${x1} ${y0} ${x2} ${y0} c ${x3} ${y0} ${x4} ${y1} ${x4} ${y2} c h`;
 }
 
-/** Content-stream text as a compressed stream object. */
-function deflatedStream(context: PDFContext, text: string, dict: Record<string, unknown> = {}) {
-  return context.stream(zlibSync(new TextEncoder().encode(text), { level: 6 }), { ...dict, Filter: "FlateDecode" } as never);
-}
-
 /**
  * Content-stream bytes compressed by the platform's own zlib where there is
  * one: a big book's pages are megabytes of operators, which a compressor
  * written in script takes seconds over.
  */
-async function deflatedStreamAsync(context: PDFContext, bytes: Uint8Array<ArrayBuffer>) {
-  if (typeof CompressionStream !== "function") return context.stream(zlibSync(bytes, { level: 6 }), { Filter: "FlateDecode" } as never);
+async function deflateAsync(bytes: Uint8Array<ArrayBuffer>): Promise<Uint8Array> {
+  if (typeof CompressionStream !== "function") return deflate(bytes);
   const stream = new CompressionStream("deflate");
   const writer = stream.writable.getWriter();
   void writer.write(bytes);
@@ -352,7 +392,7 @@ async function deflatedStreamAsync(context: PDFContext, bytes: Uint8Array<ArrayB
     out.set(chunk, at);
     at += chunk.length;
   }
-  return context.stream(out, { Filter: "FlateDecode" } as never);
+  return out;
 }
 
 /**
@@ -463,10 +503,8 @@ export class PageGen {
   private readonly alphaKeys = new Map<string, string>();
   private readonly shapeNames = new Map<string, string>();
   private readonly groups = new Map<string, { pen: PdfPen | null; brush: PdfBrush | null; name: string }>();
-  private xObjectCount = 0;
-  // The page's resource dictionaries, looked up once: the layer's own setters
-  // rebuild their lookups on every call, thousands of times for a big book.
-  private resources: { XObject: PDFDict; Font: PDFDict } | null = null;
+  // The page's content streams, written as the page is flushed.
+  readonly contents: number[] = [];
   // The last text's paint and font, used again while they stay the same.
   private lastText: { brush: PdfBrush | null; font: string; state: string; key: string } | null = null;
   // The last dot's form, looked up again only when its size or paint changes.
@@ -474,9 +512,17 @@ export class PageGen {
 
   constructor(
     readonly gen: PdfGen,
-    readonly page: PDFPage,
+    readonly size: PdfSize,
+    readonly objectNumber: number,
   ) {
-    this.height = page.getHeight();
+    this.height = size.height;
+  }
+
+  /** The page object, once its drawing is flushed; its size is given only where it is not the tree's. */
+  dictionary(parent: number, treeSize: PdfSize): string {
+    const size = this.size.width === treeSize.width && this.size.height === treeSize.height ? "" : ` ${mediaBox(this.size)}`;
+    const contents = this.contents.length ? ` /Contents [${this.contents.map(ref).join(" ")}]` : "";
+    return `<< /Type /Page /Parent ${ref(parent)}${size}${contents} >>`;
   }
 
   getXY(p: PdfPoint): PdfPoint {
@@ -493,9 +539,10 @@ export class PageGen {
   async flush(): Promise<void> {
     this.endRun();
     if (this.content.length === 0) return;
-    const bytes = this.content.take();
-    const context = this.gen.doc.context;
-    this.page.node.addContentStream(context.register(await deflatedStreamAsync(context, bytes)));
+    const bytes = await deflateAsync(this.content.take());
+    const n = this.gen.file.reserve();
+    this.gen.file.putStream(n, " /Filter /FlateDecode", bytes);
+    this.contents.push(n);
   }
 
   private endRun(): void {
@@ -589,8 +636,7 @@ export class PageGen {
     const id = `${fill}/${stroke}`;
     let key = this.alphaKeys.get(id);
     if (!key) {
-      const dict = this.gen.doc.context.obj({ Type: "ExtGState", ca: fill, CA: stroke });
-      key = this.page.node.newExtGState("GS", this.gen.doc.context.register(dict)).toString();
+      key = this.gen.resourceName("ExtGState", this.gen.alphaRef(fill, stroke));
       this.alphaKeys.set(id, key);
     }
     return `${key} gs `;
@@ -667,11 +713,9 @@ export class PageGen {
     return { content: `${state}${paths.join(" ")} ${op}`, halfWidth, halfHeight };
   }
 
-  /** A short resource name for a form on this page: a page places its dots thousands of times. */
-  private xObjectName(ref: PDFRef): string {
-    const name = `/S${++this.xObjectCount}`;
-    this.resourceDicts().XObject.set(PDFName.of(name.slice(1)), ref);
-    return name;
+  /** A short resource name for a form: a page places its dots thousands of times. */
+  private xObjectName(n: number): string {
+    return this.gen.resourceName("XObject", n);
   }
 
   private shapeName(key: string, content: () => string, halfWidth: number, halfHeight: number): string {
@@ -745,16 +789,10 @@ export class PageGen {
     this.placeText(state, key, font.size, encoded, x, y);
   }
 
-  private resourceDicts(): { XObject: PDFDict; Font: PDFDict } {
-    this.resources ??= this.page.node.normalizedEntries();
-    return this.resources;
-  }
-
-  private fontKey(name: string, font: PDFFont): string {
+  private fontKey(name: string, font: PdfFontFace): string {
     let key = this.fontKeys.get(name);
     if (!key) {
-      key = `/F${this.fontKeys.size + 1}`;
-      this.resourceDicts().Font.set(PDFName.of(key.slice(1)), font.ref);
+      key = this.gen.resourceName("Font", font.objectNumber);
       this.fontKeys.set(name, key);
     }
     return key;
