@@ -123,13 +123,20 @@ describe("pages panel", () => {
     expect(preview.users).toBe(1);
     expect(root.querySelector(".pages-panel__count")!.textContent).toBe("100 pages · whole book");
     expect(root.querySelector(".pages-panel__count")!.getAttribute("title")).toBe("whole book · layout 1.3 ms");
-    expect(drawn()).toEqual([0, 1, 2, 3, 4, 5]);
+    expect(drawn()).toEqual([0, 1, 2, 3, 4, 5, 6, 7]);
     expect(root.querySelector<HTMLElement>(".pages-panel__canvas")!.style.height).toBe(`${16 + 100 * 203 - 12}px`);
     expect(slot(3)!.style.top).toBe(`${8 + 3 * 203}px`);
     expect(slot(3)!.querySelector<HTMLElement>(".pages-panel__page")!.style.width).toBe("270px");
 
     await scrollList(2000);
-    expect(drawn()).toEqual([7, 8, 9, 10, 11, 12, 13, 14, 15]);
+    expect(drawn()).toEqual([7, 8, 9, 10, 11, 12, 13, 14]);
+    // A page on: the page coming in takes the slot and canvas of the page that left.
+    const canvases = new Set(root.querySelectorAll("canvas"));
+    const leaving = slot(7)!;
+    await scrollList(2000 + 203);
+    expect(drawn()).toEqual([8, 9, 10, 11, 12, 13, 14, 15]);
+    expect(slot(15)).toBe(leaving);
+    expect(new Set(root.querySelectorAll("canvas"))).toEqual(canvases);
     act(() => render(null, root));
     expect(preview.users).toBe(0);
   });
@@ -145,21 +152,21 @@ describe("pages panel", () => {
     };
     const setup = book(100);
     const preview = mount(setup);
-    expect(painted).toEqual([0, 1, 2, 3]);
+    expect(painted).toEqual([0, 1, 2]);
     await later();
-    expect(painted).toEqual([0, 1, 2, 3, 4, 5]);
+    expect(painted).toEqual([0, 1, 2, 3, 4, 5, 6, 7]);
 
-    // Pages 9-13 in view, 7-8 and 14-15 beyond it.
+    // Pages 9-12 in view, 7-8 and 13-14 beyond it; 7 is painted already.
     painted.length = 0;
     await scrollList(2000);
-    expect(painted.slice(0, 5)).toEqual([9, 10, 11, 12, 13]);
-    // Scrolled on before their turn: 14 and 15 come into view and are painted at once.
+    expect(painted.slice(0, 4)).toEqual([9, 10, 11, 12]);
+    // Scrolled on before their turn: 13 and 14 come into view and are painted at once.
     await scrollList(2400);
-    expect(drawn()).toEqual([9, 10, 11, 12, 13, 14, 15, 16, 17]);
+    expect(drawn()).toEqual([9, 10, 11, 12, 13, 14, 15, 16]);
+    expect(painted).toContain(13);
     expect(painted).toContain(14);
-    expect(painted).toContain(15);
     await later();
-    expect([...painted].sort((a, b) => a - b).filter((i) => i >= 9)).toEqual([9, 10, 11, 12, 13, 14, 15, 16, 17]);
+    expect([...painted].sort((a, b) => a - b).filter((i) => i >= 9)).toEqual([9, 10, 11, 12, 13, 14, 15, 16]);
 
     // A scroll within the same pages paints nothing.
     painted.length = 0;

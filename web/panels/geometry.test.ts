@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { drawnRange, pageAspect, pageStep, pagesGeometry, pageTop, scrollToReveal } from "./pagesGeometry";
+import { drawnRange, pageAspect, pageStep, pagesGeometry, pageTop, scrollToReveal, slotCount, visibleRange } from "./pagesGeometry";
 import { displayBox, fileNameOf, fitFactor, stageLayout, zoomIn, zoomOut } from "./sourceGeometry";
 
 const A4_LANDSCAPE = 210 / 297;
@@ -15,12 +15,33 @@ describe("pages panel geometry", () => {
   });
 
   it("draws only the pages near the view, two beyond each end", () => {
-    // Pitch 203: a 600 px list scrolled to 2000 shows pages 9 to 12.
-    expect(drawnRange(2000, 600, 203, 500)).toEqual({ first: 7, last: 15 });
-    expect(drawnRange(0, 600, 203, 500)).toEqual({ first: 0, last: 5 });
+    // Pitch 203: a 600 px list scrolled to 2000 shows pages 9 (down to 2026) to 12 (from 2444).
+    expect(visibleRange(2000, 600, 203, 500)).toEqual({ first: 9, last: 12 });
+    expect(drawnRange(2000, 600, 203, 500)).toEqual({ first: 7, last: 14 });
+    // The view's top in the gap below page 9; its bottom on page 13's top edge (2647), then a pixel past it.
+    expect(visibleRange(2030, 600, 203, 500)).toEqual({ first: 10, last: 12 });
+    expect(visibleRange(2047, 600, 203, 500)).toEqual({ first: 10, last: 12 });
+    expect(visibleRange(2048, 600, 203, 500)).toEqual({ first: 10, last: 13 });
+    // At the ends the window keeps its size, reaching further the other way.
+    expect(drawnRange(0, 600, 203, 500)).toEqual({ first: 0, last: 7 });
+    expect(drawnRange(101_000, 600, 203, 500)).toEqual({ first: 492, last: 499 });
     expect(drawnRange(0, 600, 203, 2)).toEqual({ first: 0, last: 1 });
-    expect(drawnRange(101_000, 600, 203, 500)).toEqual({ first: 495, last: 499 });
     expect(drawnRange(0, 600, 203, 0)).toBeNull();
+    expect(visibleRange(0, 0, 203, 5)).toEqual({ first: 0, last: 0 });
+  });
+
+  it("keeps as many pages drawn at every scroll position, so a page coming in takes the slot of one leaving", () => {
+    for (const [height, pitch] of [[600, 203], [613, 229], [180, 203], [900, 60]]) {
+      const size = slotCount(height, pitch);
+      for (let top = 0; top < 300 * pitch; top += 37) {
+        const drawn = drawnRange(top, height, pitch, 300)!;
+        const visible = visibleRange(top, height, pitch, 300)!;
+        expect(drawn.last - drawn.first + 1).toBe(size);
+        // Two beyond each end, except against the ends of the book.
+        expect(visible.first - drawn.first).toBeGreaterThanOrEqual(Math.min(2, visible.first));
+        expect(drawn.last - visible.last).toBeGreaterThanOrEqual(Math.min(2, 299 - visible.last));
+      }
+    }
   });
 
   it("scrolls a page into the middle only when it is not wholly visible", () => {

@@ -47,26 +47,33 @@ export interface PageRange {
   last: number;
 }
 
-function pagesAround(scrollTop: number, listHeight: number, pitch: number, pageCount: number, overscan: number): PageRange | null {
-  if (pageCount === 0) return null;
-  const first = Math.max(0, Math.floor((scrollTop - PAGES_PADDING) / pitch) - overscan);
-  const last = Math.min(pageCount - 1, Math.ceil((scrollTop + listHeight - PAGES_PADDING) / pitch) + overscan);
-  return { first: Math.min(first, last), last };
-}
-
-/** First and last page to draw for a scroll position, or null without pages. */
-export function drawnRange(scrollTop: number, listHeight: number, pitch: number, pageCount: number): PageRange | null {
-  return pagesAround(scrollTop, listHeight, pitch, pageCount, PAGES_OVERSCAN);
-}
-
 /** The pages drawn that reach into the view (without the overscan), or null without pages. */
 export function visibleRange(scrollTop: number, listHeight: number, pitch: number, pageCount: number): PageRange | null {
-  return pagesAround(scrollTop, listHeight, pitch, pageCount, 0);
+  if (pageCount === 0) return null;
+  const step = Math.max(1, pitch);
+  // Page i spans from PAGES_PADDING + i × pitch down to PAGES_GAP short of the next page's top.
+  const first = Math.max(0, Math.floor((scrollTop - PAGES_PADDING + PAGES_GAP) / step));
+  const last = Math.min(pageCount - 1, Math.ceil((scrollTop + listHeight - PAGES_PADDING) / step) - 1);
+  return { first: Math.min(first, Math.max(0, last)), last: Math.max(0, last) };
 }
 
-/** How many slots any drawn range fits in: page `i` can take slot `i` modulo this without two pages sharing one. */
+/** How many pages are drawn: the most a list of this height can show at once, and the overscan at each end. */
 export function slotCount(listHeight: number, pitch: number): number {
-  return Math.ceil(listHeight / Math.max(1, pitch)) + 2 + 2 * PAGES_OVERSCAN;
+  return Math.ceil(listHeight / Math.max(1, pitch)) + 1 + 2 * PAGES_OVERSCAN;
+}
+
+/**
+ * First and last page to draw for a scroll position, or null without pages: the pages
+ * in view with at least PAGES_OVERSCAN beyond each end, always slotCount of them
+ * (fewer only in a shorter book). As the window keeps its size, the page coming into
+ * it takes the slot number, modulo slotCount, of the page leaving it.
+ */
+export function drawnRange(scrollTop: number, listHeight: number, pitch: number, pageCount: number): PageRange | null {
+  const visible = visibleRange(scrollTop, listHeight, pitch, pageCount);
+  if (!visible) return null;
+  const size = slotCount(listHeight, pitch);
+  const first = Math.max(0, Math.min(visible.first - PAGES_OVERSCAN, pageCount - size));
+  return { first, last: Math.min(pageCount - 1, first + size - 1) };
 }
 
 export function sameRange(a: PageRange | null, b: PageRange | null): boolean {
