@@ -216,8 +216,9 @@ interface LightRowProps {
 }
 
 /**
- * A row nobody works in: the cells of a full row as plain markup. It becomes a
- * full row when the focus, an edit or the pointer comes to it.
+ * A row nobody works in: the cells of a full row as plain markup, as few
+ * elements as give the same look (the handle's glyph comes from the stylesheet).
+ * It becomes a full row when the focus, an edit or the pointer comes to it.
  */
 const LightRow = memo(
   function LightRow({ line: l, selected, showBraille }: LightRowProps) {
@@ -228,9 +229,7 @@ const LightRow = memo(
       <>
         {l.mark !== undefined && <PageStartMarker page={l.mark} />}
         <tr class={selected ? "editor-row editor-row--selected" : "editor-row"} role="row" aria-selected={selected} data-light-row={l.id}>
-          <td class="editor-row__cell editor-row__cell--handle" role="gridcell" aria-label={formatMessage("editor.handleLabel", "Click to select row, drag to reorder")}>
-            <span class="editor-row__drag">{"\u283F"}</span>
-          </td>
+          <td class="editor-row__cell editor-row__cell--handle" role="gridcell" aria-label={formatMessage("editor.handleLabel", "Click to select row, drag to reorder")} />
           <td class="editor-row__cell editor-row__cell--comment" role="gridcell">
             <button type="button" tabIndex={-1} {...commentButtonLook(l.comment)} />
           </td>
@@ -239,9 +238,7 @@ const LightRow = memo(
           </td>
           <td class="editor-row__cell editor-row__cell--content" role="gridcell">
             <div class={displayClass("content-cell", state)} data-content-cell={l.id} data-item-type={l.type} tabIndex={-1}>
-              <div class="te te--readonly">
-                <div class="te__view">{tokenRuns(l.data)}</div>
-              </div>
+              <div class="te te--readonly te__view">{tokenRuns(l.data)}</div>
               {module?.hasCustomPreview && <PreviewCell type={l.type} data={l.data} />}
             </div>
           </td>
