@@ -18,6 +18,7 @@ import {
   nearRowIds,
   noteScroll,
   pointedRowId,
+  printingRows,
   ROWS_PER_BLOCK,
   stopPromotion,
 } from "./nearRows";
@@ -273,7 +274,8 @@ function blockState(lines: readonly Line[]) {
     const selection = rowSelection.selectedIds.value;
     const selected = selection.size === 0 ? "" : lines.filter((l) => selection.has(l.id)).map((l) => l.id).join("\n");
     // One text, so that the block hears of a change only when what it shows changes.
-    return `${far ? "far" : "near"}\t${[...wanted].join("\n")}\t${selected}`;
+    const nearness = !far ? "near" : printingRows.value ? "far-printed" : "far";
+    return `${nearness}\t${[...wanted].join("\n")}\t${selected}`;
   });
 }
 
@@ -294,7 +296,7 @@ const RowBlock = memo(
   function RowBlock({ start, lines, showBraille }: RowBlockProps) {
     const stateOfBlock = useMemo(() => blockState(lines), [lines]);
     const [nearness, wantedIds, selectedIds] = stateOfBlock.value.split("\t") as [string, string, string];
-    const far = nearness === "far";
+    const far = nearness !== "near";
     const wanted = new Set(wantedIds.split("\n"));
     const selected = new Set(selectedIds.split("\n"));
     // Blocks that change between far and near change height: keep the view where it was.
@@ -307,7 +309,9 @@ const RowBlock = memo(
         onDragEnter={pointAt}
         onClick={clickLightHandle}
       >
-        {lines.map((l, j) =>
+        {/* A far block keeps only its height: the page holds no rows of it (a print shows them all). */}
+        {nearness !== "far" &&
+          lines.map((l, j) =>
           wanted.has(l.id) ? (
             <EditorRow
               key={l.id}
@@ -347,7 +351,7 @@ export function RowGrid() {
   const table = useRef<HTMLTableElement>(null);
   // Measured at once when the rows change, so the first frame already shows the rows in view in full.
   useLayoutEffect(() => {
-    if (table.current) measureNearRows(table.current);
+    if (table.current) measureNearRows(table.current, rows);
   }, [rows.length, rows[0]?.id, showBraille, pageMap]);
   useEffect(() => {
     let frame = 0;
@@ -358,7 +362,7 @@ export function RowGrid() {
       if (frame) return;
       frame = requestAnimationFrame(() => {
         frame = 0;
-        if (table.current) measureNearRows(table.current);
+        if (table.current) measureNearRows(table.current, bookStore.document.peek().items);
       });
     };
     // Whatever scrolls (the editor area, the page), the rows near the view may change.
