@@ -14,7 +14,7 @@ import {
   focusPreviousRow,
   startEditingRow,
 } from "./rowCommands";
-import { shownBraille } from "./rowBraille";
+import { rememberedBraille, shownBraille } from "./rowBraille";
 import { pickCandidate, typeCandidates, typeForQuery } from "./typeCandidates";
 import { uiState, type CellColumn } from "./uiState";
 
@@ -231,9 +231,12 @@ export function typeStandIn(rowId: string, type: string, state: CellDisplay) {
   );
 }
 
-/** What a braille cell shows: the text, each untranslatable character as a marked "?", and its label. */
-export function brailleContent(type: string, data: string) {
-  const text = shownBraille(type, data);
+/**
+ * What a braille cell shows: the text, each untranslatable character as a
+ * marked "?", and its label; `remember` for rows that are drawn again and again.
+ */
+export function brailleContent(type: string, data: string, remember = false) {
+  const text = remember ? rememberedBraille(type, data) : shownBraille(type, data);
   const parts = text.split(UNKNOWN_CELL);
   const unknown = parts.length - 1;
   return {

@@ -13,6 +13,7 @@ import { pageStartMarks, previewService } from "./previewService";
 import {
   FAR_ROW_HEIGHT,
   fullRowIds,
+  heldRowIds,
   keepAnchor,
   measureNearRows,
   nearRowIds,
@@ -225,7 +226,7 @@ const LightRow = memo(
   function LightRow({ line: l, selected, showBraille }: LightRowProps) {
     const state: CellDisplay = selected ? "row-selected" : "idle";
     const module = ModuleRegistry.has(l.type) ? ModuleRegistry.get(l.type) : null;
-    const braille = showBraille ? brailleContent(l.type, l.data) : null;
+    const braille = showBraille ? brailleContent(l.type, l.data, true) : null;
     return (
       <>
         {l.mark !== undefined && <PageStartMarker page={l.mark} />}
@@ -274,7 +275,7 @@ function blockState(lines: readonly Line[]) {
     const selection = rowSelection.selectedIds.value;
     const selected = selection.size === 0 ? "" : lines.filter((l) => selection.has(l.id)).map((l) => l.id).join("\n");
     // One text, so that the block hears of a change only when what it shows changes.
-    const nearness = !far ? "near" : printingRows.value ? "far-printed" : "far";
+    const nearness = !far ? "near" : printingRows.value || heldRowIds.value.has(lines[0]!.id) ? "far-held" : "far";
     return `${nearness}\t${[...wanted].join("\n")}\t${selected}`;
   });
 }
@@ -309,25 +310,25 @@ const RowBlock = memo(
         onDragEnter={pointAt}
         onClick={clickLightHandle}
       >
-        {/* A far block keeps only its height: the page holds no rows of it (a print shows them all). */}
+        {/* A far block keeps only its height: the page holds no rows of it (but for a print, or until the view rests). */}
         {nearness !== "far" &&
           lines.map((l, j) =>
-          wanted.has(l.id) ? (
-            <EditorRow
-              key={l.id}
-              mark={l.mark}
-              rowId={l.id}
-              type={l.type}
-              data={l.data}
-              comment={l.comment}
-              index={start + j}
-              trailing={false}
-              showBraille={showBraille}
-            />
-          ) : (
-            <LightRow key={l.id} line={l} selected={selected.has(l.id)} showBraille={showBraille} />
-          ),
-        )}
+            wanted.has(l.id) ? (
+              <EditorRow
+                key={l.id}
+                mark={l.mark}
+                rowId={l.id}
+                type={l.type}
+                data={l.data}
+                comment={l.comment}
+                index={start + j}
+                trailing={false}
+                showBraille={showBraille}
+              />
+            ) : (
+              <LightRow key={l.id} line={l} selected={selected.has(l.id)} showBraille={showBraille} />
+            ),
+          )}
       </tbody>
     );
   },

@@ -1,7 +1,7 @@
 // Which rows of the grid the page holds, and which it shows in full: blocks of
 // rows away from the view keep their height but hold no rows; rows of the
 // blocks near it are light rows until they come up in full.
-import { signal } from "@preact/signals";
+import { batch, signal } from "@preact/signals";
 
 /**
  * Rows of the blocks within about a screen of the view: the page holds and lays
@@ -34,6 +34,13 @@ export function linesWithin(lines: ArrayLike<Element>, top: number, bottom: numb
   }
   return [first, lo - 1];
 }
+
+/**
+ * Rows of the blocks near the view since it last rested. A block that goes far
+ * while the view scrolls keeps its rows, hidden, until the view rests: dropping
+ * them would cost the scroll's frames the work of taking them out.
+ */
+export const heldRowIds = signal<ReadonlySet<string>>(new Set());
 
 /**
  * While the editor is printed, far blocks hold their rows too (the stylesheet
@@ -94,7 +101,11 @@ export function measureNearRows(table: HTMLElement, rows: readonly { id: string 
         if (anchor === mark) anchor = null;
       });
     }
-    nearRowIds.value = ids;
+    batch(() => {
+      nearRowIds.value = ids;
+      const held = heldRowIds.peek();
+      if ([...ids].some((id) => !held.has(id))) heldRowIds.value = new Set([...held, ...ids]);
+    });
   }
   promoteNearRows();
 }
@@ -153,6 +164,8 @@ function promoteWhenResting(): void {
 function promoteNearRows(resting = false): void {
   stopPromotion();
   const near = nearRowIds.peek();
+  // At rest, the blocks no longer near let go of their rows.
+  if ((resting || performance.now() - lastScroll > SETTLE_MS) && heldRowIds.peek().size !== near.size) heldRowIds.value = near;
   const full = fullRowIds.peek();
   const toAdd: string[] = [];
   for (const id of near) if (!full.has(id)) toAdd.push(id);
