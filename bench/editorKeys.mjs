@@ -22,7 +22,8 @@ export async function pasteRows(app, rows) {
     document.querySelector(".editor-area").focus();`);
   const pasteStart = Date.now();
   await focusedKeys(app, `${CTRL}v${RELEASE}`);
-  await app.waitFor(`return document.querySelectorAll(".editor-row:not(.editor-row--trailing)").length === ${rows.length + 1}`, { timeout: 120000 });
+  // The grid holds only the rows near the view; it tells how many it has.
+  await app.waitFor(`return document.querySelector(".row-list")?.getAttribute("aria-rowcount") === "${rows.length + 1}"`, { timeout: 120000 });
   return Date.now() - pasteStart;
 }
 
@@ -32,11 +33,12 @@ export async function pasteRows(app, rows) {
  */
 export async function watchKeystrokes(app, index, settleMs = 1000) {
   // Rows away from the view are shown in full only once their block comes near it.
-  await app.execute(`
-    const cell = document.querySelectorAll(".editor-row:not(.editor-row--trailing) [data-content-cell]")[${index}];
-    (cell.closest("tbody") ?? cell).scrollIntoView({ block: "center" });
-    window.__benchRowId = cell.getAttribute("data-content-cell");`);
-  await app.waitFor(`return document.querySelector('[data-content-cell="' + window.__benchRowId + '"] textarea') !== null`);
+  const block = `document.querySelectorAll(".row-list > tbody.row-list__block")[${Math.floor(index / 50)}]`;
+  await app.execute(`${block}.scrollIntoView({ block: "center" });`);
+  await app.waitFor(`
+    const cell = ${block}.querySelectorAll("[data-content-cell]")[${index % 50}];
+    window.__benchRowId = cell?.getAttribute("data-content-cell");
+    return cell?.querySelector("textarea") != null;`);
   await app.execute(`
     const id = window.__benchRowId;
     document.querySelector('[data-content-cell="' + id + '"] textarea').focus();

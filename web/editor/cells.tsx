@@ -14,7 +14,7 @@ import {
   focusPreviousRow,
   startEditingRow,
 } from "./rowCommands";
-import { shownBraille } from "./rowBraille";
+import { rememberedBraille, shownBraille } from "./rowBraille";
 import { pickCandidate, typeCandidates, typeForQuery } from "./typeCandidates";
 import { uiState, type CellColumn } from "./uiState";
 
@@ -225,15 +225,18 @@ export function TypeCell({ rowId, type, trailing }: { rowId: string; type: strin
 /** The type cell of a row nobody works in: the name alone, focusable so the row can be brought up in full. */
 export function typeStandIn(rowId: string, type: string, state: CellDisplay) {
   return (
-    <div class={displayClass("type-cell", state)} data-type-cell={rowId} data-item-type={type} tabIndex={-1}>
-      <span class="type-cell__text">{shownTypeName(type)}</span>
+    <div class={`${displayClass("type-cell", state)} type-cell__text`} data-type-cell={rowId} data-item-type={type} tabIndex={-1}>
+      {shownTypeName(type)}
     </div>
   );
 }
 
-/** What a braille cell shows: the text, each untranslatable character as a marked "?", and its label. */
-export function brailleContent(type: string, data: string) {
-  const text = shownBraille(type, data);
+/**
+ * What a braille cell shows: the text, each untranslatable character as a
+ * marked "?", and its label; `remember` for rows that are drawn again and again.
+ */
+export function brailleContent(type: string, data: string, remember = false) {
+  const text = remember ? rememberedBraille(type, data) : shownBraille(type, data);
   const parts = text.split(UNKNOWN_CELL);
   const unknown = parts.length - 1;
   return {

@@ -6,13 +6,14 @@ import { bookStore, startBookStore, createBook, rowSelection, type Row } from ".
 import { registerModules, registerTranslators } from "../braille";
 import { EditorArea } from "./EditorArea";
 import { acceptedDropIndex, ROWS_PER_BLOCK } from "./grid";
-import { focusCell, focusNextRow, startEditingRow, visibleRowIds } from "./rowCommands";
+import { focusCell, focusNextRow, revealCell, startEditingRow, visibleRowIds } from "./rowCommands";
 import { editorStats } from "./stats";
 import { Ribbon } from "./Ribbon";
 import { defineMessage } from "../i18n";
 import { actionRegistry } from "./actions";
 import { droppedFilesHandlers, importOpeners } from "./importEntry";
 import { ribbonTabRegistry } from "./ribbonTabs";
+import { printEditorView } from "./exports";
 import { uiState } from "./uiState";
 
 startBookStore();
@@ -257,37 +258,58 @@ describe("rows away from the view", () => {
     for (let i = 0; i < 100 && !full(2 * ROWS_PER_BLOCK - 1); i++) await frame();
   };
 
-  it("show their text, type and braille in light cells, and keep their place in the row order", async () => {
+  it("keep only their height in the page and their place in the row order; a print shows them in light cells", async () => {
     await settled();
     expect([full(0), full(2 * ROWS_PER_BLOCK - 1), full(2 * ROWS_PER_BLOCK), full(COUNT - 1)]).toEqual([true, true, false, false]);
     expect(visibleRowIds()).toEqual([...Array.from({ length: COUNT }, (_, i) => id(i)), trailingId()]);
     const far = 2 * ROWS_PER_BLOCK + 10;
-    expect(root.querySelector(`[data-content-cell="${id(far)}"]`)!.textContent).toBe(`line ${far}`);
-    expect(root.querySelector(`[data-type-cell="${id(far)}"]`)!.textContent).toBe("Heading 1");
-    expect(root.querySelector(`[data-braille-cell="${id(far)}"]`)!.textContent).toMatch(/^[\u2800-\u28ff ]+$/);
-    expect(root.querySelectorAll(".editor-row").length).toBe(COUNT + 1);
-    expect(root.querySelectorAll(".row-list__block--far").length).toBe(2);
+    const cells = () => [`data-content-cell`, `data-type-cell`, `data-braille-cell`].map((a) => root.querySelector(`[${a}="${id(far)}"]`)?.textContent);
+    expect(cells()).toEqual([undefined, undefined, undefined]);
+    expect(root.querySelectorAll(".editor-row").length).toBe(2 * ROWS_PER_BLOCK + 1);
+    expect([...root.querySelectorAll(".row-list__block--far")].map((b) => [b.childElementCount, (b as HTMLElement).style.getPropertyValue("--block-height")])).toEqual([
+      [0, `${ROWS_PER_BLOCK * 37}px`],
+      [0, `${ROWS_PER_BLOCK * 37}px`],
+    ]);
+
+    let printed: [number, (string | undefined)[]] | null = null;
+    const print = vi.fn(() => (printed = [root.querySelectorAll(".editor-row").length, cells()]));
+    window.print = print;
+    try {
+      await printEditorView();
+    } finally {
+      delete (window as { print?: unknown }).print;
+    }
+    expect(print).toHaveBeenCalledOnce();
+    expect(printed![0]).toBe(COUNT + 1);
+    expect(printed![1].slice(0, 2)).toEqual([`line ${far}`, "Heading 1"]);
+    expect(printed![1][2]).toMatch(/^[\u2800-\u28ff ]+$/);
+    await frame();
+    expect(root.querySelectorAll(".editor-row").length).toBe(2 * ROWS_PER_BLOCK + 1);
   });
 
   it("that come near while the view scrolls show light rows, in full once it rests, and at once under the pointer", async () => {
     await settled();
     const later = 2 * ROWS_PER_BLOCK;
+    const first = () => root.querySelector(".row-list__block")!;
     await act(() => {
       scrolled = 2000;
       document.dispatchEvent(new Event("scroll"));
     });
     await frame();
+    // A block gone far keeps its rows, hidden, until the view rests.
+    expect([first().classList.contains("row-list__block--far"), first().childElementCount > 0]).toEqual([true, true]);
     expect(root.querySelector(`[data-content-cell="${id(later)}"]`)!.closest(".row-list__block--far")).toBeNull();
     expect([full(later), full(later + 1), root.querySelector(`[data-content-cell="${id(later)}"]`)!.textContent]).toEqual([false, false, `line ${later}`]);
     await act(() => void root.querySelector(`[data-content-cell="${id(later + 1)}"]`)!.dispatchEvent(new Event("pointerover", { bubbles: true })));
     expect([full(later), full(later + 1)]).toEqual([false, true]);
     for (let i = 0; i < 100 && !(full(later) && full(COUNT - 1) && !full(0)); i++) await frame();
-    expect([full(later), full(COUNT - 1), full(0)]).toEqual([true, true, false]);
+    expect([full(later), full(COUNT - 1), full(0), first().childElementCount]).toEqual([true, true, false, 0]);
   });
 
   it.each([
     ["focusing its content cell", (i: number) => focusCell(id(i), "content")],
     ["moving down from the row before it", (i: number) => focusNextRow(id(i - 1), "content")],
+    ["revealing it, as the panels' jumps do", (i: number) => revealCell(id(i), "content")],
   ])("become full rows on %s, with the focus in the text", async (_, go) => {
     const far = 3 * ROWS_PER_BLOCK + 5;
     if (far - 1 >= 2 * ROWS_PER_BLOCK) await act(() => void focusCell(id(far - 1), "content"));

@@ -2,6 +2,7 @@ import { afterEach, beforeAll, describe, expect, it, vi } from "vitest";
 import { bookStore, createBook, startBookStore } from "../book";
 import { registerModules, registerTranslators } from "../braille";
 import { currentExportRequest, printEditorView } from "./exports";
+import { printingRows } from "./nearRows";
 import { uiState } from "./uiState";
 
 startBookStore({ restore: false });
@@ -33,16 +34,31 @@ describe("currentExportRequest", () => {
 });
 
 describe("printEditorView", () => {
-  it("commits an open edit, then prints the page", () => {
+  it("commits an open edit, then prints the page with every row in it, and takes the far rows out again", async () => {
     const calls: string[] = [];
     uiState.setExitEditHandler((reason) => calls.push("exit " + reason));
-    vi.stubGlobal("window", { print: () => calls.push("print") });
+    vi.stubGlobal("window", { print: () => calls.push(`print, all rows ${printingRows.peek()}`) });
     try {
-      printEditorView();
+      await printEditorView();
     } finally {
       vi.unstubAllGlobals();
       uiState.setExitEditHandler(null);
     }
-    expect(calls).toEqual(["exit none", "print"]);
+    expect(calls).toEqual(["exit none", "print, all rows true"]);
+    expect(printingRows.peek()).toBe(false);
+  });
+
+  it("takes the far rows out again when printing fails", async () => {
+    vi.stubGlobal("window", {
+      print: () => {
+        throw new Error("no printing here");
+      },
+    });
+    try {
+      await expect(printEditorView()).rejects.toThrow("no printing here");
+    } finally {
+      vi.unstubAllGlobals();
+    }
+    expect(printingRows.peek()).toBe(false);
   });
 });

@@ -3,6 +3,7 @@
 import { bookStore } from "../book";
 import { resolveTranslator, translatorRegistry } from "../braille";
 import { exportContext, type ExportRequest } from "../output";
+import { printingRows } from "./nearRows";
 import { uiState } from "./uiState";
 
 export function currentExportRequest(): ExportRequest {
@@ -14,8 +15,26 @@ export function currentExportRequest(): ExportRequest {
   };
 }
 
-/** Prints the editor itself; the stylesheet's print rules lay the rows out. */
-export function printEditorView(): void {
+/**
+ * Prints the editor itself; the stylesheet's print rules lay the rows out. The
+ * rows of blocks away from the view are put in the page for the print (the
+ * grid renders them before the next task) and taken out once the page's print
+ * call returns, which it does when the pages are drawn or the dialog cancelled.
+ */
+export function printEditorView(): Promise<void> {
   uiState.exitEdit("none");
-  if (typeof window !== "undefined" && typeof window.print === "function") window.print();
+  if (typeof window === "undefined" || typeof window.print !== "function") return Promise.resolve();
+  printingRows.value = true;
+  return new Promise((resolve, reject) =>
+    setTimeout(() => {
+      try {
+        window.print();
+        resolve();
+      } catch (e) {
+        reject(e);
+      } finally {
+        printingRows.value = false;
+      }
+    }, 0),
+  );
 }

@@ -13,11 +13,13 @@ import { pageStartMarks, previewService } from "./previewService";
 import {
   FAR_ROW_HEIGHT,
   fullRowIds,
+  heldRowIds,
   keepAnchor,
   measureNearRows,
   nearRowIds,
   noteScroll,
   pointedRowId,
+  printingRows,
   ROWS_PER_BLOCK,
   stopPromotion,
 } from "./nearRows";
@@ -216,21 +218,20 @@ interface LightRowProps {
 }
 
 /**
- * A row nobody works in: the cells of a full row as plain markup. It becomes a
- * full row when the focus, an edit or the pointer comes to it.
+ * A row nobody works in: the cells of a full row as plain markup, as few
+ * elements as give the same look (the handle's glyph comes from the stylesheet).
+ * It becomes a full row when the focus, an edit or the pointer comes to it.
  */
 const LightRow = memo(
   function LightRow({ line: l, selected, showBraille }: LightRowProps) {
     const state: CellDisplay = selected ? "row-selected" : "idle";
     const module = ModuleRegistry.has(l.type) ? ModuleRegistry.get(l.type) : null;
-    const braille = showBraille ? brailleContent(l.type, l.data) : null;
+    const braille = showBraille ? brailleContent(l.type, l.data, true) : null;
     return (
       <>
         {l.mark !== undefined && <PageStartMarker page={l.mark} />}
         <tr class={selected ? "editor-row editor-row--selected" : "editor-row"} role="row" aria-selected={selected} data-light-row={l.id}>
-          <td class="editor-row__cell editor-row__cell--handle" role="gridcell" aria-label={formatMessage("editor.handleLabel", "Click to select row, drag to reorder")}>
-            <span class="editor-row__drag">{"\u283F"}</span>
-          </td>
+          <td class="editor-row__cell editor-row__cell--handle" role="gridcell" aria-label={formatMessage("editor.handleLabel", "Click to select row, drag to reorder")} />
           <td class="editor-row__cell editor-row__cell--comment" role="gridcell">
             <button type="button" tabIndex={-1} {...commentButtonLook(l.comment)} />
           </td>
@@ -239,9 +240,7 @@ const LightRow = memo(
           </td>
           <td class="editor-row__cell editor-row__cell--content" role="gridcell">
             <div class={displayClass("content-cell", state)} data-content-cell={l.id} data-item-type={l.type} tabIndex={-1}>
-              <div class="te te--readonly">
-                <div class="te__view">{tokenRuns(l.data)}</div>
-              </div>
+              <div class="te te--readonly te__view">{tokenRuns(l.data)}</div>
               {module?.hasCustomPreview && <PreviewCell type={l.type} data={l.data} />}
             </div>
           </td>
@@ -276,7 +275,8 @@ function blockState(lines: readonly Line[]) {
     const selection = rowSelection.selectedIds.value;
     const selected = selection.size === 0 ? "" : lines.filter((l) => selection.has(l.id)).map((l) => l.id).join("\n");
     // One text, so that the block hears of a change only when what it shows changes.
-    return `${far ? "far" : "near"}\t${[...wanted].join("\n")}\t${selected}`;
+    const nearness = !far ? "near" : printingRows.value || heldRowIds.value.has(lines[0]!.id) ? "far-held" : "far";
+    return `${nearness}\t${[...wanted].join("\n")}\t${selected}`;
   });
 }
 
@@ -297,7 +297,7 @@ const RowBlock = memo(
   function RowBlock({ start, lines, showBraille }: RowBlockProps) {
     const stateOfBlock = useMemo(() => blockState(lines), [lines]);
     const [nearness, wantedIds, selectedIds] = stateOfBlock.value.split("\t") as [string, string, string];
-    const far = nearness === "far";
+    const far = nearness !== "near";
     const wanted = new Set(wantedIds.split("\n"));
     const selected = new Set(selectedIds.split("\n"));
     // Blocks that change between far and near change height: keep the view where it was.
@@ -310,23 +310,25 @@ const RowBlock = memo(
         onDragEnter={pointAt}
         onClick={clickLightHandle}
       >
-        {lines.map((l, j) =>
-          wanted.has(l.id) ? (
-            <EditorRow
-              key={l.id}
-              mark={l.mark}
-              rowId={l.id}
-              type={l.type}
-              data={l.data}
-              comment={l.comment}
-              index={start + j}
-              trailing={false}
-              showBraille={showBraille}
-            />
-          ) : (
-            <LightRow key={l.id} line={l} selected={selected.has(l.id)} showBraille={showBraille} />
-          ),
-        )}
+        {/* A far block keeps only its height: the page holds no rows of it (but for a print, or until the view rests). */}
+        {nearness !== "far" &&
+          lines.map((l, j) =>
+            wanted.has(l.id) ? (
+              <EditorRow
+                key={l.id}
+                mark={l.mark}
+                rowId={l.id}
+                type={l.type}
+                data={l.data}
+                comment={l.comment}
+                index={start + j}
+                trailing={false}
+                showBraille={showBraille}
+              />
+            ) : (
+              <LightRow key={l.id} line={l} selected={selected.has(l.id)} showBraille={showBraille} />
+            ),
+          )}
       </tbody>
     );
   },
@@ -350,7 +352,7 @@ export function RowGrid() {
   const table = useRef<HTMLTableElement>(null);
   // Measured at once when the rows change, so the first frame already shows the rows in view in full.
   useLayoutEffect(() => {
-    if (table.current) measureNearRows(table.current);
+    if (table.current) measureNearRows(table.current, rows);
   }, [rows.length, rows[0]?.id, showBraille, pageMap]);
   useEffect(() => {
     let frame = 0;
@@ -361,7 +363,7 @@ export function RowGrid() {
       if (frame) return;
       frame = requestAnimationFrame(() => {
         frame = 0;
-        if (table.current) measureNearRows(table.current);
+        if (table.current) measureNearRows(table.current, bookStore.document.peek().items);
       });
     };
     // Whatever scrolls (the editor area, the page), the rows near the view may change.

@@ -1,11 +1,11 @@
-// Which rows of the grid the page lays out, and which it shows in full: blocks
-// of rows away from the view keep their height but are not rendered; rows of
-// the blocks near it are light rows until they come up in full.
-import { signal } from "@preact/signals";
+// Which rows of the grid the page holds, and which it shows in full: blocks of
+// rows away from the view keep their height but hold no rows; rows of the
+// blocks near it are light rows until they come up in full.
+import { batch, signal } from "@preact/signals";
 
 /**
- * Rows of the blocks within about a screen of the view: the page lays them out.
- * The blocks further away keep their height but are not rendered on screen.
+ * Rows of the blocks within about a screen of the view: the page holds and lays
+ * them out. The blocks further away keep their height but hold no rows.
  */
 export const nearRowIds = signal<ReadonlySet<string>>(new Set());
 
@@ -36,6 +36,19 @@ export function linesWithin(lines: ArrayLike<Element>, top: number, bottom: numb
 }
 
 /**
+ * Rows of the blocks near the view since it last rested. A block that goes far
+ * while the view scrolls keeps its rows, hidden, until the view rests: dropping
+ * them would cost the scroll's frames the work of taking them out.
+ */
+export const heldRowIds = signal<ReadonlySet<string>>(new Set());
+
+/**
+ * While the editor is printed, far blocks hold their rows too (the stylesheet
+ * hides them on screen): printing shows every row.
+ */
+export const printingRows = signal(false);
+
+/**
  * Rows per block of the grid; a block away from the view is not laid out (see
  * the stylesheet). Light rows make a block cheap to lay out as it comes near;
  * smaller blocks would cost every keystroke more blocks to compare.
@@ -60,7 +73,7 @@ export function keepAnchor(): void {
  * Whole blocks are taken: the rows of a block away from the view are not
  * displayed and have no box to read.
  */
-export function measureNearRows(table: HTMLElement): void {
+export function measureNearRows(table: HTMLElement, rows: readonly { id: string }[]): void {
   const scroller = table.closest<HTMLElement>(".editor-area") ?? table.parentElement;
   // The part of the scroller inside the window: what can be seen of the grid.
   const box = scroller ? scroller.getBoundingClientRect() : { top: 0, bottom: window.innerHeight };
@@ -73,9 +86,10 @@ export function measureNearRows(table: HTMLElement): void {
   const order: number[] = [];
   for (let b = Math.max(top, first); b <= last; b++) order.push(b);
   for (let b = Math.min(top, last + 1) - 1; b >= first; b--) order.push(b);
+  // A far block holds no rows in the page: its rows are those of its place in the document.
   const ids = new Set<string>();
   for (const b of order) {
-    for (const cell of blocks[b]!.querySelectorAll(":scope > tr > td > [data-type-cell]")) ids.add(cell.getAttribute("data-type-cell")!);
+    for (const row of rows.slice(b * ROWS_PER_BLOCK, (b + 1) * ROWS_PER_BLOCK)) ids.add(row.id);
   }
   const old = nearRowIds.peek();
   if (ids.size !== old.size || [...ids].some((id) => !old.has(id))) {
@@ -87,7 +101,11 @@ export function measureNearRows(table: HTMLElement): void {
         if (anchor === mark) anchor = null;
       });
     }
-    nearRowIds.value = ids;
+    batch(() => {
+      nearRowIds.value = ids;
+      const held = heldRowIds.peek();
+      if ([...ids].some((id) => !held.has(id))) heldRowIds.value = new Set([...held, ...ids]);
+    });
   }
   promoteNearRows();
 }
@@ -146,6 +164,8 @@ function promoteWhenResting(): void {
 function promoteNearRows(resting = false): void {
   stopPromotion();
   const near = nearRowIds.peek();
+  // At rest, the blocks no longer near let go of their rows.
+  if ((resting || performance.now() - lastScroll > SETTLE_MS) && heldRowIds.peek().size !== near.size) heldRowIds.value = near;
   const full = fullRowIds.peek();
   const toAdd: string[] = [];
   for (const id of near) if (!full.has(id)) toAdd.push(id);

@@ -24,3 +24,28 @@ export function rowBraille(type: string, data: string): string {
 export function shownBraille(type: string, data: string): string {
   return rowBraille(type, data).replace(/\f/g, "");
 }
+
+// Braille of rows already translated, by module and translator: a block of rows
+// that comes near the view again is drawn without translating its rows anew.
+const remembered = new WeakMap<object, WeakMap<object, Map<string, string>>>();
+/** Entries kept per module and translator; past it the memory starts afresh. */
+const REMEMBERED_ROWS = 20000;
+
+/** What `shownBraille` gives, remembered for the rows shown as plain markup. */
+export function rememberedBraille(type: string, data: string): string {
+  if (!ModuleRegistry.has(type) || translatorRegistry.list().length === 0) return shownBraille(type, data);
+  const module = ModuleRegistry.get(type);
+  const translator = resolveTranslator(uiState.activeTranslatorId.value, translatorRegistry);
+  let byTranslator = remembered.get(module);
+  if (!byTranslator) remembered.set(module, (byTranslator = new WeakMap()));
+  let texts = byTranslator.get(translator);
+  if (!texts) byTranslator.set(translator, (texts = new Map()));
+  const key = `${lineLength.value}\n${type}\n${data}`;
+  let text = texts.get(key);
+  if (text === undefined) {
+    if (texts.size >= REMEMBERED_ROWS) texts.clear();
+    text = shownBraille(type, data);
+    texts.set(key, text);
+  }
+  return text;
+}

@@ -386,11 +386,29 @@ export function cellElement(id: string, col: CellColumn): HTMLElement | null {
 
 export function focusCell(id: string, col: CellColumn): boolean {
   const el = cellElement(id, col);
-  if (!el) return false;
-  // A block away from the view is not rendered, and nothing in it takes the focus: show it first.
-  el.closest(".row-list__block--far")?.classList.remove("row-list__block--far");
+  if (!el) return bringUp(id, col);
   const target = col === "content" ? (el.querySelector<HTMLElement>("textarea") ?? el) : el;
   target.focus();
+  return true;
+}
+
+/**
+ * A row of a block away from the view is not in the page: made the active
+ * cell, its block comes near and the row, drawn in full, takes the focus.
+ */
+function bringUp(id: string, col: CellColumn): boolean {
+  if (typeof document === "undefined" || (col === "braille" && !uiState.showBraille.peek())) return false;
+  if (!items().some((r) => r.id === id)) return false;
+  uiState.setActiveCell({ id, col });
+  return true;
+}
+
+/** Focuses a row's cell and scrolls it into the middle of the view (once drawn, for a row away from it). */
+export function revealCell(id: string, col: CellColumn): boolean {
+  const el = cellElement(id, col);
+  if (!focusCell(id, col)) return false;
+  if (el) el.scrollIntoView?.({ block: "center" });
+  else requestAnimationFrame(() => cellElement(id, col)?.scrollIntoView?.({ block: "center" }));
   return true;
 }
 
@@ -403,9 +421,9 @@ export function startEditingRow(id: string): void {
   uiState.requestEdit(id);
 }
 
+/** The grid's rows in order, the trailing row last; rows of far blocks too, which the page does not hold. */
 export function visibleRowIds(): string[] {
-  if (typeof document === "undefined") return [];
-  return Array.from(document.querySelectorAll(`[${ATTR.type}]`), (el) => el.getAttribute(ATTR.type)!);
+  return [...items().map((r) => r.id), bookStore.trailingRow.peek().id];
 }
 
 function neighbourRow(id: string, step: 1 | -1): string | null {

@@ -2,7 +2,7 @@
 // moving the focus to a row.
 import { useEffect, useState } from "preact/hooks";
 import { rowSelection } from "../book";
-import { focusCell, uiState } from "../editor";
+import { revealCell, uiState } from "../editor";
 
 const GRID_CELL_ATTRIBUTES = ["data-type-cell", "data-content-cell", "data-braille-cell"] as const;
 
@@ -35,12 +35,8 @@ export function useCurrentRow(): string | null {
 /** Focuses a grid row's content cell, else its type cell, scrolled into the middle, and makes it the active cell. */
 export function jumpToRow(rowId: string): boolean {
   for (const col of ["content", "type"] as const) {
-    const cell = document.querySelector(`[data-${col}-cell="${CSS.escape(rowId)}"]`);
-    if (!cell) continue;
+    if (!revealCell(rowId, col)) continue;
     rowSelection.clear();
-    // Focusing first brings a block that is away from the view back in full.
-    focusCell(rowId, col);
-    cell.scrollIntoView?.({ block: "center" });
     uiState.setActiveCell({ id: rowId, col });
     return true;
   }

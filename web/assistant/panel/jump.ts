@@ -1,7 +1,7 @@
 // From a proposal to the grid: the rows of the document it was made for, and
 // the jump from a finding to its row.
 import type { BookStore, Row } from "../../book";
-import { focusCell, uiState } from "../../editor";
+import { revealCell, uiState } from "../../editor";
 import { proposalDocument } from "../applyProposal";
 import type { ConversationMessage } from "../conversation";
 import type { Finding } from "../proposal";
@@ -28,7 +28,6 @@ export function jumpToFinding(docs: BookStore, message: ConversationMessage, fin
   docs.setActiveDocument(node.id);
   // A switched document is drawn on the next frame.
   requestAnimationFrame(() => {
-    document.querySelector(`[data-content-cell="${CSS.escape(row.id)}"]`)?.scrollIntoView({ block: "center" });
-    if (focusCell(row.id, "content")) uiState.setActiveCell({ id: row.id, col: "content" });
+    if (revealCell(row.id, "content")) uiState.setActiveCell({ id: row.id, col: "content" });
   });
 }
