@@ -111,10 +111,10 @@ export function pdfThumbnailer(data: Uint8Array, password: string | null): PdfTh
       const current = worker;
       void opened.then((w) => {
         if (w && !failed.has(w)) w.postMessage({ kind: "close", doc } satisfies ThumbRequest);
-        // A web view whose workers cannot draw a PDF's text is not asked again.
+        // A web view whose workers cannot draw a PDF's text (no worker) is not asked again.
         if (--open > 0 || worker !== current || !w) return;
         // The last PDF gone: the worker's pdf.js and fonts go with it.
-        w?.terminate();
+        w.terminate();
         worker = null;
       });
     },
