@@ -28,6 +28,9 @@ export type PasswordAsk = (reason: "need" | "wrong") => Promise<string | null>;
 export const PDF_RESOLUTIONS = [150, 200, 300] as const;
 export const PDF_DEFAULT_DPI = 200;
 
+/** Largest file whose thumbnails are drawn in the thumbnail worker. */
+const THUMB_WORKER_MAX_BYTES = 16 * 1024 * 1024;
+
 let loading: Promise<PdfJs> | null = null;
 
 /** Resolves once the worker has said it is ready; rejects when its script cannot start. */
@@ -77,7 +80,9 @@ export function loadPdfJs(): Promise<PdfJs> {
 export async function openPdfDocument(bytes: Uint8Array, fileName: string, askPassword: PasswordAsk): Promise<OpenedPdf | null> {
   const lib = await loadPdfJs();
   // pdf.js hands the bytes over to its worker; the thumbnail worker gets a copy.
-  const copy = typeof Worker === "undefined" ? null : bytes.slice();
+  // Fresh memory costs this web view about 3 ms a megabyte, so a big file (a
+  // scan, whose thumbnails load no fonts) has its thumbnails drawn here.
+  const copy = typeof Worker !== "undefined" && bytes.byteLength <= THUMB_WORKER_MAX_BYTES ? bytes.slice() : null;
   let password: string | null = null;
   // The page's content policy forbids eval; pdf.js would otherwise test for it.
   const task = lib.getDocument({ data: bytes, isEvalSupported: false });
