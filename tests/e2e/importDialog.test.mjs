@@ -5,10 +5,11 @@
 import { after, before, describe, test } from "node:test";
 import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
-import { mkdirSync, mkdtempSync, readFileSync, rmSync } from "node:fs";
+import { copyFileSync, mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
+import { createRequire } from "node:module";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
-import { answerFileDialog, appWindows, pollUntil, startApp } from "./lib/app.mjs";
+import { answerFileDialog, appWindows, pollUntil, repoRoot, startApp } from "./lib/app.mjs";
 
 const PASSWORD = "kůň-7";
 const ENTER = "\uE007";
@@ -38,6 +39,24 @@ function makePdfs() {
   const png = join(dir, "photo.png");
   execFileSync("/usr/bin/convert", ["-size", "640x480", "xc:#0000cc", png]);
   return { dir, plain, locked, png };
+}
+
+// Two pages of text in two embedded fonts, with a rule: what a thumbnail draws
+// through the web view's font loading.
+async function writeTextPdf(file) {
+  const webRequire = createRequire(join(repoRoot, "web/package.json"));
+  const { PDFDocument, rgb } = webRequire("pdf-lib");
+  const pdf = await PDFDocument.create();
+  pdf.registerFontkit(webRequire("@pdf-lib/fontkit"));
+  const font = await pdf.embedFont(readFileSync("/usr/share/fonts/truetype/noto/NotoSans-Regular.ttf"), { subset: true });
+  const bold = await pdf.embedFont(readFileSync("/usr/share/fonts/truetype/noto/NotoSans-Bold.ttf"), { subset: true });
+  for (const n of [1, 2]) {
+    const page = pdf.addPage([595, 842]);
+    page.drawText(`Cvičení ${n}`, { x: 56, y: 760, size: 40, font: bold });
+    for (let line = 0; line < 12; line++) page.drawText("Příliš žluťoučký kůň úpěl ďábelské ódy.", { x: 56, y: 700 - line * 40, size: 24, font });
+    page.drawRectangle({ x: 56, y: 200, width: 480, height: 4, color: rgb(0.8, 0.1, 0.1) });
+  }
+  writeFileSync(file, await pdf.save());
 }
 
 /** Accepts (Return) or cancels (Escape) the native message box of that title. */
@@ -192,6 +211,37 @@ describe("import dialog", () => {
     assert.deepEqual(await texts(app, ".import-pages__name"), ["exercises – p. 1", "exercises – p. 2", "exercises – p. 3"]);
     assert.equal(await app.execute("return document.querySelector('.import-canvas__overlay').getAttribute('viewBox')"), "0 0 1000 1400");
     await app.waitFor(`return document.querySelector(".import-dialog .sr-announce")?.textContent === "3 page(s) imported from PDF"`);
+  });
+
+  test("thumbnails are drawn off the page's thread with the very pixels the page's thread draws", async () => {
+    const textPdf = join(app.tempDir, "text.pdf");
+    const locked = join(app.tempDir, "locked.pdf");
+    await writeTextPdf(textPdf);
+    copyFileSync(files.locked, locked);
+    const compared = await app.executeAsync(
+      `const [files, password, done] = arguments;
+      (async () => {
+        const imp = await window.__quilletImport();
+        const fw = await window.__quilletFramework();
+        const out = [];
+        for (const file of files) {
+          const pdf = await imp.openPdfDocument(await fw.fs.readFile(file), "x.pdf", async () => password);
+          for (let page = 1; page <= pdf.pageCount; page++) {
+            const fromWorker = await pdf.thumbs.thumbnail(page);
+            const canvas = await imp.renderPdfPage(pdf.doc, page, imp.PDF_THUMB_DPI);
+            const blob = await canvas.convertToBlob({ type: "image/jpeg", quality: 0.6 });
+            const here = await new Promise((resolve) => { const r = new FileReader(); r.onload = () => resolve(r.result); r.readAsDataURL(blob); });
+            out.push({ page, drawn: typeof fromWorker === "string", same: fromWorker === here });
+          }
+          pdf.thumbs.close();
+          await pdf.doc.destroy();
+        }
+        return out;
+      })().then(done, (e) => done({ failed: String(e) }));`,
+      [textPdf, locked],
+      PASSWORD,
+    );
+    assert.deepEqual(compared, [1, 2, 1, 2, 3].map((page) => ({ page, drawn: true, same: true })));
   });
 
   test("rectangles drawn with the mouse become documents with their crops as source images", async () => {

@@ -75,7 +75,7 @@ export function PdfImportDialog({ pdf, host, onDone, onCancel }: PdfImportDialog
       for (let page = 1; page <= pdf.pageCount && !stopped; page++) {
         let thumb: Thumb;
         try {
-          thumb = await pdfThumbnail(pdf.doc, page);
+          thumb = await pdfThumbnail(pdf, page);
         } catch (failure) {
           console.error(`import: thumbnail of page ${page} of ${pdf.name}.pdf`, failure);
           thumb = null;

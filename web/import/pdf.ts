@@ -3,10 +3,14 @@
 // thumbnails and imports never draw at the same time.
 import type { PDFDocumentProxy } from "pdfjs-dist";
 import { formatMessage } from "../i18n";
-import { bitmapFromCanvas, canvasToBlob, context2d, createCanvas, type AnyCanvas } from "./images";
+import { bitmapFromCanvas, type AnyCanvas } from "./images";
 import { importSession, type ImportSession } from "./session";
 import { stripExtension } from "./fileNames";
+import { drawPdfPage, PDF_THUMB_DPI, thumbnailUrl } from "./pdfDraw";
+import { pdfThumbnailer, type PdfThumbnailer } from "./pdfThumbs";
 import { PDF_WORKER_URL } from "./pdfWorkerUrl";
+
+export { PDF_THUMB_DPI } from "./pdfDraw";
 
 type PdfJs = typeof import("pdfjs-dist");
 
@@ -15,14 +19,17 @@ export interface OpenedPdf {
   name: string;
   doc: PDFDocumentProxy;
   pageCount: number;
+  /** Draws thumbnails off the page's thread where the web view can. */
+  thumbs?: PdfThumbnailer;
 }
 
 export type PasswordAsk = (reason: "need" | "wrong") => Promise<string | null>;
 
 export const PDF_RESOLUTIONS = [150, 200, 300] as const;
 export const PDF_DEFAULT_DPI = 200;
-export const PDF_THUMB_DPI = 24;
-export const PDF_THUMB_QUALITY = 0.6;
+
+/** Largest file whose thumbnails are drawn in the thumbnail worker. */
+const THUMB_WORKER_MAX_BYTES = 16 * 1024 * 1024;
 
 let loading: Promise<PdfJs> | null = null;
 
@@ -72,6 +79,11 @@ export function loadPdfJs(): Promise<PdfJs> {
  */
 export async function openPdfDocument(bytes: Uint8Array, fileName: string, askPassword: PasswordAsk): Promise<OpenedPdf | null> {
   const lib = await loadPdfJs();
+  // pdf.js hands the bytes over to its worker; the thumbnail worker gets a copy.
+  // Fresh memory costs this web view about 3 ms a megabyte, so a big file (a
+  // scan, whose thumbnails load no fonts) has its thumbnails drawn here.
+  const copy = typeof Worker !== "undefined" && bytes.byteLength <= THUMB_WORKER_MAX_BYTES ? bytes.slice() : null;
+  let password: string | null = null;
   // The page's content policy forbids eval; pdf.js would otherwise test for it.
   const task = lib.getDocument({ data: bytes, isEvalSupported: false });
   return new Promise((resolve, reject) => {
@@ -85,8 +97,11 @@ export async function openPdfDocument(bytes: Uint8Array, fileName: string, askPa
     };
     task.onPassword = (update: (password: string) => void, reason: number) => {
       askPassword(reason === lib.PasswordResponses.INCORRECT_PASSWORD ? "wrong" : "need").then(
-        (password) => {
-          if (password !== null) return update(password);
+        (given) => {
+          if (given !== null) {
+            password = given;
+            return update(given);
+          }
           answer(() => resolve(null));
           task.destroy().catch(() => {});
         },
@@ -97,7 +112,15 @@ export async function openPdfDocument(bytes: Uint8Array, fileName: string, askPa
       );
     };
     task.promise.then(
-      (doc) => answer(() => resolve({ name: stripExtension(fileName), doc, pageCount: doc.numPages })),
+      (doc) =>
+        answer(() =>
+          resolve({
+            name: stripExtension(fileName),
+            doc,
+            pageCount: doc.numPages,
+            thumbs: copy ? pdfThumbnailer(copy, password) : undefined,
+          }),
+        ),
       (failure: unknown) =>
         answer(() => ((failure as Error | null)?.name === "PasswordException" ? resolve(null) : reject(failure))),
     );
@@ -106,6 +129,7 @@ export async function openPdfDocument(bytes: Uint8Array, fileName: string, askPa
 
 /** Frees the document and its loading task; a failure changes nothing. */
 export function closePdf(pdf: OpenedPdf): void {
+  pdf.thumbs?.close();
   pdf.doc.destroy().catch(() => {});
 }
 
@@ -114,35 +138,19 @@ const latestRender = new WeakMap<PDFDocumentProxy, Promise<unknown>>();
 /** The page drawn at `dpi`; waits for the document's previous render to settle first. */
 export function renderPdfPage(doc: PDFDocumentProxy, pageNumber: number, dpi: number): Promise<AnyCanvas> {
   const previous = latestRender.get(doc) ?? Promise.resolve();
-  const render = previous.catch(() => {}).then(() => drawPage(doc, pageNumber, dpi));
+  const render = previous.catch(() => {}).then(() => drawPdfPage(doc, pageNumber, dpi));
   latestRender.set(doc, render);
   return render;
 }
 
-async function drawPage(doc: PDFDocumentProxy, pageNumber: number, dpi: number): Promise<AnyCanvas> {
-  const page = await doc.getPage(pageNumber);
-  try {
-    const viewport = page.getViewport({ scale: dpi / 72 });
-    const canvas = createCanvas(Math.ceil(viewport.width), Math.ceil(viewport.height));
-    const canvasContext = context2d(canvas) as CanvasRenderingContext2D;
-    await page.render({ canvasContext, viewport }).promise;
-    return canvas;
-  } finally {
-    // The page's fonts and images are not needed until it is drawn again.
-    page.cleanup();
-  }
-}
-
-/** A small JPEG of the page as a data URL. */
-export async function pdfThumbnail(doc: PDFDocumentProxy, pageNumber: number): Promise<string> {
-  const canvas = await renderPdfPage(doc, pageNumber, PDF_THUMB_DPI);
-  const blob = await canvasToBlob(canvas, "image/jpeg", PDF_THUMB_QUALITY);
-  return new Promise((resolve, reject) => {
-    const reader = new FileReader();
-    reader.onload = () => resolve(reader.result as string);
-    reader.onerror = () => reject(reader.error);
-    reader.readAsDataURL(blob);
-  });
+/**
+ * A small JPEG of the page as a data URL: drawn by the thumbnail worker where
+ * it can, else here.
+ */
+export async function pdfThumbnail(pdf: OpenedPdf, pageNumber: number): Promise<string> {
+  const url = await pdf.thumbs?.thumbnail(pageNumber);
+  if (url) return url;
+  return thumbnailUrl(await renderPdfPage(pdf.doc, pageNumber, PDF_THUMB_DPI));
 }
 
 /** A page that could not be rendered; its message names the page and the file. */
