@@ -291,17 +291,23 @@ describe("rows away from the view", () => {
     await settled();
     const later = 2 * ROWS_PER_BLOCK;
     const first = () => root.querySelector(".row-list__block")!;
-    await act(() => {
-      scrolled = 2000;
-      document.dispatchEvent(new Event("scroll"));
-    });
-    await frame();
-    // A block gone far keeps its rows, hidden, until the view rests.
-    expect([first().classList.contains("row-list__block--far"), first().childElementCount > 0]).toEqual([true, true]);
-    expect(root.querySelector(`[data-content-cell="${id(later)}"]`)!.closest(".row-list__block--far")).toBeNull();
-    expect([full(later), full(later + 1), root.querySelector(`[data-content-cell="${id(later)}"]`)!.textContent]).toEqual([false, false, `line ${later}`]);
-    await act(() => void root.querySelector(`[data-content-cell="${id(later + 1)}"]`)!.dispatchEvent(new Event("pointerover", { bubbles: true })));
-    expect([full(later), full(later + 1)]).toEqual([false, true]);
+    // The clock stands still until the view is let rest, so a slow test machine cannot rest it early.
+    const clock = vi.spyOn(performance, "now").mockReturnValue(performance.now());
+    try {
+      await act(() => {
+        scrolled = 2000;
+        document.dispatchEvent(new Event("scroll"));
+      });
+      await frame();
+      // A block gone far keeps its rows, hidden, until the view rests.
+      expect([first().classList.contains("row-list__block--far"), first().childElementCount > 0]).toEqual([true, true]);
+      expect(root.querySelector(`[data-content-cell="${id(later)}"]`)!.closest(".row-list__block--far")).toBeNull();
+      expect([full(later), full(later + 1), root.querySelector(`[data-content-cell="${id(later)}"]`)!.textContent]).toEqual([false, false, `line ${later}`]);
+      await act(() => void root.querySelector(`[data-content-cell="${id(later + 1)}"]`)!.dispatchEvent(new Event("pointerover", { bubbles: true })));
+      expect([full(later), full(later + 1)]).toEqual([false, true]);
+    } finally {
+      clock.mockRestore();
+    }
     for (let i = 0; i < 100 && !(full(later) && full(COUNT - 1) && !full(0)); i++) await frame();
     expect([full(later), full(COUNT - 1), full(0), first().childElementCount]).toEqual([true, true, false, 0]);
   });
