@@ -110,11 +110,20 @@ try {
 
   // Edit a row in the middle of the book and time from the key to the frame
   // after the current page's picture changed.
+  // Rows far from the view are not in the page: scroll the editor to the
+  // middle of the book and take the row at the view's centre.
   await app.execute(`
-    const cells = document.querySelectorAll(".editor-row:not(.editor-row--trailing) [data-content-cell]");
-    const cell = cells[${Math.floor(ROWS / 2)}];
-    (cell.closest("tbody") ?? cell).scrollIntoView({ block: "center" });
-    window.__benchRowId = cell.getAttribute("data-content-cell");`);
+    const area = document.querySelector(".editor-area");
+    area.scrollTop = (area.scrollHeight - area.clientHeight) / 2;`);
+  await app.waitFor(`
+    const area = document.querySelector(".editor-area").getBoundingClientRect();
+    const middle = (area.top + area.bottom) / 2;
+    const cell = [...document.querySelectorAll(".editor-row:not(.editor-row--trailing) [data-content-cell]")].find((c) => {
+      const r = c.getBoundingClientRect();
+      return r.height > 0 && r.top <= middle && r.bottom >= middle - 40;
+    });
+    if (cell) window.__benchRowId = cell.getAttribute("data-content-cell");
+    return !!cell;`);
   await app.waitFor(`return document.querySelector('[data-content-cell="' + window.__benchRowId + '"] textarea') !== null`);
   await app.execute(`document.querySelector('[data-content-cell="' + window.__benchRowId + '"] textarea').focus()`);
   await focusedKeys(app, ENTER);
