@@ -76,29 +76,21 @@ describe("PDF drawing layer", () => {
     expect(run("qpdf", ["--check", tempFile("runs.pdf", await gen.save())])).toContain("No syntax or stream encoding errors");
   });
 
-  it.each([
-    ["the platform's compressor", true],
-    ["the script compressor", false],
-  ])("writes a page's drawing, however long, as one stream that inflates to it (%s)", async (_, native) => {
-    if (!native) vi.stubGlobal("CompressionStream", undefined);
-    try {
-      const gen = await PdfGen.create();
-      const page = gen.addPage();
-      // Well past the first buffer's 64 KiB, alternating forms so every dot starts a run.
-      for (let i = 0; i < 6000; i++) {
-        page.drawEllipseGroup(null, PdfBrush.Black, `cell-${i % 2}`, { x: (i % 40) * 6, y: Math.floor(i / 40) * 2 }, [new PdfRect(-1, -1, 2, 2)]);
-      }
-      page.drawRectangle(null, PdfBrush.Black, new PdfRect(1, 2, 3, 4));
-      const text = page.contentText();
-      expect(text.length).toBeGreaterThan(1 << 17);
-      await page.flush();
-      expect(page.contentText()).toBe("");
-      expect(page.contents).toHaveLength(1);
-      const path = tempFile("long.pdf", await gen.save());
-      expect(run("qpdf", [`--show-object=${page.contents[0]}`, "--filtered-stream-data", path])).toBe(text);
-    } finally {
-      vi.unstubAllGlobals();
+  it("writes a page's drawing, however long, as one stream that inflates to it", async () => {
+    const gen = await PdfGen.create();
+    const page = gen.addPage();
+    // Well past the first buffer's 64 KiB, alternating forms so every dot starts a run.
+    for (let i = 0; i < 6000; i++) {
+      page.drawEllipseGroup(null, PdfBrush.Black, `cell-${i % 2}`, { x: (i % 40) * 6, y: Math.floor(i / 40) * 2 }, [new PdfRect(-1, -1, 2, 2)]);
     }
+    page.drawRectangle(null, PdfBrush.Black, new PdfRect(1, 2, 3, 4));
+    const text = page.contentText();
+    expect(text.length).toBeGreaterThan(1 << 17);
+    await page.flush();
+    expect(page.contentText()).toBe("");
+    expect(page.contents).toHaveLength(1);
+    const path = tempFile("long.pdf", await gen.save());
+    expect(run("qpdf", [`--show-object=${page.contents[0]}`, "--filtered-stream-data", path])).toBe(text);
   });
 
   it("falls back to the standard fonts with a warning each when there is no file cache", async () => {

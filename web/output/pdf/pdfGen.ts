@@ -149,7 +149,11 @@ interface TextMeasure {
   ha: number;
 }
 
-/** Small streams (forms, fonts) are compressed on the spot. */
+/**
+ * Streams are compressed on the spot by the script compressor, pages too: the
+ * platform's stream compressor, one per page, added some 25 MB to the peak
+ * memory of a 500-page export, for little time saved in the worker.
+ */
 const deflate = (bytes: Uint8Array) => zlibSync(bytes, { level: 6 });
 
 export class PdfGen {
@@ -368,34 +372,6 @@ function makeEllipsePath(rx: number, ry: number, cx = 0, cy = 0): string {
 }
 
 /**
- * Content-stream bytes compressed by the platform's own zlib where there is
- * one: a big book's pages are megabytes of operators, which a compressor
- * written in script takes seconds over.
- */
-async function deflateAsync(bytes: Uint8Array<ArrayBuffer>): Promise<Uint8Array> {
-  if (typeof CompressionStream !== "function") return deflate(bytes);
-  const stream = new CompressionStream("deflate");
-  const writer = stream.writable.getWriter();
-  void writer.write(bytes);
-  void writer.close();
-  const chunks: Uint8Array[] = [];
-  let size = 0;
-  const reader = stream.readable.getReader();
-  for (let r = await reader.read(); !r.done; r = await reader.read()) {
-    chunks.push(r.value);
-    size += r.value.length;
-  }
-  // Copied to its own buffer: a chunk may be a view of a larger one.
-  const out = new Uint8Array(size);
-  let at = 0;
-  for (const chunk of chunks) {
-    out.set(chunk, at);
-    at += chunk.length;
-  }
-  return out;
-}
-
-/**
  * A page's operators as bytes, written as they are drawn: a braille page
  * places hundreds of dots and letters, and a text per placement, joined at
  * the end, was most of what a big book's export allocated.
@@ -539,7 +515,7 @@ export class PageGen {
   async flush(): Promise<void> {
     this.endRun();
     if (this.content.length === 0) return;
-    const bytes = await deflateAsync(this.content.take());
+    const bytes = deflate(this.content.take());
     const n = this.gen.file.reserve();
     this.gen.file.putStream(n, " /Filter /FlateDecode", bytes);
     this.contents.push(n);
