@@ -171,7 +171,11 @@ function promoteNearRows(resting = false): void {
   for (const id of near) if (!full.has(id)) toAdd.push(id);
   const toDrop: string[] = [];
   for (const id of full) if (!near.has(id)) toDrop.push(id);
-  if (toAdd.length === 0 && toDrop.length === 0) return;
+  if (toAdd.length === 0 && toDrop.length === 0) {
+    // Rows held hidden while the view scrolled are let go once it rests.
+    if (!resting && heldRowIds.peek().size !== near.size) promoteWhenResting();
+    return;
+  }
   // A few rows, with the view still (a short document, a first render), come up at once.
   const few = toAdd.length + toDrop.length <= ROWS_PER_FRAME * 3;
   if (!resting && !(few && performance.now() - lastScroll > SETTLE_MS)) {
