@@ -222,15 +222,6 @@ export function TypeCell({ rowId, type, trailing }: { rowId: string; type: strin
   );
 }
 
-/** The type cell of a row nobody works in: the name alone, focusable so the row can be brought up in full. */
-export function typeStandIn(rowId: string, type: string, state: CellDisplay) {
-  return (
-    <div class={`${displayClass("type-cell", state)} type-cell__text`} data-type-cell={rowId} data-item-type={type} tabIndex={-1}>
-      {shownTypeName(type)}
-    </div>
-  );
-}
-
 /**
  * What a braille cell shows: the text, each untranslatable character as a
  * marked "?", and its label; `remember` for rows that are drawn again and again.

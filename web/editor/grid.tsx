@@ -6,7 +6,7 @@ import { bookStore, dataToTokens, MoveRowCommand, rowSelection, type Row } from 
 import { ModuleRegistry } from "../braille";
 import type { Announce } from "../host";
 import { formatMessage } from "../i18n";
-import { BrailleCell, brailleContent, commentButtonLook, CommentButton, displayClass, TypeCell, typeStandIn, type CellDisplay } from "./cells";
+import { BrailleCell, brailleContent, commentButtonLook, CommentButton, shownTypeName, TypeCell } from "./cells";
 import { ContentCell, PreviewCell } from "./contentCell";
 import { importOpeners, openImport } from "./importEntry";
 import { pageStartMarks, previewService } from "./previewService";
@@ -219,14 +219,16 @@ interface LightRowProps {
 
 /**
  * A row nobody works in: the cells of a full row as plain markup, as few
- * elements as give the same look (the handle's glyph comes from the stylesheet).
+ * elements as give the same look (the handle's glyph comes from the stylesheet,
+ * the cells' frames from the cells' own padding). A block of them is built as
+ * the view scrolls, so each element saved is time saved in those frames.
  * It becomes a full row when the focus, an edit or the pointer comes to it.
  */
 const LightRow = memo(
   function LightRow({ line: l, selected, showBraille }: LightRowProps) {
-    const state: CellDisplay = selected ? "row-selected" : "idle";
     const module = ModuleRegistry.has(l.type) ? ModuleRegistry.get(l.type) : null;
     const braille = showBraille ? brailleContent(l.type, l.data, true) : null;
+    const typeName = shownTypeName(l.type);
     return (
       <>
         {l.mark !== undefined && <PageStartMarker page={l.mark} />}
@@ -235,20 +237,23 @@ const LightRow = memo(
           <td class="editor-row__cell editor-row__cell--comment" role="gridcell">
             <button type="button" tabIndex={-1} {...commentButtonLook(l.comment)} />
           </td>
-          <td class="editor-row__cell editor-row__cell--type" role="gridcell">
-            {typeStandIn(l.id, l.type, state)}
+          <td class="editor-row__cell editor-row__cell--type light-cell" role="gridcell" data-type-cell={l.id} data-item-type={l.type} tabIndex={-1}>
+            {typeName && <div class="type-cell__text">{typeName}</div>}
           </td>
-          <td class="editor-row__cell editor-row__cell--content" role="gridcell">
-            <div class={displayClass("content-cell", state)} data-content-cell={l.id} data-item-type={l.type} tabIndex={-1}>
-              <div class="te te--readonly te__view">{tokenRuns(l.data)}</div>
-              {module?.hasCustomPreview && <PreviewCell type={l.type} data={l.data} />}
-            </div>
+          <td class="editor-row__cell editor-row__cell--content light-cell" role="gridcell" data-content-cell={l.id} data-item-type={l.type} tabIndex={-1}>
+            <div class="te te--readonly te__view">{tokenRuns(l.data)}</div>
+            {module?.hasCustomPreview && <PreviewCell type={l.type} data={l.data} />}
           </td>
           {braille && (
-            <td class="editor-row__cell editor-row__cell--braille" role="gridcell">
-              <div class={displayClass("braille-cell", state)} data-braille-cell={l.id} lang="und-Brai" tabIndex={-1} aria-label={braille.label}>
-                {braille.children}
-              </div>
+            <td
+              class="editor-row__cell editor-row__cell--braille light-cell braille-text"
+              role="gridcell"
+              data-braille-cell={l.id}
+              lang="und-Brai"
+              tabIndex={-1}
+              aria-label={braille.label}
+            >
+              {braille.children}
             </td>
           )}
         </tr>
