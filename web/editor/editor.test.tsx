@@ -294,14 +294,33 @@ describe("rows away from the view", () => {
     // The clock stands still until the view is let rest, so a slow test machine cannot rest it early.
     const clock = vi.spyOn(performance, "now").mockReturnValue(performance.now());
     try {
-      await act(() => {
-        scrolled = 2000;
-        document.dispatchEvent(new Event("scroll"));
-      });
-      await frame();
+      // Frames are drawn by the test, one at a time.
+      const frames: FrameRequestCallback[] = [];
+      const raf = vi.spyOn(window, "requestAnimationFrame").mockImplementation((cb) => frames.push(cb));
+      const drawFrame = () =>
+        act(async () => {
+          for (const cb of frames.splice(0)) cb(performance.now());
+          await new Promise((r) => setTimeout(r, 5));
+        });
+      const scrollTo = async (y: number) => {
+        await act(() => {
+          scrolled = y;
+          document.dispatchEvent(new Event("scroll"));
+        });
+        await drawFrame();
+      };
+      // While scrolling, rows within a screen and a half come near, a few a frame, from
+      // the view outwards; a gap keeps the place of the others.
+      await scrollTo(1100);
+      const block = () => root.querySelector(`[data-content-cell="${id(later)}"]`)?.closest("tbody");
+      expect([!!block(), !!root.querySelector(`[data-content-cell="${id(later + 45)}"]`), !!block()?.querySelector(".row-list__gap")]).toEqual([true, false, true]);
+      // The view moves down past the first block's reach.
+      await scrollTo(2300);
+      for (let i = 0; i < 10; i++) await drawFrame();
+      raf.mockRestore();
       // A block gone far keeps its rows, hidden, until the view rests.
       expect([first().classList.contains("row-list__block--far"), first().childElementCount > 0]).toEqual([true, true]);
-      expect(root.querySelector(`[data-content-cell="${id(later)}"]`)!.closest(".row-list__block--far")).toBeNull();
+      expect(block()!.classList.contains("row-list__block--far")).toBe(false);
       expect([full(later), full(later + 1), root.querySelector(`[data-content-cell="${id(later)}"]`)!.textContent]).toEqual([false, false, `line ${later}`]);
       await act(() => void root.querySelector(`[data-content-cell="${id(later + 1)}"]`)!.dispatchEvent(new Event("pointerover", { bubbles: true })));
       expect([full(later), full(later + 1)]).toEqual([false, true]);

@@ -21,7 +21,8 @@ import {
   pointedRowId,
   printingRows,
   ROWS_PER_BLOCK,
-  stopPromotion,
+  stopNearRows,
+  afterFrame,
 } from "./nearRows";
 import { cellElement, focusCell } from "./rowCommands";
 import { editorStats } from "./stats";
@@ -215,6 +216,13 @@ interface LightRowProps {
   line: Line;
   selected: boolean;
   showBraille: boolean;
+  /** Kept, hidden, in a near block until the view rests: it was near since. */
+  held: boolean;
+}
+
+/** The place of rows of a near block not yet brought near, at the height a far block gives them. */
+function RowGap({ rows }: { rows: number }) {
+  return <tr class="row-list__gap" aria-hidden="true" style={`height:${rows * FAR_ROW_HEIGHT}px`} />;
 }
 
 /**
@@ -225,14 +233,19 @@ interface LightRowProps {
  * It becomes a full row when the focus, an edit or the pointer comes to it.
  */
 const LightRow = memo(
-  function LightRow({ line: l, selected, showBraille }: LightRowProps) {
+  function LightRow({ line: l, selected, showBraille, held }: LightRowProps) {
     const module = ModuleRegistry.has(l.type) ? ModuleRegistry.get(l.type) : null;
     const braille = showBraille ? brailleContent(l.type, l.data, true) : null;
     const typeName = shownTypeName(l.type);
     return (
       <>
-        {l.mark !== undefined && <PageStartMarker page={l.mark} />}
-        <tr class={selected ? "editor-row editor-row--selected" : "editor-row"} role="row" aria-selected={selected} data-light-row={l.id}>
+        {l.mark !== undefined && !held && <PageStartMarker page={l.mark} />}
+        <tr
+          class={`editor-row${selected ? " editor-row--selected" : ""}${held ? " editor-row--held" : ""}`}
+          role="row"
+          aria-selected={selected}
+          data-light-row={l.id}
+        >
           <td class="editor-row__cell editor-row__cell--handle" role="gridcell" aria-label={formatMessage("editor.handleLabel", "Click to select row, drag to reorder")} />
           <td class="editor-row__cell editor-row__cell--comment" role="gridcell">
             <button type="button" tabIndex={-1} {...commentButtonLook(l.comment)} />
@@ -260,10 +273,15 @@ const LightRow = memo(
       </>
     );
   },
-  (a: LightRowProps, b: LightRowProps) => a.selected === b.selected && a.showBraille === b.showBraille && sameLines([a.line], [b.line]),
+  (a: LightRowProps, b: LightRowProps) =>
+    a.selected === b.selected && a.showBraille === b.showBraille && a.held === b.held && sameLines([a.line], [b.line]),
 );
 
-/** The block's rows shown in full and its selected rows; a new one follows the block's rows. */
+/**
+ * What the block shows of each row: "f" in full, "l" light, "h" held hidden
+ * (it was near since the view last rested), "-" nothing (its place kept by a
+ * gap); and its selected rows. A new one follows the block's rows.
+ */
 function blockState(lines: readonly Line[]) {
   const ids = new Set(lines.map((l) => l.id));
   return computed(() => {
@@ -271,17 +289,25 @@ function blockState(lines: readonly Line[]) {
     for (const id of [uiState.activeCell.value?.id, uiState.pendingEditId.value, uiState.editingCellRef.value?.id]) {
       if (id != null && ids.has(id)) wanted.add(id);
     }
+    const near = nearRowIds.value;
     // A block is far while no row of it is near the view, active, or to be edited.
-    const far = wanted.size === 0 && !nearRowIds.value.has(lines[0]!.id);
+    const far = wanted.size === 0 && !lines.some((l) => near.has(l.id));
     const pointed = pointedRowId.value;
     if (pointed !== null && ids.has(pointed)) wanted.add(pointed);
     const full = fullRowIds.value;
-    for (const id of ids) if (full.has(id)) wanted.add(id);
+    const held = heldRowIds.value;
+    const printing = printingRows.value;
+    const nearness = !far ? "near" : printing || held.has(lines[0]!.id) ? "far-held" : "far";
+    let shown = "";
+    if (nearness !== "far") {
+      for (const { id } of lines) {
+        shown += wanted.has(id) || full.has(id) ? "f" : near.has(id) || printing ? "l" : held.has(id) ? "h" : "-";
+      }
+    }
     const selection = rowSelection.selectedIds.value;
     const selected = selection.size === 0 ? "" : lines.filter((l) => selection.has(l.id)).map((l) => l.id).join("\n");
     // One text, so that the block hears of a change only when what it shows changes.
-    const nearness = !far ? "near" : printingRows.value || heldRowIds.value.has(lines[0]!.id) ? "far-held" : "far";
-    return `${nearness}\t${[...wanted].join("\n")}\t${selected}`;
+    return `${nearness}\t${shown}\t${selected}`;
   });
 }
 
@@ -301,12 +327,44 @@ function clickLightHandle(e: MouseEvent) {
 const RowBlock = memo(
   function RowBlock({ start, lines, showBraille }: RowBlockProps) {
     const stateOfBlock = useMemo(() => blockState(lines), [lines]);
-    const [nearness, wantedIds, selectedIds] = stateOfBlock.value.split("\t") as [string, string, string];
+    const [nearness, shown, selectedIds] = stateOfBlock.value.split("\t") as [string, string, string];
     const far = nearness !== "near";
-    const wanted = new Set(wantedIds.split("\n"));
     const selected = new Set(selectedIds.split("\n"));
-    // Blocks that change between far and near change height: keep the view where it was.
-    useLayoutEffect(keepAnchor, [far]);
+    // Blocks that change between far and near, or bring rows near, change height: keep the view where it was.
+    useLayoutEffect(keepAnchor, [far, shown]);
+    const children = [];
+    if (nearness !== "far") {
+      // A far block that holds its rows keeps them all, hidden; a near one keeps the places of rows not yet near with gaps.
+      let gap = 0;
+      lines.forEach((l, j) => {
+        // A far block's rows are hidden by the block itself.
+        const show = far ? (shown[j] === "f" ? "f" : "l") : shown[j];
+        if (show === "-") {
+          gap++;
+          return;
+        }
+        if (gap) children.push(<RowGap key={`gap-${j}`} rows={gap} />);
+        gap = 0;
+        children.push(
+          show === "f" ? (
+            <EditorRow
+              key={l.id}
+              mark={l.mark}
+              rowId={l.id}
+              type={l.type}
+              data={l.data}
+              comment={l.comment}
+              index={start + j}
+              trailing={false}
+              showBraille={showBraille}
+            />
+          ) : (
+            <LightRow key={l.id} line={l} selected={selected.has(l.id)} showBraille={showBraille} held={show === "h"} />
+          ),
+        );
+      });
+      if (gap) children.push(<RowGap key="gap-end" rows={gap} />);
+    }
     return (
       <tbody
         class={far ? "row-list__block row-list__block--far" : "row-list__block"}
@@ -316,24 +374,7 @@ const RowBlock = memo(
         onClick={clickLightHandle}
       >
         {/* A far block keeps only its height: the page holds no rows of it (but for a print, or until the view rests). */}
-        {nearness !== "far" &&
-          lines.map((l, j) =>
-            wanted.has(l.id) ? (
-              <EditorRow
-                key={l.id}
-                mark={l.mark}
-                rowId={l.id}
-                type={l.type}
-                data={l.data}
-                comment={l.comment}
-                index={start + j}
-                trailing={false}
-                showBraille={showBraille}
-              />
-            ) : (
-              <LightRow key={l.id} line={l} selected={selected.has(l.id)} showBraille={showBraille} />
-            ),
-          )}
+        {children}
       </tbody>
     );
   },
@@ -366,10 +407,13 @@ export function RowGrid() {
       if (e.target instanceof Node && table.current && !e.target.contains(table.current)) return;
       noteScroll();
       if (frame) return;
-      frame = requestAnimationFrame(() => {
-        frame = 0;
-        if (table.current) measureNearRows(table.current, bookStore.document.peek().items);
-      });
+      // Measured once the frame is drawn, and rows brought near a few a frame: the scroll's frames stay short.
+      frame = requestAnimationFrame(() =>
+        afterFrame(() => {
+          frame = 0;
+          if (table.current) measureNearRows(table.current, bookStore.document.peek().items, true);
+        }),
+      );
     };
     // Whatever scrolls (the editor area, the page), the rows near the view may change.
     document.addEventListener("scroll", onMove, { capture: true, passive: true });
@@ -378,7 +422,7 @@ export function RowGrid() {
       document.removeEventListener("scroll", onMove, { capture: true });
       window.removeEventListener("resize", onMove);
       if (frame) cancelAnimationFrame(frame);
-      stopPromotion();
+      stopNearRows();
     };
   }, []);
 
