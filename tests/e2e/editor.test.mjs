@@ -246,20 +246,12 @@ describe("editor", () => {
       // At rest the same rows come up in full.
       await app.waitFor(`return ${JSON.stringify(ids)}.every((id) => document.querySelector('.editor-row:not([data-light-row]) [data-content-cell="' + id + '"]'))`);
       const full = await app.execute(`${ROW_LOOK} return Object.fromEntries(${JSON.stringify(ids)}.map((id) => [id, look(id)]));`);
-      // The text's width differs below a pixel (by one, rounded). The full row's
-      // type field stands on its cell's text line, which sets a heading 3's name,
-      // smaller than that line, a pixel lower than the light row does.
-      const TYPE_DROP = { heading3: 1 };
-      const comparable = (look, drop = 0) => ({
-        ...look,
-        light: undefined,
-        text: look.text.toSpliced(2, 1),
-        type: look.type && { ...look.type, top: look.type.top - drop, base: look.type.base - drop },
-      });
+      // The text's width differs below a pixel (by one, rounded).
+      const comparable = (look) => ({ ...look, light: undefined, text: look.text.toSpliced(2, 1) });
       for (const id of ids) {
         const [a, b] = [light[id], full[id]];
         assert.equal(b.light, false, id);
-        assert.deepEqual(comparable(b, TYPE_DROP[b.kind]), comparable(a), `the light and the full row ${id}`);
+        assert.deepEqual(comparable(b), comparable(a), `the light and the full row ${id}`);
         assert.ok(Math.abs(a.text[2] - b.text[2]) <= 1, `text width of row ${id}: light ${a.text[2]}, full ${b.text[2]}`);
       }
     });
