@@ -120,6 +120,8 @@ let wantedNear: string[] | null = null;
 /** How many of them are rows of blocks in the view: those cannot wait. */
 let inViewNear = 0;
 let nearing = 0;
+/** Whether a step was taken since the last frame. */
+let stepped = false;
 
 /**
  * Finds the rows near the scroller's view and publishes them when they changed.
@@ -155,10 +157,10 @@ export function measureNearRows(table: HTMLElement, rows: readonly { id: string 
     for (const id of ids) if (old.has(id)) now.add(id);
     publishNear(now);
     if (now.size < ids.length) nearing = requestAnimationFrame(() => afterFrame(bringNear));
-  } else if (!nearing) {
+  } else if (!nearing && !stepped) {
     // One step a frame; a step already on its way takes the rows wanted by then.
     bringNear();
-  }
+  } else if (!nearing) nearing = requestAnimationFrame(() => afterFrame(bringNear));
   promoteNearRows();
 }
 
@@ -178,6 +180,8 @@ function bringNear(): void {
   stopNearing();
   const wanted = wantedNear;
   if (!wanted) return;
+  if (!stepped) requestAnimationFrame(() => (stepped = false));
+  stepped = true;
   const old = nearRowIds.peek();
   const wantedSet = new Set(wanted);
   const next = new Set<string>();
