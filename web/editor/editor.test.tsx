@@ -287,6 +287,26 @@ describe("rows away from the view", () => {
     expect(root.querySelectorAll(".editor-row").length).toBe(2 * ROWS_PER_BLOCK + 1);
   });
 
+  it("show what a row holds as text in light cells, markup and quotes included", async () => {
+    const hostile = `<img src=x onerror="window.hit=1">"' & </td>`;
+    const far = 3 * ROWS_PER_BLOCK;
+    const rows = Array.from({ length: COUNT }, (_, i) => ({ id: id(i), type: "text", data: `line ${i}` }) as Row);
+    rows[far] = { id: `${id(far)}"<b>`, type: "text", data: hostile, comment: hostile };
+    await load(rows);
+    let seen: unknown = null;
+    window.print = vi.fn(() => {
+      const cell = [...root.querySelectorAll("[data-content-cell]")].find((c) => c.getAttribute("data-content-cell") === rows[far]!.id);
+      const line = cell?.closest("tr");
+      seen = [line?.hasAttribute("data-light-row"), cell?.textContent, line?.querySelector(".comment-circle")?.getAttribute("title"), root.querySelectorAll("img, b").length];
+    });
+    try {
+      await printEditorView();
+    } finally {
+      delete (window as { print?: unknown }).print;
+    }
+    expect(seen).toEqual([true, hostile, hostile, 0]);
+  });
+
   it("that come near while the view scrolls show light rows, in full once it rests, and at once under the pointer", async () => {
     await settled();
     const later = 2 * ROWS_PER_BLOCK;

@@ -6,8 +6,9 @@ import { bookStore, dataToTokens, MoveRowCommand, rowSelection, type Row } from 
 import { ModuleRegistry } from "../braille";
 import type { Announce } from "../host";
 import { formatMessage } from "../i18n";
-import { BrailleCell, brailleContent, commentButtonLook, CommentButton, shownTypeName, TypeCell } from "./cells";
-import { ContentCell, PreviewCell } from "./contentCell";
+import { escapeHtml } from "../output";
+import { BrailleCell, brailleHtml, commentButtonLook, CommentButton, shownTypeName, TypeCell } from "./cells";
+import { ContentCell } from "./contentCell";
 import { importOpeners, openImport } from "./importEntry";
 import { pageStartMarks, previewService } from "./previewService";
 import {
@@ -26,7 +27,7 @@ import {
 } from "./nearRows";
 import { cellElement, focusCell } from "./rowCommands";
 import { editorStats } from "./stats";
-import { ControlChip } from "./TokenTextEditor";
+import { controlChipHtml } from "./TokenTextEditor";
 import { uiState } from "./uiState";
 
 export { ROWS_PER_BLOCK } from "./nearRows";
@@ -195,21 +196,47 @@ function sameLines(a: readonly Line[], b: readonly Line[]): boolean {
   return true;
 }
 
-/** The row's text as the token editor shows it: runs of characters, controls as chips. */
-function tokenRuns(data: string) {
-  const out = [];
+/** The row's text as the token editor shows it, as markup: characters, controls as chips. */
+function tokensHtml(data: string): string {
+  let html = "";
   let run = "";
   dataToTokens(data).forEach((t, i) => {
     if (t.type !== "control") {
       run += t.character;
       return;
     }
-    if (run) out.push(run);
+    html += escapeHtml(run) + controlChipHtml(t.control, i);
     run = "";
-    out.push(<ControlChip key={i} control={t.control} pos={i} />);
   });
-  if (run) out.push(run);
-  return out;
+  return html + escapeHtml(run);
+}
+
+/**
+ * A light row's cells as markup: the page parses a row of them much faster
+ * than it builds one element at a time. The handle's glyph comes from the
+ * stylesheet, the cells' frames from the cells' own padding.
+ */
+function lightCellsHtml(l: Line, showBraille: boolean, preview: boolean): string {
+  const id = escapeHtml(l.id);
+  const type = escapeHtml(l.type);
+  const comment = commentButtonLook(l.comment);
+  const typeName = shownTypeName(l.type);
+  let html =
+    `<td class="editor-row__cell editor-row__cell--handle" role="gridcell" aria-label="${escapeHtml(formatMessage("editor.handleLabel", "Click to select row, drag to reorder"))}"></td>` +
+    `<td class="editor-row__cell editor-row__cell--comment" role="gridcell"><button type="button" tabindex="-1" class="${comment.class}" aria-label="${escapeHtml(comment["aria-label"])}" title="${escapeHtml(comment.title)}"></button></td>` +
+    `<td class="editor-row__cell editor-row__cell--type light-cell" role="gridcell" data-type-cell="${id}" data-item-type="${type}" tabindex="-1">` +
+    (typeName ? `<div class="type-cell__text">${escapeHtml(typeName)}</div>` : "") +
+    `</td><td class="editor-row__cell editor-row__cell--content light-cell" role="gridcell" data-content-cell="${id}" data-item-type="${type}" tabindex="-1">` +
+    `<div class="te te--readonly te__view">${tokensHtml(l.data)}</div>` +
+    (preview ? `<div class="preview-cell" aria-label="${escapeHtml(formatMessage("editor.preview", "Preview"))}"></div>` : "") +
+    "</td>";
+  if (showBraille) {
+    const braille = brailleHtml(l.type, l.data);
+    html +=
+      `<td class="editor-row__cell editor-row__cell--braille light-cell braille-text" role="gridcell" data-braille-cell="${id}" lang="und-Brai" tabindex="-1" aria-label="${escapeHtml(braille.label)}">` +
+      `${braille.html}</td>`;
+  }
+  return html;
 }
 
 interface LightRowProps {
@@ -227,49 +254,31 @@ function RowGap({ rows }: { rows: number }) {
 
 /**
  * A row nobody works in: the cells of a full row as plain markup, as few
- * elements as give the same look (the handle's glyph comes from the stylesheet,
- * the cells' frames from the cells' own padding). A block of them is built as
- * the view scrolls, so each element saved is time saved in those frames.
+ * elements as give the same look. A block of them is built as the view
+ * scrolls, so each element saved is time saved in those frames.
  * It becomes a full row when the focus, an edit or the pointer comes to it.
  */
 const LightRow = memo(
   function LightRow({ line: l, selected, showBraille, held }: LightRowProps) {
-    const module = ModuleRegistry.has(l.type) ? ModuleRegistry.get(l.type) : null;
-    const braille = showBraille ? brailleContent(l.type, l.data, true) : null;
-    const typeName = shownTypeName(l.type);
+    const row = useRef<HTMLTableRowElement>(null);
+    const preview = ModuleRegistry.has(l.type) && !!ModuleRegistry.get(l.type).hasCustomPreview;
+    const html = lightCellsHtml(l, showBraille, preview);
+    // A custom preview is drawn by its module into the cell's preview box, each time the cells are made anew.
+    useLayoutEffect(() => {
+      const target = preview ? row.current?.querySelector<HTMLElement>(".preview-cell") : null;
+      if (target) ModuleRegistry.get(l.type).drawPreview(l.data, target);
+    }, [html]);
     return (
       <>
         {l.mark !== undefined && !held && <PageStartMarker page={l.mark} />}
         <tr
+          ref={row}
           class={`editor-row${selected ? " editor-row--selected" : ""}${held ? " editor-row--held" : ""}`}
           role="row"
           aria-selected={selected}
           data-light-row={l.id}
-        >
-          <td class="editor-row__cell editor-row__cell--handle" role="gridcell" aria-label={formatMessage("editor.handleLabel", "Click to select row, drag to reorder")} />
-          <td class="editor-row__cell editor-row__cell--comment" role="gridcell">
-            <button type="button" tabIndex={-1} {...commentButtonLook(l.comment)} />
-          </td>
-          <td class="editor-row__cell editor-row__cell--type light-cell" role="gridcell" data-type-cell={l.id} data-item-type={l.type} tabIndex={-1}>
-            {typeName && <div class="type-cell__text">{typeName}</div>}
-          </td>
-          <td class="editor-row__cell editor-row__cell--content light-cell" role="gridcell" data-content-cell={l.id} data-item-type={l.type} tabIndex={-1}>
-            <div class="te te--readonly te__view">{tokenRuns(l.data)}</div>
-            {module?.hasCustomPreview && <PreviewCell type={l.type} data={l.data} />}
-          </td>
-          {braille && (
-            <td
-              class="editor-row__cell editor-row__cell--braille light-cell braille-text"
-              role="gridcell"
-              data-braille-cell={l.id}
-              lang="und-Brai"
-              tabIndex={-1}
-              aria-label={braille.label}
-            >
-              {braille.children}
-            </td>
-          )}
-        </tr>
+          dangerouslySetInnerHTML={{ __html: html }}
+        />
       </>
     );
   },
