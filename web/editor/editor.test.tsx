@@ -338,8 +338,8 @@ describe("rows away from the view", () => {
       await scrollTo(2300);
       for (let i = 0; i < 10; i++) await drawFrame();
       raf.mockRestore();
-      // A block gone far keeps its rows, hidden, until the view rests.
-      expect([first().classList.contains("row-list__block--far"), first().childElementCount > 0]).toEqual([true, true]);
+      // A block the view left keeps its rows in full until the view rests.
+      expect([first().classList.contains("row-list__block--far"), full(0)]).toEqual([false, true]);
       expect(block()!.classList.contains("row-list__block--far")).toBe(false);
       expect([full(later), full(later + 1), root.querySelector(`[data-content-cell="${id(later)}"]`)!.textContent]).toEqual([false, false, `line ${later}`]);
       await act(() => void root.querySelector(`[data-content-cell="${id(later + 1)}"]`)!.dispatchEvent(new Event("pointerover", { bubbles: true })));

@@ -299,11 +299,12 @@ function blockState(lines: readonly Line[]) {
       if (id != null && ids.has(id)) wanted.add(id);
     }
     const near = nearRowIds.value;
-    // A block is far while no row of it is near the view, active, or to be edited.
-    const far = wanted.size === 0 && !lines.some((l) => near.has(l.id));
+    const full = fullRowIds.value;
+    // A block is far while no row of it is near the view, active, to be edited or
+    // shown in full: rows in full are let go at rest, as hiding them costs a frame much.
+    const far = wanted.size === 0 && !lines.some((l) => near.has(l.id) || full.has(l.id));
     const pointed = pointedRowId.value;
     if (pointed !== null && ids.has(pointed)) wanted.add(pointed);
-    const full = fullRowIds.value;
     const held = heldRowIds.value;
     const printing = printingRows.value;
     const nearness = !far ? "near" : printing || held.has(lines[0]!.id) ? "far-held" : "far";
@@ -347,7 +348,7 @@ const RowBlock = memo(
       let gap = 0;
       lines.forEach((l, j) => {
         // A far block's rows are hidden by the block itself.
-        const show = far ? (shown[j] === "f" ? "f" : "l") : shown[j];
+        const show = far ? "l" : shown[j];
         if (show === "-") {
           gap++;
           return;
