@@ -5,6 +5,7 @@ import { useEffect, useLayoutEffect, useRef } from "preact/hooks";
 import type { Token } from "../book";
 import { controlDefinition } from "../braille";
 import { formatDescriptor } from "../i18n";
+import { escapeHtml } from "../output";
 import {
   applyMirrorEdit,
   CONTROL_PLACEHOLDER,
@@ -33,12 +34,22 @@ export interface TokenTextEditorProps {
   onEditorAPI?: (api: EditorAPI | null) => void;
 }
 
-export const ControlChip = memo(function ControlChip({ control, pos }: { control: string; pos: number }) {
+/** How a control shows as a chip: its abbreviation, its name and description, and its category's colour. */
+function chipLook(control: string) {
   const def = controlDefinition(control);
   // An id from elsewhere shows as itself.
-  const abbr = def ? def.abbr : control;
-  const title = def ? `${formatDescriptor(def.label)}\n${formatDescriptor(def.description)}` : control;
-  const category = def ? def.category : "unknown";
+  if (!def) return { abbr: control, title: control, category: "unknown" };
+  return { abbr: def.abbr, title: `${formatDescriptor(def.label)}\n${formatDescriptor(def.description)}`, category: def.category };
+}
+
+/** A chip as markup, for rows drawn as plain markup. */
+export function controlChipHtml(control: string, pos: number): string {
+  const { abbr, title, category } = chipLook(control);
+  return `<span class="te-tok te-tok--ctrl te-tok--ctrl--${escapeHtml(category)}" data-pos="${pos}" title="${escapeHtml(title)}">${escapeHtml(abbr)}</span>`;
+}
+
+export const ControlChip = memo(function ControlChip({ control, pos }: { control: string; pos: number }) {
+  const { abbr, title, category } = chipLook(control);
   return (
     <span class={`te-tok te-tok--ctrl te-tok--ctrl--${category}`} data-pos={pos} title={title}>
       {abbr}

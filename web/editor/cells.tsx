@@ -4,6 +4,7 @@ import { useEffect, useRef, useState } from "preact/hooks";
 import { bookStore, rowSelection } from "../book";
 import { ModuleRegistry, rowTypeDisplayName, UNKNOWN_CELL } from "../braille";
 import { formatMessage } from "../i18n";
+import { escapeHtml } from "../output";
 import {
   focusCell,
   focusNextCell,
@@ -222,25 +223,13 @@ export function TypeCell({ rowId, type, trailing }: { rowId: string; type: strin
   );
 }
 
-/** The type cell of a row nobody works in: the name alone, focusable so the row can be brought up in full. */
-export function typeStandIn(rowId: string, type: string, state: CellDisplay) {
-  return (
-    <div class={`${displayClass("type-cell", state)} type-cell__text`} data-type-cell={rowId} data-item-type={type} tabIndex={-1}>
-      {shownTypeName(type)}
-    </div>
-  );
-}
-
-/**
- * What a braille cell shows: the text, each untranslatable character as a
- * marked "?", and its label; `remember` for rows that are drawn again and again.
- */
-export function brailleContent(type: string, data: string, remember = false) {
-  const text = remember ? rememberedBraille(type, data) : shownBraille(type, data);
+/** What a braille cell shows: the text, each untranslatable character as a marked "?", and its label. */
+export function brailleContent(type: string, data: string) {
+  const text = shownBraille(type, data);
   const parts = text.split(UNKNOWN_CELL);
   const unknown = parts.length - 1;
   return {
-    label: unknown === 0 ? "Braille output" : `Braille output, ${unknown} untranslatable character(s)`,
+    label: brailleLabel(unknown),
     children:
       unknown === 0
         ? text
@@ -255,6 +244,17 @@ export function brailleContent(type: string, data: string, remember = false) {
             </>
           )),
   };
+}
+
+function brailleLabel(unknown: number): string {
+  return unknown === 0 ? "Braille output" : `Braille output, ${unknown} untranslatable character(s)`;
+}
+
+/** The braille cell's text as markup, and its label, for rows drawn as plain markup and drawn again and again. */
+export function brailleHtml(type: string, data: string): { label: string; html: string } {
+  const parts = rememberedBraille(type, data).split(UNKNOWN_CELL);
+  const mark = `<span class="braille-cell__unknown" title="${escapeHtml(formatMessage("editor.untranslatableChar", "Untranslatable character"))}">?</span>`;
+  return { label: brailleLabel(parts.length - 1), html: parts.map(escapeHtml).join(mark) };
 }
 
 /** The comment button's look and names, for a row with this comment. */

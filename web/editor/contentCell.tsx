@@ -245,7 +245,7 @@ export function ContentCell({ rowId, type, data, index, trailing }: ContentCellP
   );
 }
 
-export function PreviewCell({ type, data }: { type: string; data: string }) {
+function PreviewCell({ type, data }: { type: string; data: string }) {
   const el = useRef<HTMLDivElement>(null);
   useLayoutEffect(() => {
     const target = el.current;

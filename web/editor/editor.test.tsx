@@ -287,6 +287,26 @@ describe("rows away from the view", () => {
     expect(root.querySelectorAll(".editor-row").length).toBe(2 * ROWS_PER_BLOCK + 1);
   });
 
+  it("show what a row holds as text in light cells, markup and quotes included", async () => {
+    const hostile = `<img src=x onerror="window.hit=1">"' & </td>`;
+    const far = 3 * ROWS_PER_BLOCK;
+    const rows = Array.from({ length: COUNT }, (_, i) => ({ id: id(i), type: "text", data: `line ${i}` }) as Row);
+    rows[far] = { id: `${id(far)}"<b>`, type: "text", data: hostile, comment: hostile };
+    await load(rows);
+    let seen: unknown = null;
+    window.print = vi.fn(() => {
+      const cell = [...root.querySelectorAll("[data-content-cell]")].find((c) => c.getAttribute("data-content-cell") === rows[far]!.id);
+      const line = cell?.closest("tr");
+      seen = [line?.hasAttribute("data-light-row"), cell?.textContent, line?.querySelector(".comment-circle")?.getAttribute("title"), root.querySelectorAll("img, b").length];
+    });
+    try {
+      await printEditorView();
+    } finally {
+      delete (window as { print?: unknown }).print;
+    }
+    expect(seen).toEqual([true, hostile, hostile, 0]);
+  });
+
   it("that come near while the view scrolls show light rows, in full once it rests, and at once under the pointer", async () => {
     await settled();
     const later = 2 * ROWS_PER_BLOCK;
@@ -294,14 +314,33 @@ describe("rows away from the view", () => {
     // The clock stands still until the view is let rest, so a slow test machine cannot rest it early.
     const clock = vi.spyOn(performance, "now").mockReturnValue(performance.now());
     try {
-      await act(() => {
-        scrolled = 2000;
-        document.dispatchEvent(new Event("scroll"));
-      });
-      await frame();
-      // A block gone far keeps its rows, hidden, until the view rests.
-      expect([first().classList.contains("row-list__block--far"), first().childElementCount > 0]).toEqual([true, true]);
-      expect(root.querySelector(`[data-content-cell="${id(later)}"]`)!.closest(".row-list__block--far")).toBeNull();
+      // Frames are drawn by the test, one at a time.
+      const frames: FrameRequestCallback[] = [];
+      const raf = vi.spyOn(window, "requestAnimationFrame").mockImplementation((cb) => frames.push(cb));
+      const drawFrame = () =>
+        act(async () => {
+          for (const cb of frames.splice(0)) cb(performance.now());
+          await new Promise((r) => setTimeout(r, 5));
+        });
+      const scrollTo = async (y: number) => {
+        await act(() => {
+          scrolled = y;
+          document.dispatchEvent(new Event("scroll"));
+        });
+        await drawFrame();
+      };
+      // While scrolling, rows within a screen and a half come near, a few a frame, from
+      // the view outwards; a gap keeps the place of the others.
+      await scrollTo(1100);
+      const block = () => root.querySelector(`[data-content-cell="${id(later)}"]`)?.closest("tbody");
+      expect([!!block(), !!root.querySelector(`[data-content-cell="${id(later + 45)}"]`), !!block()?.querySelector(".row-list__gap")]).toEqual([true, false, true]);
+      // The view moves down past the first block's reach.
+      await scrollTo(2300);
+      for (let i = 0; i < 10; i++) await drawFrame();
+      raf.mockRestore();
+      // A block the view left keeps its rows in full until the view rests.
+      expect([first().classList.contains("row-list__block--far"), full(0)]).toEqual([false, true]);
+      expect(block()!.classList.contains("row-list__block--far")).toBe(false);
       expect([full(later), full(later + 1), root.querySelector(`[data-content-cell="${id(later)}"]`)!.textContent]).toEqual([false, false, `line ${later}`]);
       await act(() => void root.querySelector(`[data-content-cell="${id(later + 1)}"]`)!.dispatchEvent(new Event("pointerover", { bubbles: true })));
       expect([full(later), full(later + 1)]).toEqual([false, true]);

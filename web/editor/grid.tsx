@@ -6,8 +6,9 @@ import { bookStore, dataToTokens, MoveRowCommand, rowSelection, type Row } from 
 import { ModuleRegistry } from "../braille";
 import type { Announce } from "../host";
 import { formatMessage } from "../i18n";
-import { BrailleCell, brailleContent, commentButtonLook, CommentButton, displayClass, TypeCell, typeStandIn, type CellDisplay } from "./cells";
-import { ContentCell, PreviewCell } from "./contentCell";
+import { escapeHtml } from "../output";
+import { BrailleCell, brailleHtml, commentButtonLook, CommentButton, shownTypeName, TypeCell } from "./cells";
+import { ContentCell } from "./contentCell";
 import { importOpeners, openImport } from "./importEntry";
 import { pageStartMarks, previewService } from "./previewService";
 import {
@@ -21,11 +22,12 @@ import {
   pointedRowId,
   printingRows,
   ROWS_PER_BLOCK,
-  stopPromotion,
+  stopNearRows,
+  afterFrame,
 } from "./nearRows";
 import { cellElement, focusCell } from "./rowCommands";
 import { editorStats } from "./stats";
-import { ControlChip } from "./TokenTextEditor";
+import { controlChipHtml } from "./TokenTextEditor";
 import { uiState } from "./uiState";
 
 export { ROWS_PER_BLOCK } from "./nearRows";
@@ -194,71 +196,101 @@ function sameLines(a: readonly Line[], b: readonly Line[]): boolean {
   return true;
 }
 
-/** The row's text as the token editor shows it: runs of characters, controls as chips. */
-function tokenRuns(data: string) {
-  const out = [];
+/** The row's text as the token editor shows it, as markup: characters, controls as chips. */
+function tokensHtml(data: string): string {
+  let html = "";
   let run = "";
   dataToTokens(data).forEach((t, i) => {
     if (t.type !== "control") {
       run += t.character;
       return;
     }
-    if (run) out.push(run);
+    html += escapeHtml(run) + controlChipHtml(t.control, i);
     run = "";
-    out.push(<ControlChip key={i} control={t.control} pos={i} />);
   });
-  if (run) out.push(run);
-  return out;
+  return html + escapeHtml(run);
+}
+
+/**
+ * A light row's cells as markup: the page parses a row of them much faster
+ * than it builds one element at a time. The handle's glyph comes from the
+ * stylesheet, the cells' frames from the cells' own padding.
+ */
+function lightCellsHtml(l: Line, showBraille: boolean, preview: boolean): string {
+  const id = escapeHtml(l.id);
+  const type = escapeHtml(l.type);
+  const comment = commentButtonLook(l.comment);
+  const typeName = shownTypeName(l.type);
+  let html =
+    `<td class="editor-row__cell editor-row__cell--handle" role="gridcell" aria-label="${escapeHtml(formatMessage("editor.handleLabel", "Click to select row, drag to reorder"))}"></td>` +
+    `<td class="editor-row__cell editor-row__cell--comment" role="gridcell"><button type="button" tabindex="-1" class="${comment.class}" aria-label="${escapeHtml(comment["aria-label"])}" title="${escapeHtml(comment.title)}"></button></td>` +
+    `<td class="editor-row__cell editor-row__cell--type light-cell" role="gridcell" data-type-cell="${id}" data-item-type="${type}" tabindex="-1">` +
+    (typeName ? `<div class="type-cell__text">${escapeHtml(typeName)}</div>` : "") +
+    `</td><td class="editor-row__cell editor-row__cell--content light-cell" role="gridcell" data-content-cell="${id}" data-item-type="${type}" tabindex="-1">` +
+    `<div class="te te--readonly te__view">${tokensHtml(l.data)}</div>` +
+    (preview ? `<div class="preview-cell" aria-label="${escapeHtml(formatMessage("editor.preview", "Preview"))}"></div>` : "") +
+    "</td>";
+  if (showBraille) {
+    const braille = brailleHtml(l.type, l.data);
+    html +=
+      `<td class="editor-row__cell editor-row__cell--braille light-cell braille-text" role="gridcell" data-braille-cell="${id}" lang="und-Brai" tabindex="-1" aria-label="${escapeHtml(braille.label)}">` +
+      `${braille.html}</td>`;
+  }
+  return html;
 }
 
 interface LightRowProps {
   line: Line;
   selected: boolean;
   showBraille: boolean;
+  /** Kept, hidden, in a near block until the view rests: it was near since. */
+  held: boolean;
+}
+
+/** The place of rows of a near block not yet brought near, at the height a far block gives them. */
+function RowGap({ rows }: { rows: number }) {
+  return <tr class="row-list__gap" aria-hidden="true" style={`height:${rows * FAR_ROW_HEIGHT}px`} />;
 }
 
 /**
  * A row nobody works in: the cells of a full row as plain markup, as few
- * elements as give the same look (the handle's glyph comes from the stylesheet).
+ * elements as give the same look. A block of them is built as the view
+ * scrolls, so each element saved is time saved in those frames.
  * It becomes a full row when the focus, an edit or the pointer comes to it.
  */
 const LightRow = memo(
-  function LightRow({ line: l, selected, showBraille }: LightRowProps) {
-    const state: CellDisplay = selected ? "row-selected" : "idle";
-    const module = ModuleRegistry.has(l.type) ? ModuleRegistry.get(l.type) : null;
-    const braille = showBraille ? brailleContent(l.type, l.data, true) : null;
+  function LightRow({ line: l, selected, showBraille, held }: LightRowProps) {
+    const row = useRef<HTMLTableRowElement>(null);
+    const preview = ModuleRegistry.has(l.type) && !!ModuleRegistry.get(l.type).hasCustomPreview;
+    const html = lightCellsHtml(l, showBraille, preview);
+    // A custom preview is drawn by its module into the cell's preview box, each time the cells are made anew.
+    useLayoutEffect(() => {
+      const target = preview ? row.current?.querySelector<HTMLElement>(".preview-cell") : null;
+      if (target) ModuleRegistry.get(l.type).drawPreview(l.data, target);
+    }, [html]);
     return (
       <>
-        {l.mark !== undefined && <PageStartMarker page={l.mark} />}
-        <tr class={selected ? "editor-row editor-row--selected" : "editor-row"} role="row" aria-selected={selected} data-light-row={l.id}>
-          <td class="editor-row__cell editor-row__cell--handle" role="gridcell" aria-label={formatMessage("editor.handleLabel", "Click to select row, drag to reorder")} />
-          <td class="editor-row__cell editor-row__cell--comment" role="gridcell">
-            <button type="button" tabIndex={-1} {...commentButtonLook(l.comment)} />
-          </td>
-          <td class="editor-row__cell editor-row__cell--type" role="gridcell">
-            {typeStandIn(l.id, l.type, state)}
-          </td>
-          <td class="editor-row__cell editor-row__cell--content" role="gridcell">
-            <div class={displayClass("content-cell", state)} data-content-cell={l.id} data-item-type={l.type} tabIndex={-1}>
-              <div class="te te--readonly te__view">{tokenRuns(l.data)}</div>
-              {module?.hasCustomPreview && <PreviewCell type={l.type} data={l.data} />}
-            </div>
-          </td>
-          {braille && (
-            <td class="editor-row__cell editor-row__cell--braille" role="gridcell">
-              <div class={displayClass("braille-cell", state)} data-braille-cell={l.id} lang="und-Brai" tabIndex={-1} aria-label={braille.label}>
-                {braille.children}
-              </div>
-            </td>
-          )}
-        </tr>
+        {l.mark !== undefined && !held && <PageStartMarker page={l.mark} />}
+        <tr
+          ref={row}
+          class={`editor-row${selected ? " editor-row--selected" : ""}${held ? " editor-row--held" : ""}`}
+          role="row"
+          aria-selected={selected}
+          data-light-row={l.id}
+          dangerouslySetInnerHTML={{ __html: html }}
+        />
       </>
     );
   },
-  (a: LightRowProps, b: LightRowProps) => a.selected === b.selected && a.showBraille === b.showBraille && sameLines([a.line], [b.line]),
+  (a: LightRowProps, b: LightRowProps) =>
+    a.selected === b.selected && a.showBraille === b.showBraille && a.held === b.held && sameLines([a.line], [b.line]),
 );
 
-/** The block's rows shown in full and its selected rows; a new one follows the block's rows. */
+/**
+ * What the block shows of each row: "f" in full, "l" light, "h" held hidden
+ * (it was near since the view last rested), "-" nothing (its place kept by a
+ * gap); and its selected rows. A new one follows the block's rows.
+ */
 function blockState(lines: readonly Line[]) {
   const ids = new Set(lines.map((l) => l.id));
   return computed(() => {
@@ -266,17 +298,26 @@ function blockState(lines: readonly Line[]) {
     for (const id of [uiState.activeCell.value?.id, uiState.pendingEditId.value, uiState.editingCellRef.value?.id]) {
       if (id != null && ids.has(id)) wanted.add(id);
     }
-    // A block is far while no row of it is near the view, active, or to be edited.
-    const far = wanted.size === 0 && !nearRowIds.value.has(lines[0]!.id);
+    const near = nearRowIds.value;
+    const full = fullRowIds.value;
+    // A block is far while no row of it is near the view, active, to be edited or
+    // shown in full: rows in full are let go at rest, as hiding them costs a frame much.
+    const far = wanted.size === 0 && !lines.some((l) => near.has(l.id) || full.has(l.id));
     const pointed = pointedRowId.value;
     if (pointed !== null && ids.has(pointed)) wanted.add(pointed);
-    const full = fullRowIds.value;
-    for (const id of ids) if (full.has(id)) wanted.add(id);
+    const held = heldRowIds.value;
+    const printing = printingRows.value;
+    const nearness = !far ? "near" : printing || held.has(lines[0]!.id) ? "far-held" : "far";
+    let shown = "";
+    if (nearness !== "far") {
+      for (const { id } of lines) {
+        shown += wanted.has(id) || full.has(id) ? "f" : near.has(id) || printing ? "l" : held.has(id) ? "h" : "-";
+      }
+    }
     const selection = rowSelection.selectedIds.value;
     const selected = selection.size === 0 ? "" : lines.filter((l) => selection.has(l.id)).map((l) => l.id).join("\n");
     // One text, so that the block hears of a change only when what it shows changes.
-    const nearness = !far ? "near" : printingRows.value || heldRowIds.value.has(lines[0]!.id) ? "far-held" : "far";
-    return `${nearness}\t${[...wanted].join("\n")}\t${selected}`;
+    return `${nearness}\t${shown}\t${selected}`;
   });
 }
 
@@ -296,12 +337,44 @@ function clickLightHandle(e: MouseEvent) {
 const RowBlock = memo(
   function RowBlock({ start, lines, showBraille }: RowBlockProps) {
     const stateOfBlock = useMemo(() => blockState(lines), [lines]);
-    const [nearness, wantedIds, selectedIds] = stateOfBlock.value.split("\t") as [string, string, string];
+    const [nearness, shown, selectedIds] = stateOfBlock.value.split("\t") as [string, string, string];
     const far = nearness !== "near";
-    const wanted = new Set(wantedIds.split("\n"));
     const selected = new Set(selectedIds.split("\n"));
-    // Blocks that change between far and near change height: keep the view where it was.
-    useLayoutEffect(keepAnchor, [far]);
+    // Blocks that change between far and near, or bring rows near, change height: keep the view where it was.
+    useLayoutEffect(keepAnchor, [far, shown]);
+    const children = [];
+    if (nearness !== "far") {
+      // A far block that holds its rows keeps them all, hidden; a near one keeps the places of rows not yet near with gaps.
+      let gap = 0;
+      lines.forEach((l, j) => {
+        // A far block's rows are hidden by the block itself.
+        const show = far ? "l" : shown[j];
+        if (show === "-") {
+          gap++;
+          return;
+        }
+        if (gap) children.push(<RowGap key={`gap-${j}`} rows={gap} />);
+        gap = 0;
+        children.push(
+          show === "f" ? (
+            <EditorRow
+              key={l.id}
+              mark={l.mark}
+              rowId={l.id}
+              type={l.type}
+              data={l.data}
+              comment={l.comment}
+              index={start + j}
+              trailing={false}
+              showBraille={showBraille}
+            />
+          ) : (
+            <LightRow key={l.id} line={l} selected={selected.has(l.id)} showBraille={showBraille} held={show === "h"} />
+          ),
+        );
+      });
+      if (gap) children.push(<RowGap key="gap-end" rows={gap} />);
+    }
     return (
       <tbody
         class={far ? "row-list__block row-list__block--far" : "row-list__block"}
@@ -311,24 +384,7 @@ const RowBlock = memo(
         onClick={clickLightHandle}
       >
         {/* A far block keeps only its height: the page holds no rows of it (but for a print, or until the view rests). */}
-        {nearness !== "far" &&
-          lines.map((l, j) =>
-            wanted.has(l.id) ? (
-              <EditorRow
-                key={l.id}
-                mark={l.mark}
-                rowId={l.id}
-                type={l.type}
-                data={l.data}
-                comment={l.comment}
-                index={start + j}
-                trailing={false}
-                showBraille={showBraille}
-              />
-            ) : (
-              <LightRow key={l.id} line={l} selected={selected.has(l.id)} showBraille={showBraille} />
-            ),
-          )}
+        {children}
       </tbody>
     );
   },
@@ -361,10 +417,13 @@ export function RowGrid() {
       if (e.target instanceof Node && table.current && !e.target.contains(table.current)) return;
       noteScroll();
       if (frame) return;
-      frame = requestAnimationFrame(() => {
-        frame = 0;
-        if (table.current) measureNearRows(table.current, bookStore.document.peek().items);
-      });
+      // Measured once the frame is drawn, and rows brought near a few a frame: the scroll's frames stay short.
+      frame = requestAnimationFrame(() =>
+        afterFrame(() => {
+          frame = 0;
+          if (table.current) measureNearRows(table.current, bookStore.document.peek().items, true);
+        }),
+      );
     };
     // Whatever scrolls (the editor area, the page), the rows near the view may change.
     document.addEventListener("scroll", onMove, { capture: true, passive: true });
@@ -373,7 +432,7 @@ export function RowGrid() {
       document.removeEventListener("scroll", onMove, { capture: true });
       window.removeEventListener("resize", onMove);
       if (frame) cancelAnimationFrame(frame);
-      stopPromotion();
+      stopNearRows();
     };
   }, []);
 

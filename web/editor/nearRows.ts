@@ -68,46 +68,149 @@ export function keepAnchor(): void {
   if (moved !== 0) anchor.scroller.scrollTop += moved;
 }
 
+/** The grid last measured: rows brought near a few at a time keep the view where it was. */
+let grid: HTMLElement | null = null;
+
+/** The grid's scroller and the part of it inside the window: what can be seen of the grid. */
+function viewOf(table: HTMLElement) {
+  const scroller = table.closest<HTMLElement>(".editor-area") ?? table.parentElement;
+  const box = scroller ? scroller.getBoundingClientRect() : { top: 0, bottom: window.innerHeight };
+  const view = { top: Math.max(box.top, 0), bottom: window.innerHeight > 0 ? Math.min(box.bottom, window.innerHeight) : box.bottom };
+  return { scroller, view, blocks: table.querySelectorAll(":scope > tbody.row-list__block") };
+}
+
+/** Keeps the block at the top of the view where it is while blocks change in this frame. */
+function markAnchor(): void {
+  if (!grid?.isConnected) return;
+  const { scroller, view, blocks } = viewOf(grid);
+  const block = blocks[linesWithin(blocks, view.top, view.bottom)[0]];
+  if (!scroller || !block) return;
+  const mark = { block, top: block.getBoundingClientRect().top, scroller };
+  anchor = mark;
+  requestAnimationFrame(() => {
+    if (anchor === mark) anchor = null;
+  });
+}
+
+/**
+ * Runs a task once the current frame is drawn. The page waits for the drawing
+ * of a frame while its main thread is idle; work done then costs the next
+ * frame less than work done inside the frame.
+ */
+const afterFrameChannel = typeof MessageChannel === "undefined" ? null : new MessageChannel();
+const afterFrameTasks = new Set<() => void>();
+function runAfterFrameTasks(): void {
+  const tasks = [...afterFrameTasks];
+  afterFrameTasks.clear();
+  for (const task of tasks) task();
+}
+if (afterFrameChannel) afterFrameChannel.port1.onmessage = runAfterFrameTasks;
+export function afterFrame(task: () => void): void {
+  if (afterFrameTasks.size === 0) {
+    if (afterFrameChannel) afterFrameChannel.port2.postMessage(0);
+    else setTimeout(runAfterFrameTasks, 0);
+  }
+  afterFrameTasks.add(task);
+}
+
+/** Rows brought near per frame while the view scrolls: a block at once would cost one frame many milliseconds. */
+const ROWS_BROUGHT_NEAR_PER_FRAME = 10;
+/** The rows that should be near, nearest the view first, while they are brought near a few a frame. */
+let wantedNear: string[] | null = null;
+/** How many of them are rows of blocks in the view: those cannot wait. */
+let inViewNear = 0;
+let nearing = 0;
+/** Whether a step was taken since the last frame. */
+let stepped = false;
+
 /**
  * Finds the rows near the scroller's view and publishes them when they changed.
  * Whole blocks are taken: the rows of a block away from the view are not
- * displayed and have no box to read.
+ * displayed and have no box to read. `gradually`, as while the view scrolls,
+ * rows no longer near go at once and new ones come a few a frame, nearest first.
  */
-export function measureNearRows(table: HTMLElement, rows: readonly { id: string }[]): void {
-  const scroller = table.closest<HTMLElement>(".editor-area") ?? table.parentElement;
-  // The part of the scroller inside the window: what can be seen of the grid.
-  const box = scroller ? scroller.getBoundingClientRect() : { top: 0, bottom: window.innerHeight };
-  const view = { top: Math.max(box.top, 0), bottom: window.innerHeight > 0 ? Math.min(box.bottom, window.innerHeight) : box.bottom };
-  const margin = Math.max((view.bottom - view.top) / 2, 300);
-  const blocks = table.querySelectorAll(":scope > tbody.row-list__block");
+export function measureNearRows(table: HTMLElement, rows: readonly { id: string }[], gradually = false): void {
+  grid = table;
+  const { view, blocks } = viewOf(table);
+  // Further ahead while scrolling: rows come a few a frame, so they are asked for early.
+  const margin = Math.max((view.bottom - view.top) * (gradually ? 1.5 : 0.5), 300);
   const [first, last] = linesWithin(blocks, view.top - margin, view.bottom + margin);
-  const [top] = linesWithin(blocks, view.top, view.bottom);
-  // The rows of the blocks in view come first: they are brought up in full first.
-  const order: number[] = [];
-  for (let b = Math.max(top, first); b <= last; b++) order.push(b);
-  for (let b = Math.min(top, last + 1) - 1; b >= first; b--) order.push(b);
-  // A far block holds no rows in the page: its rows are those of its place in the document.
-  const ids = new Set<string>();
-  for (const b of order) {
-    for (const row of rows.slice(b * ROWS_PER_BLOCK, (b + 1) * ROWS_PER_BLOCK)) ids.add(row.id);
+  const [top, bottom] = linesWithin(blocks, view.top, view.bottom);
+  inViewNear = 0;
+  // Rows nearest the view come first: the blocks from the top of the view down,
+  // then those above it, each from its bottom up.
+  const ids: string[] = [];
+  for (let b = Math.max(top, first); b <= last; b++) {
+    for (const row of rows.slice(b * ROWS_PER_BLOCK, (b + 1) * ROWS_PER_BLOCK)) ids.push(row.id);
+    if (b === bottom) inViewNear = ids.length;
   }
-  const old = nearRowIds.peek();
-  if (ids.size !== old.size || [...ids].some((id) => !old.has(id))) {
-    const block = blocks[top];
-    if (scroller && block) {
-      const mark = { block, top: block.getBoundingClientRect().top, scroller };
-      anchor = mark;
-      requestAnimationFrame(() => {
-        if (anchor === mark) anchor = null;
-      });
-    }
-    batch(() => {
-      nearRowIds.value = ids;
-      const held = heldRowIds.peek();
-      if ([...ids].some((id) => !held.has(id))) heldRowIds.value = new Set([...held, ...ids]);
-    });
+  for (let b = Math.min(top, last + 1) - 1; b >= first; b--) {
+    const inBlock = rows.slice(b * ROWS_PER_BLOCK, (b + 1) * ROWS_PER_BLOCK);
+    for (let i = inBlock.length - 1; i >= 0; i--) ids.push(inBlock[i]!.id);
   }
+  wantedNear = ids;
+  if (!gradually) {
+    // The rows in the view at once, so that the first frame shows them; the others a few a frame.
+    stopNearing();
+    const old = nearRowIds.peek();
+    const now = new Set(ids.slice(0, inViewNear));
+    for (const id of ids) if (old.has(id)) now.add(id);
+    publishNear(now);
+    if (now.size < ids.length) nearing = requestAnimationFrame(() => afterFrame(bringNear));
+  } else if (!nearing && !stepped) {
+    // One step a frame; a step already on its way takes the rows wanted by then.
+    bringNear();
+  } else if (!nearing) nearing = requestAnimationFrame(() => afterFrame(bringNear));
   promoteNearRows();
+}
+
+function publishNear(ids: ReadonlySet<string>): void {
+  const old = nearRowIds.peek();
+  if (ids.size === old.size && ![...ids].some((id) => !old.has(id))) return;
+  markAnchor();
+  batch(() => {
+    nearRowIds.value = ids;
+    const held = heldRowIds.peek();
+    if ([...ids].some((id) => !held.has(id))) heldRowIds.value = new Set([...held, ...ids]);
+  });
+}
+
+/** One step: drops the rows no longer wanted near and brings up to a frame's worth of new ones; the rest after the next frame. */
+function bringNear(): void {
+  stopNearing();
+  const wanted = wantedNear;
+  if (!wanted) return;
+  if (!stepped) requestAnimationFrame(() => (stepped = false));
+  stepped = true;
+  const old = nearRowIds.peek();
+  const wantedSet = new Set(wanted);
+  const next = new Set<string>();
+  for (const id of old) if (wantedSet.has(id)) next.add(id);
+  const missing = wanted.findIndex((id) => !old.has(id));
+  // Rows that went far are let go in a step of their own, unless rows in the view are still missing.
+  const dropping = next.size < old.size;
+  let more = dropping && missing >= 0;
+  if (!dropping || (missing >= 0 && missing < inViewNear)) {
+    let added = 0;
+    for (let i = Math.max(missing, 0); i < wanted.length; i++) {
+      const id = wanted[i]!;
+      if (next.has(id)) continue;
+      if (added === ROWS_BROUGHT_NEAR_PER_FRAME) {
+        more = true;
+        break;
+      }
+      next.add(id);
+      added++;
+    }
+  }
+  publishNear(next);
+  if (more) nearing = requestAnimationFrame(() => afterFrame(bringNear));
+}
+
+function stopNearing(): void {
+  if (nearing) cancelAnimationFrame(nearing);
+  nearing = 0;
+  afterFrameTasks.delete(bringNear);
 }
 
 /**
@@ -133,7 +236,14 @@ export function noteScroll(): void {
   scrolls++;
 }
 
-export function stopPromotion(): void {
+/** Stops bringing rows near and up in full: the grid is gone. */
+export function stopNearRows(): void {
+  stopNearing();
+  wantedNear = null;
+  stopPromotion();
+}
+
+function stopPromotion(): void {
   if (promotion.frame) cancelAnimationFrame(promotion.frame);
   if (promotion.timer) clearTimeout(promotion.timer);
   promotion = { frame: 0, timer: 0 };
@@ -171,7 +281,11 @@ function promoteNearRows(resting = false): void {
   for (const id of near) if (!full.has(id)) toAdd.push(id);
   const toDrop: string[] = [];
   for (const id of full) if (!near.has(id)) toDrop.push(id);
-  if (toAdd.length === 0 && toDrop.length === 0) return;
+  if (toAdd.length === 0 && toDrop.length === 0) {
+    // Rows held hidden while the view scrolled are let go once it rests.
+    if (!resting && heldRowIds.peek().size !== near.size) promoteWhenResting();
+    return;
+  }
   // A few rows, with the view still (a short document, a first render), come up at once.
   const few = toAdd.length + toDrop.length <= ROWS_PER_FRAME * 3;
   if (!resting && !(few && performance.now() - lastScroll > SETTLE_MS)) {

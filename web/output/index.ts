@@ -18,6 +18,7 @@ export {
   type Rgb,
 } from "./primitives";
 export { visitPageCells, type PageGeometry } from "./cellDrawing";
+export { escapeHtml } from "./html";
 export {
   runExport,
   exportPdf,
