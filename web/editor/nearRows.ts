@@ -205,6 +205,8 @@ function bringNear(): void {
   }
   publishNear(next);
   if (more) nearing = requestAnimationFrame(() => afterFrame(bringNear));
+  // Rows that came near once the view rested come up in full as well.
+  promoteNearRows();
 }
 
 function stopNearing(): void {
@@ -240,6 +242,7 @@ export function noteScroll(): void {
 export function stopNearRows(): void {
   stopNearing();
   wantedNear = null;
+  grid = null;
   stopPromotion();
 }
 
