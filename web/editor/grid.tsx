@@ -14,7 +14,8 @@ import { pageStartMarks, previewService } from "./previewService";
 import {
   FAR_ROW_HEIGHT,
   fullRowIds,
-  heldRowIds,
+  heldRowsChanged,
+  isHeldRow,
   keepAnchor,
   measureNearRows,
   nearRowIds,
@@ -305,13 +306,13 @@ function blockState(lines: readonly Line[]) {
     const far = wanted.size === 0 && !lines.some((l) => near.has(l.id) || full.has(l.id));
     const pointed = pointedRowId.value;
     if (pointed !== null && ids.has(pointed)) wanted.add(pointed);
-    const held = heldRowIds.value;
+    void heldRowsChanged.value;
     const printing = printingRows.value;
-    const nearness = !far ? "near" : printing || held.has(lines[0]!.id) ? "far-held" : "far";
+    const nearness = !far ? "near" : printing || isHeldRow(lines[0]!.id) ? "far-held" : "far";
     let shown = "";
     if (nearness !== "far") {
       for (const { id } of lines) {
-        shown += wanted.has(id) || full.has(id) ? "f" : near.has(id) || printing ? "l" : held.has(id) ? "h" : "-";
+        shown += wanted.has(id) || full.has(id) ? "f" : near.has(id) || printing ? "l" : isHeldRow(id) ? "h" : "-";
       }
     }
     const selection = rowSelection.selectedIds.value;

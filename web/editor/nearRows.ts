@@ -36,11 +36,18 @@ export function linesWithin(lines: ArrayLike<Element>, top: number, bottom: numb
 }
 
 /**
- * Rows of the blocks near the view since it last rested. A block that goes far
- * while the view scrolls keeps its rows, hidden, until the view rests: dropping
- * them would cost the scroll's frames the work of taking them out.
+ * Rows near the view since it last rested. A block that goes far while the
+ * view scrolls keeps its rows, hidden, until the view rests: dropping them
+ * would cost the scroll's frames the work of taking them out. The set grows in
+ * place as rows come near, a few each frame (a copy each time would leave the
+ * scroll much garbage to collect); `heldRowsChanged` tells of each change.
  */
-export const heldRowIds = signal<ReadonlySet<string>>(new Set());
+const heldRows = new Set<string>();
+export const heldRowsChanged = signal(0);
+
+export function isHeldRow(id: string): boolean {
+  return heldRows.has(id);
+}
 
 /**
  * While the editor is printed, far blocks hold their rows too (the stylesheet
@@ -166,12 +173,15 @@ export function measureNearRows(table: HTMLElement, rows: readonly { id: string 
 
 function publishNear(ids: ReadonlySet<string>): void {
   const old = nearRowIds.peek();
-  if (ids.size === old.size && ![...ids].some((id) => !old.has(id))) return;
+  let same = ids.size === old.size;
+  for (const id of ids) if (same && !old.has(id)) same = false;
+  if (same) return;
   markAnchor();
   batch(() => {
     nearRowIds.value = ids;
-    const held = heldRowIds.peek();
-    if ([...ids].some((id) => !held.has(id))) heldRowIds.value = new Set([...held, ...ids]);
+    const size = heldRows.size;
+    for (const id of ids) heldRows.add(id);
+    if (heldRows.size !== size) heldRowsChanged.value++;
   });
 }
 
@@ -278,7 +288,11 @@ function promoteNearRows(resting = false): void {
   stopPromotion();
   const near = nearRowIds.peek();
   // At rest, the blocks no longer near let go of their rows.
-  if ((resting || performance.now() - lastScroll > SETTLE_MS) && heldRowIds.peek().size !== near.size) heldRowIds.value = near;
+  if ((resting || performance.now() - lastScroll > SETTLE_MS) && heldRows.size !== near.size) {
+    heldRows.clear();
+    for (const id of near) heldRows.add(id);
+    heldRowsChanged.value++;
+  }
   const full = fullRowIds.peek();
   const toAdd: string[] = [];
   for (const id of near) if (!full.has(id)) toAdd.push(id);
@@ -286,7 +300,7 @@ function promoteNearRows(resting = false): void {
   for (const id of full) if (!near.has(id)) toDrop.push(id);
   if (toAdd.length === 0 && toDrop.length === 0) {
     // Rows held hidden while the view scrolled are let go once it rests.
-    if (!resting && heldRowIds.peek().size !== near.size) promoteWhenResting();
+    if (!resting && heldRows.size !== near.size) promoteWhenResting();
     return;
   }
   // A few rows, with the view still (a short document, a first render), come up at once.
