@@ -351,6 +351,29 @@ describe("rows away from the view", () => {
     expect([full(later), full(COUNT - 1), full(0), first().childElementCount]).toEqual([true, true, false, 0]);
   });
 
+  it("let go of the rows held while scrolling once the view rests, also after a jump back to rows already in full", async () => {
+    await settled();
+    const clock = vi.spyOn(performance, "now").mockReturnValue(performance.now());
+    try {
+      await act(() => {
+        scrolled = 2300;
+        document.dispatchEvent(new Event("scroll"));
+      });
+      for (let i = 0; i < 10; i++) await frame();
+      expect(root.querySelector(`[data-content-cell="${id(3 * ROWS_PER_BLOCK)}"]`)).not.toBeNull();
+      await act(() => {
+        scrolled = 0;
+        document.dispatchEvent(new Event("scroll"));
+      });
+      await frame();
+    } finally {
+      clock.mockRestore();
+    }
+    const holding = () => [...root.querySelectorAll(".row-list__block")].map((b) => b.childElementCount > 0);
+    for (let i = 0; i < 100 && holding()[3]; i++) await frame();
+    expect(holding()).toEqual([true, true, false, false]);
+  });
+
   it.each([
     ["focusing its content cell", (i: number) => focusCell(id(i), "content")],
     ["moving down from the row before it", (i: number) => focusNextRow(id(i - 1), "content")],
