@@ -309,8 +309,9 @@ function blockState(lines: readonly Line[]) {
     void heldRowsChanged.value;
     const printing = printingRows.value;
     const nearness = !far ? "near" : printing || isHeldRow(lines[0]!.id) ? "far-held" : "far";
+    // A far block's rows, if it holds them, are all hidden by the block: only a near one tells them apart.
     let shown = "";
-    if (nearness !== "far") {
+    if (nearness === "near") {
       for (const { id } of lines) {
         shown += wanted.has(id) || full.has(id) ? "f" : near.has(id) || printing ? "l" : isHeldRow(id) ? "h" : "-";
       }
