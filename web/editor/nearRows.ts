@@ -126,6 +126,7 @@ const ROWS_BROUGHT_NEAR_PER_FRAME = 10;
 let wantedNear: string[] | null = null;
 /** How many of them are rows of blocks in the view: those cannot wait. */
 let inViewNear = 0;
+/** The frame after which the next step is taken, while one is on its way. */
 let nearing = 0;
 /** Whether a step was taken since the last frame. */
 let stepped = false;
@@ -165,8 +166,9 @@ export function measureNearRows(table: HTMLElement, rows: readonly { id: string 
     publishNear(now);
     if (now.size < ids.length) nearing = requestAnimationFrame(() => afterFrame(bringNear));
   } else if (!nearing && !stepped) {
-    // One step a frame; a step already on its way takes the rows wanted by then.
+    // One step a frame (which also brings rows up in full at rest); a step already on its way takes the rows wanted by then.
     bringNear();
+    return;
   } else if (!nearing) nearing = requestAnimationFrame(() => afterFrame(bringNear));
   promoteNearRows();
 }
