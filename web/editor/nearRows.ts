@@ -102,21 +102,18 @@ function markAnchor(): void {
 /**
  * Runs a task once the current frame is drawn. The page waits for the drawing
  * of a frame while its main thread is idle; work done then costs the next
- * frame less than work done inside the frame.
+ * frame less than work done inside the frame. A timer, not a message channel:
+ * this engine passes channel messages through another process, which alone
+ * made a bare scroll's frames uneven.
  */
-const afterFrameChannel = typeof MessageChannel === "undefined" ? null : new MessageChannel();
 const afterFrameTasks = new Set<() => void>();
 function runAfterFrameTasks(): void {
   const tasks = [...afterFrameTasks];
   afterFrameTasks.clear();
   for (const task of tasks) task();
 }
-if (afterFrameChannel) afterFrameChannel.port1.onmessage = runAfterFrameTasks;
 export function afterFrame(task: () => void): void {
-  if (afterFrameTasks.size === 0) {
-    if (afterFrameChannel) afterFrameChannel.port2.postMessage(0);
-    else setTimeout(runAfterFrameTasks, 0);
-  }
+  if (afterFrameTasks.size === 0) setTimeout(runAfterFrameTasks, 0);
   afterFrameTasks.add(task);
 }
 
