@@ -43,8 +43,19 @@ const SCROLL = `
   })), 1000);`;
 const percentile = (xs, p) => [...xs].sort((a, b) => a - b)[Math.min(xs.length - 1, Math.floor(p * xs.length))];
 
-// Scrolling a book of SCROLL_ROWS rows, twice; the second run is reported.
+// The grid swapped for an empty box of its height: the same scroll then shows
+// what the engine and this machine give a frame with no rows to draw, which
+// tells a slow machine from a slow grid.
+const EMPTY_GRID = `
+  const grid = document.querySelector(".row-list");
+  const box = document.createElement("div");
+  box.style.height = grid.offsetHeight + "px";
+  grid.style.display = "none";
+  grid.after(box);`;
+
+// Scrolling a book of SCROLL_ROWS rows, twice; the second run is reported. Then the same scroll with no rows.
 let frames;
+let bare;
 const scrolling = await startApp();
 try {
   await scrolling.command("POST", "/timeouts", { script: 600000 });
@@ -52,6 +63,8 @@ try {
   await sleep(1500);
   await scrolling.executeAsync(SCROLL);
   frames = await scrolling.executeAsync(SCROLL);
+  await scrolling.execute(EMPTY_GRID);
+  bare = await scrolling.executeAsync(SCROLL);
 } finally {
   await scrolling.quit().catch(() => {});
 }
@@ -61,6 +74,9 @@ console.log(`frame time, median                       ${percentile(frames, 0.5).
 console.log(`frame time, 95th percentile              ${percentile(frames, 0.95).toFixed(1).padStart(6)} ms   < 20 ms`);
 console.log(`frame time, max                          ${Math.max(...frames).toFixed(1).padStart(6)} ms   < 50 ms`);
 console.log(`frames over 50 ms                        ${String(frames.filter((f) => f > 50).length).padStart(6)}        0`);
+console.log(`with no rows drawn: median               ${percentile(bare, 0.5).toFixed(1).padStart(6)} ms`);
+console.log(`with no rows drawn: 95th percentile      ${percentile(bare, 0.95).toFixed(1).padStart(6)} ms`);
+console.log(`with no rows drawn: max                  ${Math.max(...bare).toFixed(1).padStart(6)} ms`);
 
 const app = await startApp();
 try {
