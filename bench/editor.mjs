@@ -44,8 +44,9 @@ const SCROLL = `
 const percentile = (xs, p) => [...xs].sort((a, b) => a - b)[Math.min(xs.length - 1, Math.floor(p * xs.length))];
 
 // The grid swapped for an empty box of its height: the same scroll then shows
-// what the engine and this machine give a frame with no rows to draw, which
-// tells a slow machine from a slow grid.
+// what a frame costs with no rows to draw (this machine, the engine and the
+// editor's own bookkeeping of the scroll), which tells a slow machine from a
+// slow grid.
 const EMPTY_GRID = `
   const grid = document.querySelector(".row-list");
   const box = document.createElement("div");

@@ -103,8 +103,7 @@ function markAnchor(): void {
  * Runs a task once the current frame is drawn. The page waits for the drawing
  * of a frame while its main thread is idle; work done then costs the next
  * frame less than work done inside the frame. A timer, not a message channel:
- * this engine passes channel messages through another process, which alone
- * made a bare scroll's frames uneven.
+ * with a channel, even a scroll with no rows to draw had uneven frames.
  */
 const afterFrameTasks = new Set<() => void>();
 function runAfterFrameTasks(): void {
