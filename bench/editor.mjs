@@ -44,15 +44,14 @@ const SCROLL = `
 const percentile = (xs, p) => [...xs].sort((a, b) => a - b)[Math.min(xs.length - 1, Math.floor(p * xs.length))];
 
 // The grid swapped for an empty box of its height: the same scroll then shows
-// what a frame costs with no rows to draw (this machine, the engine and the
-// editor's own bookkeeping of the scroll), which tells a slow machine from a
-// slow grid.
+// what a frame costs with no grid at all (this machine, the engine and the
+// rest of the window), which tells a slow machine from a slow grid. Taken
+// out, not hidden: the editor goes on measuring a grid that is only hidden.
 const EMPTY_GRID = `
   const grid = document.querySelector(".row-list");
   const box = document.createElement("div");
   box.style.height = grid.offsetHeight + "px";
-  grid.style.display = "none";
-  grid.after(box);`;
+  grid.replaceWith(box);`;
 
 // Scrolling a book of SCROLL_ROWS rows, twice; the second run is reported. Then the same scroll with no rows.
 let frames;
