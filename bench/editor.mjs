@@ -53,8 +53,42 @@ const EMPTY_GRID = `
   box.style.height = grid.offsetHeight + "px";
   grid.replaceWith(box);`;
 
-// Scrolling a book of SCROLL_ROWS rows, twice; the second run is reported. Then the same scroll with no rows.
+// The grid swapped for a copy of as many rows, all built already: the same
+// scroll then costs what drawing the rows costs, without building rows as
+// they come into view. Rows of the grid as it shows them while scrolling
+// (light rows) are copied over and over; false when the grid has none.
+const BUILT_GRID = `
+  const done = arguments[0];
+  const area = document.querySelector(".editor-area");
+  area.scrollTop = 0;
+  let frame = 0;
+  const scrollAWhile = () => {
+    if (frame++ < 20) {
+      area.scrollTop += ${SCROLL_STEP};
+      requestAnimationFrame(scrollAWhile);
+      return;
+    }
+    const grid = document.querySelector(".row-list");
+    const rows = [...grid.querySelectorAll("tr[data-light-row]:not(.editor-row--held)")];
+    if (!rows.length) return done(false);
+    const copy = grid.cloneNode(false);
+    const head = grid.querySelector(":scope > thead");
+    if (head) copy.append(head.cloneNode(true));
+    for (let start = 0; start < ${SCROLL_ROWS}; start += 10) {
+      const block = document.createElement("tbody");
+      block.className = "row-list__block";
+      for (let i = start; i < start + 10; i++) block.append(rows[i % rows.length].cloneNode(true));
+      copy.append(block);
+    }
+    grid.replaceWith(copy);
+    done(true);
+  };
+  setTimeout(() => requestAnimationFrame(scrollAWhile), 500);`;
+
+// Scrolling a book of SCROLL_ROWS rows, twice; the second run is reported.
+// Then the same scroll with the rows built already, and with no rows.
 let frames;
+let built;
 let bare;
 const scrolling = await startApp();
 try {
@@ -63,6 +97,10 @@ try {
   await sleep(1500);
   await scrolling.executeAsync(SCROLL);
   frames = await scrolling.executeAsync(SCROLL);
+  if (await scrolling.executeAsync(BUILT_GRID)) {
+    await scrolling.executeAsync(SCROLL);
+    built = await scrolling.executeAsync(SCROLL);
+  }
   await scrolling.execute(EMPTY_GRID);
   bare = await scrolling.executeAsync(SCROLL);
 } finally {
@@ -74,6 +112,11 @@ console.log(`frame time, median                       ${percentile(frames, 0.5).
 console.log(`frame time, 95th percentile              ${percentile(frames, 0.95).toFixed(1).padStart(6)} ms   < 20 ms`);
 console.log(`frame time, max                          ${Math.max(...frames).toFixed(1).padStart(6)} ms   < 50 ms`);
 console.log(`frames over 50 ms                        ${String(frames.filter((f) => f > 50).length).padStart(6)}        0`);
+if (built) {
+  console.log(`rows built already: median               ${percentile(built, 0.5).toFixed(1).padStart(6)} ms`);
+  console.log(`rows built already: 95th percentile      ${percentile(built, 0.95).toFixed(1).padStart(6)} ms`);
+  console.log(`rows built already: max                  ${Math.max(...built).toFixed(1).padStart(6)} ms`);
+} else console.log("rows built already: the grid showed no light rows to copy");
 console.log(`with no rows drawn: median               ${percentile(bare, 0.5).toFixed(1).padStart(6)} ms`);
 console.log(`with no rows drawn: 95th percentile      ${percentile(bare, 0.95).toFixed(1).padStart(6)} ms`);
 console.log(`with no rows drawn: max                  ${Math.max(...bare).toFixed(1).padStart(6)} ms`);
