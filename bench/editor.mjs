@@ -112,14 +112,15 @@ console.log(`frame time, median                       ${percentile(frames, 0.5).
 console.log(`frame time, 95th percentile              ${percentile(frames, 0.95).toFixed(1).padStart(6)} ms   < 20 ms`);
 console.log(`frame time, max                          ${Math.max(...frames).toFixed(1).padStart(6)} ms   < 50 ms`);
 console.log(`frames over 50 ms                        ${String(frames.filter((f) => f > 50).length).padStart(6)}        0`);
-if (built) {
-  console.log(`rows built already: median               ${percentile(built, 0.5).toFixed(1).padStart(6)} ms`);
-  console.log(`rows built already: 95th percentile      ${percentile(built, 0.95).toFixed(1).padStart(6)} ms`);
-  console.log(`rows built already: max                  ${Math.max(...built).toFixed(1).padStart(6)} ms`);
-} else console.log("rows built already: the grid showed no light rows to copy");
-console.log(`with no rows drawn: median               ${percentile(bare, 0.5).toFixed(1).padStart(6)} ms`);
-console.log(`with no rows drawn: 95th percentile      ${percentile(bare, 0.95).toFixed(1).padStart(6)} ms`);
-console.log(`with no rows drawn: max                  ${Math.max(...bare).toFixed(1).padStart(6)} ms`);
+// Median, 95th percentile and max of a comparison scroll, under its label.
+const printComparison = (label, xs) => {
+  for (const [what, value] of [["median", percentile(xs, 0.5)], ["95th percentile", percentile(xs, 0.95)], ["max", Math.max(...xs)]]) {
+    console.log(`${`${label}: ${what}`.padEnd(41)}${value.toFixed(1).padStart(6)} ms`);
+  }
+};
+if (built) printComparison("rows built already", built);
+else console.log("rows built already: the grid showed no light rows to copy");
+printComparison("with no rows drawn", bare);
 
 const app = await startApp();
 try {
