@@ -43,11 +43,11 @@ describe("the editor in Czech", () => {
   });
 
   it("names the keys of the shortcuts dialog in Czech where they are words", async () => {
-    await act(() => (uiState.helpOpen.value = true));
+    await act(() => void (uiState.helpOpen.value = true));
     const keys = [...root.querySelectorAll(".shortcuts-dialog kbd")].map((k) => k.textContent);
     expect(keys).toContain("Psaní / F2 / Enter");
     expect(keys).toContain("Kliknutí na úchyt, Shift/Ctrl+kliknutí");
     expect(keys.filter((k) => /Type|Click|click/.test(k ?? ""))).toEqual([]);
-    await act(() => (uiState.helpOpen.value = false));
+    await act(() => void (uiState.helpOpen.value = false));
   });
 });
