@@ -1,5 +1,5 @@
 // A failed emboss in the real window is shown, not only spoken: the native
-// message box names the printer, over the main window. A cancelled save
+// message box names the printer and shows the reason, over the main window. A cancelled save
 // dialog is no failure and shows nothing. The machine has no parallel port, so
 // the parallel-port printer fails the way a missing embosser does.
 import assert from "node:assert/strict";
@@ -51,6 +51,10 @@ describe("failures a sighted user sees", () => {
       // The cancelled export would have shown its box by now.
       assert.equal(visible(app, "Failed to export BRF"), undefined);
       assert.equal(await app.execute(ANNOUNCED), "Failed to print: Parallel port (LPT)");
+      // What the box shows, read off the screen: the port's mapped reason.
+      const png = execFileSync("import", ["-window", box, "-resize", "200%", "png:-"]);
+      const shown = execFileSync("tesseract", ["-", "-", "-l", "eng"], { input: png, encoding: "utf8", stdio: ["pipe", "pipe", "ignore"] });
+      assert.match(shown, /Could not open the port \(\/dev\/.p0/, shown);
 
       await answer(app, title, "Return");
       assert.equal(await app.execute(ANNOUNCED), "Failed to print: Parallel port (LPT)");
