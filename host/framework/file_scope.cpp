@@ -75,9 +75,13 @@ Result<fs::path> FileScope::check(const std::string& path) const {
   return forbidden;
 }
 
+bool FileScope::in_temp(const fs::path& real) const {
+  return !state_->real_temp.empty() && inside(real, state_->real_temp);
+}
+
 bool FileScope::holds(const fs::path& real) const {
   if (real_closed(real)) return false;
-  if (!state_->real_temp.empty() && inside(real, state_->real_temp)) return true;
+  if (in_temp(real)) return true;
   std::lock_guard lock(state_->mu);
   return state_->granted_real.count(real) > 0;
 }

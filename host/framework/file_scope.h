@@ -47,6 +47,8 @@ class FileScope {
   // Whether a real path (no links left in it) lies in the scope: in the real
   // temporary folder or below it, or the real place of a picked file.
   bool holds(const std::filesystem::path& real) const;
+  // Whether a real path lies in the real temporary folder or below it.
+  bool in_temp(const std::filesystem::path& real) const;
   // Grants a path the user picked in a dialog. What was granted; nothing for a
   // relative path or one in a closed folder.
   std::optional<PickedFile> grant(const std::string& path);
