@@ -127,7 +127,7 @@ bool put_in_place(int folder, const std::string& name, int fd, std::string& sibl
 }  // namespace
 
 Result<std::vector<std::uint8_t>> read_file_in_scope(const FileScope& scope, const std::string& given) {
-  auto checked = scope.check(given);
+  auto checked = scope.check_now(given);
   if (!checked) return Failure{checked.error()};
   const fs::path& path = checked.value();
   // Found without opening it (no device or pipe wakes up), judged by its real
@@ -235,7 +235,7 @@ Result<bool> write_in_folder(int folder, const fs::path& path, const std::string
 
 Result<bool> write_file_in_scope(const FileScope& scope, const std::string& given, const std::uint8_t* data,
                                  std::size_t size) {
-  auto checked = scope.check(given);
+  auto checked = scope.check_now(given);
   if (!checked) return Failure{checked.error()};
   const fs::path& path = checked.value();
   const std::string name = path.filename().string();
