@@ -79,6 +79,7 @@ Result<fs::path> FileScope::check_now(const std::string& path) const {
   auto checked = check(path);
   if (!checked) return checked;
   const fs::path& p = checked.value();
+  if (!state_->temp.empty() && inside(p, state_->temp)) return checked;
   std::optional<fs::path> recorded;
   {
     std::lock_guard lock(state_->mu);
@@ -86,7 +87,6 @@ Result<fs::path> FileScope::check_now(const std::string& path) const {
     if (it == state_->remembered.end() || state_->granted.count(p)) return checked;
     recorded = it->second;
   }
-  if (!state_->temp.empty() && inside(p, state_->temp)) return checked;
   // The list is outside input and the disk has changed since: the path must
   // still lead to the very file recorded, and that must still be a plain file.
   // Judged outside the lock: the disk may be slow.
