@@ -403,6 +403,11 @@ describe("rows away from the view", () => {
     await settled();
     area(id(3)).focus();
     await key(area(id(3)), "x");
+    // Rows still coming near from earlier scrolls render too: wait for a quiet frame.
+    for (let last = -1, i = 0; i < 100 && editorStats.rowRenders !== last; i++) {
+      last = editorStats.rowRenders;
+      await frame();
+    }
     const before = editorStats.rowRenders;
     await act(() => {
       const t = area(id(3));
