@@ -41,6 +41,8 @@ const assistant = (): Catalogue => ({
   "assistant.error.busy": "Asistent ještě pracuje — nejprve ho zastavte.",
   "assistant.error.documentGone": "Dokument, pro který byl návrh vytvořen, už neexistuje.",
   "assistant.error.invalidProposal": "Neplatný návrh: {error}",
+  // Follows "Stream error: ", which stays English as the other transport texts do.
+  "assistant.error.lineTooLong": "řádek odpovědi je delší než {size} MB",
   "assistant.error.noProvider": "Není nastaven žádný poskytovatel asistenta.",
   "assistant.error.noVision": "Není nastaven žádný poskytovatel, který umí pracovat s obrázky.",
   "assistant.error.notConfigured": "Asistent není nastaven",
