@@ -1,29 +1,18 @@
 // Reading a provider's whole answer, up to a limit: a provider may answer with
-// far more than any error detail or model list needs, and what is past the
-// limit is never read from the connection.
+// far more than any error detail or model list needs, so reading stops at the
+// limit and the connection is closed.
 
 export interface CappedBody {
   /** At most the limit's bytes. */
   bytes: Uint8Array;
-  /** False when the body was longer than the limit (the rest was not read). */
+  /** False when the body was longer than the limit (the rest was left unread). */
   complete: boolean;
-}
-
-function declaredLength(response: Response): number | null {
-  const value = response.headers.get("content-length");
-  if (value === null || !/^\d+$/.test(value.trim())) return null;
-  return Number(value);
 }
 
 /** Reads the body up to `limit` bytes; a longer body is cancelled, so its connection closes. */
 export async function readCappedBody(response: Response, limit: number): Promise<CappedBody> {
   const body = response.body;
   if (!body) return { bytes: new Uint8Array(0), complete: true };
-  const declared = declaredLength(response);
-  if (declared !== null && declared > limit) {
-    await body.cancel().catch(() => {});
-    return { bytes: new Uint8Array(0), complete: false };
-  }
 
   const reader = body.getReader();
   const chunks: Uint8Array[] = [];

@@ -40,6 +40,12 @@ describe("providerErrorFromResponse", () => {
     expect(pulled).toBeLessThanOrEqual(ERROR_BODY_LIMIT + 2 * 64 * 1024);
   });
 
+  it("gives the start of a long body that tells its length", async () => {
+    const page = "<html>" + "y".repeat(20000) + "</html>";
+    const response = new Response(page, { status: 502, headers: { "content-length": String(page.length) } });
+    expect((await providerErrorFromResponse(response)).message).toBe("HTTP 502: " + page.slice(0, 300));
+  });
+
   it("leaves the detail empty when the body cannot be read", async () => {
     const body = new ReadableStream({
       pull(c) {
