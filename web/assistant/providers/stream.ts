@@ -165,7 +165,8 @@ export async function streamReply(
   // A body that closed with nothing usable and no end mark is a broken reply,
   // not an empty answer (an abort noticed between reads is no failure).
   if (!doneMark && !wire.reader.endMarked() && !signal?.aborted && isEmptyReply(result)) {
-    return fail(formatMessage("assistant.error.brokenReply", "The reply from {provider} ended without an answer.", { provider: clientName(config) }), true);
+    const provider = clientName(config);
+    return fail(formatMessage("assistant.error.brokenReply", "The reply from {provider} ended without an answer.", { provider }), true);
   }
   emit({ type: "done", finishReason: result.finishReason });
   return result;
