@@ -100,6 +100,6 @@ describe("listProviderModels", () => {
       key: KEY,
       fetch: async (_url, init) => Promise.reject(new TypeError(`refused header authorization: ${(init.headers as Record<string, string>).authorization}`)),
     });
-    await expect(failing).rejects.toThrow("refused header authorization: [key hidden]");
+    await expect(failing).rejects.toThrow("refused header authorization: Bearer [key hidden]");
   });
 });

@@ -13,6 +13,8 @@ describe("redactSecrets", () => {
     ["asterisks in the middle", "key sk-proj-********************Xy4z is wrong", `key ${HIDDEN} is wrong`],
     ["dots in the middle", "key sk-pro...4z rejected", `key ${HIDDEN} rejected`],
     ["a long stretch of the key inside other text", "token=Ef6hIj9kLm2n&x=1", `token=${HIDDEN}&x=1`],
+    ["an Authorization value, whoever's", "proxy: Authorization: Bearer abc.def-123; retry", `proxy: Authorization: Bearer ${HIDDEN}; retry`],
+    ["an Authorization value in JSON", '{"proxy-authorization":"Basic dXNlcjpwYXNz"}', `{"proxy-authorization":"Basic ${HIDDEN}"}`],
     ["another key is no guess to hide", "Key sk-proj-ZZZZZZZZZZZZZZZZ is invalid", "Key sk-proj-ZZZZZZZZZZZZZZZZ is invalid"],
     ["ordinary text", "Rate limit reached for requests... try again.", "Rate limit reached for requests... try again."],
     ["a start of the key ending a sentence", "Use sk-pro. Or not.", "Use sk-pro. Or not."],
@@ -24,8 +26,8 @@ describe("redactSecrets", () => {
     expect(redactSecrets("ollama-run failed: key ollama refused", "ollama")).toBe(`ollama-run failed: key ${HIDDEN} refused`);
   });
 
-  it("changes nothing without a key", () => {
-    expect(redactSecrets("HTTP 401: no key", null)).toBe("HTTP 401: no key");
+  it("changes nothing without a key and without an Authorization value", () => {
+    expect(redactSecrets("HTTP 401: authorization required", null)).toBe("HTTP 401: authorization required");
   });
 });
 

@@ -14,6 +14,10 @@ const WORD = String.raw`[\p{L}\p{N}_-]`;
 // A lone full stop ends a sentence; two or more stand for what was left out.
 const ELISION = String.raw`(?:[…*•]|\.{2,})`;
 
+// An Authorization (or Proxy-Authorization) header written out, with its
+// scheme: the credential after it is hidden whoever it belongs to.
+const AUTHORIZATION = /(\b(?:proxy-)?authorization\b["']?\s*[:=]\s*["']?(?:(?:bearer|basic|digest|token)\s+)?)([^\s"',;]+)/giu;
+
 const escape = (text: string) => text.replace(/[.*+?^${}()|[\]\\]/g, "\\$&");
 
 function hideVerbatim(text: string, secret: string, mark: string): string {
@@ -42,12 +46,13 @@ function hidePieces(text: string, key: string, mark: string): string {
 }
 
 /**
- * The text without the key and the other secrets given (the header value that
- * carried the key). Other text that merely looks like a key is left alone.
+ * The text without the key, the other secrets given (the header value that
+ * carried the key) and any Authorization value written out. Other text that
+ * merely looks like a key is left alone.
  */
 export function redactSecrets(text: string, key: string | null | undefined, others: readonly string[] = []): string {
   const mark = formatMessage("assistant.error.keyHidden", "[key hidden]");
-  let out = text;
+  let out = text.replace(AUTHORIZATION, (_all, label: string) => label + mark);
   const secrets = [...others, key ?? ""].filter((s) => s.trim() !== "").sort((a, b) => b.length - a.length);
   for (const secret of secrets) out = hideVerbatim(out, secret, mark);
   if (key && key.trim().length >= END_PIECE) out = hidePieces(out, key, mark);
