@@ -338,6 +338,11 @@ export class BookStore {
     this.trailingRow.value = { ...this.trailingRow.peek(), data };
   }
 
+  /** The trailing row takes the type and stays the trailing row: nothing is committed, no step. */
+  retypeTrailingRow(type: string): void {
+    this.trailingRow.value = { ...this.trailingRow.peek(), type };
+  }
+
   setTrailingRowType(type: string): void {
     this.trailingRow.value = { ...this.trailingRow.peek(), type };
     this.commitTrailingRow();
