@@ -5,9 +5,11 @@
 //   press("ctrl+n", "Return")                   key presses, one after another
 //   typeText("Pracovní list")                   characters typed one by one
 //   await clickOn(app, main, css)               a left click in the middle of the element
-//   await answerQuestion(app, title, key)       a key in the native question of that
-//                                               title; waits for it to close and the
-//                                               main window to have the focus again
+//   await answerQuestion(app, title, key, main?)
+//                                               a key in the native question of that
+//                                               title; waits for it to close, then gives
+//                                               `main` the focus back (as a window
+//                                               manager would)
 import { execFileSync } from "node:child_process";
 import { appWindows, pollUntil } from "./app.mjs";
 
