@@ -2,7 +2,7 @@
 // and the clipboard; tasks are marked on them; "Create documents" turns them
 // into documents at the end of the book.
 import { useLayoutEffect, useRef, useState } from "preact/hooks";
-import type { Announce, HostAdapter } from "../host";
+import { speakIn, type Announce, type HostAdapter } from "../host";
 import { formatMessage } from "../i18n";
 import { createImportDocuments, planImport } from "./createDocuments";
 import { addFilesFromDialog, dialogTitle, dropWaitingPdf, importDrop, importDroppedFiles, scanPage, waitingPdf } from "./importFiles";
@@ -90,10 +90,7 @@ export function ImportDialog({ host, announce }: ImportDialogProps) {
   const say = (message: string) => {
     const region = live.current;
     if (!region) return announce(message);
-    region.textContent = "";
-    requestAnimationFrame(() => {
-      region.textContent = message;
-    });
+    speakIn(region, message);
   };
 
   const run = (work: () => Promise<unknown>) => {
@@ -219,7 +216,8 @@ export function ImportDialog({ host, announce }: ImportDialogProps) {
           }}
         />
         <div class="import-dialog__status" role="status">
-          {status}
+          {/* A new element for each text: a change of the text alone is not spoken. */}
+          <div key={status}>{status}</div>
         </div>
         <button
           type="button"
