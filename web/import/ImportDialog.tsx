@@ -17,6 +17,11 @@ export interface ImportDialogProps {
   announce: Announce;
 }
 
+function focusIsLost(): boolean {
+  const focused = document.activeElement;
+  return !focused || focused === document.body || (focused as HTMLButtonElement).disabled === true;
+}
+
 function messageOf(failure: unknown): string {
   return failure instanceof Error ? failure.message : String(failure);
 }
@@ -99,6 +104,29 @@ export function ImportDialog({ host, announce }: ImportDialogProps) {
       void host.dialogs.alert(messageOf(failure), dialogTitle());
     });
   };
+
+  // A source button is disabled while its pages load (and the native file
+  // dialog has the focus meanwhile), so the focus falls on the page: it comes
+  // back to the first new page in the list, else to the button.
+  const fromSource = (work: () => Promise<unknown>, button: HTMLButtonElement | null) =>
+    run(async () => {
+      const before = new Set(importSession.pages.peek().map((p) => p.id));
+      try {
+        await work();
+      } finally {
+        if (focusIsLost()) {
+          const added = importSession.pages.peek().find((p) => !before.has(p.id));
+          if (added) importSession.selectPage(added.id);
+          // Once drawn: the list with the new page, the button enabled again; a
+          // dialog opened meanwhile (a PDF's pages) keeps the focus it took.
+          requestAnimationFrame(() => {
+            if (!focusIsLost()) return;
+            const list = dialog.current?.querySelector<HTMLElement>(".import-pages");
+            (added && list ? list : button)?.focus();
+          });
+        }
+      }
+    });
 
   const requestClose = async () => {
     if (importSession.busy.peek() !== null) return;
@@ -183,11 +211,21 @@ export function ImportDialog({ host, announce }: ImportDialogProps) {
       onPaste={onPaste}
     >
       <div class="import-dialog__bar">
-        <button type="button" class="import-dialog__source" disabled={disabled} onClick={() => run(() => addFilesFromDialog(host))}>
+        <button
+          type="button"
+          class="import-dialog__source"
+          disabled={disabled}
+          onClick={(e) => fromSource(() => addFilesFromDialog(host), e.currentTarget)}
+        >
           {formatMessage("import.addFiles", "Add images / PDF…")}
         </button>
         {host.scanner && (
-          <button type="button" class="import-dialog__source" disabled={disabled} onClick={() => run(() => scanPage(host, say))}>
+          <button
+            type="button"
+            class="import-dialog__source"
+            disabled={disabled}
+            onClick={(e) => fromSource(() => scanPage(host, say), e.currentTarget)}
+          >
             {formatMessage("import.scan", "Scan…")}
           </button>
         )}
