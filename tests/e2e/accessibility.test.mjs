@@ -34,7 +34,9 @@ describe("what a screen reader meets", () => {
   const activeIn = (css) => app.execute(`return !!document.activeElement?.closest(${JSON.stringify(css)})`);
 
   const said = (from = 0) => bus.events.filter((e, i) => i >= from && spokenEvent(e)).map(spokenText);
-  const spoken = (text) => bus.waitFor((e) => spokenEvent(e) && spokenText(e) === text, `"${text}" spoken`);
+  /** Waits until the message is spoken, after the event at `from` when given. */
+  const spoken = (text, from = 0) =>
+    bus.waitFor((e) => bus.events.indexOf(e) >= from && spokenEvent(e) && spokenText(e) === text, `"${text}" spoken`);
   const focusMoves = (pred, what) => bus.waitFor((e) => bus.events.indexOf(e) >= since && focusedEvent(e) && pred(e.source ?? {}), `the focus on ${what}`);
 
   // The listener reads the objects once and keeps their names: the web view sends
@@ -188,11 +190,13 @@ describe("what a screen reader meets", () => {
     });
 
     test("the dialog's status line and what it made are spoken", async () => {
-      // What the status line said while the page came and its task came and went
-      // (the loading message may be gone before it is read).
-      const counts = () => said().filter((text) => text && !text.startsWith("Loading"));
-      await pollUntil(() => counts().length === 3, "three counts spoken");
-      assert.deepEqual(counts(), ["1 page, 0 tasks", "1 page, 1 task", "1 page, 0 tasks"]);
+      // Each text is read as it comes, before the next one replaces it.
+      let from = bus.events.length;
+      await app.click(await app.findElement(".import-canvas__tools button:last-of-type"));
+      await spoken("1 page, 1 task", from);
+      from = bus.events.length;
+      await app.click(await app.findElement('[aria-label="Remove task"]'));
+      await spoken("1 page, 0 tasks", from);
       await focus(".import-dialog__bar .print-dialog__btn--ok");
       key("Return");
       const box = await pollUntil(() => appWindows(app, "^Create documents$", { visibleOnly: true })[0], "the question");
