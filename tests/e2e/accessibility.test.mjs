@@ -145,6 +145,23 @@ describe("what a screen reader meets", () => {
     );
   });
 
+  test("the pages panel's count is spoken when the pages change", async () => {
+    key("F6");
+    await app.waitFor(`return !!document.querySelector(".pages-panel__count")`);
+    await focus("[data-content-cell] textarea");
+    const start = bus.events.length;
+    key("ctrl+Return");
+    const count = await bus.waitFor(
+      (e) => bus.events.indexOf(e) >= start && spokenEvent(e) && /^2 pages · /.test(spokenText(e) ?? ""),
+      "the new page count spoken",
+      30000,
+    );
+    assert.equal(spokenText(count), await app.execute(`return document.querySelector(".pages-panel__count").textContent`));
+    key("ctrl+z");
+    key("F6");
+    await app.waitFor(`return !document.querySelector(".pages-panel__count")`);
+  });
+
   describe("import", () => {
     const tasks = () =>
       app.executeAsync(`const done = arguments[0];
