@@ -119,12 +119,14 @@ describe("what a screen reader meets", () => {
     });
   }
 
-  test("Shift+Tab from the grid's first cell moves back to the left dock", async () => {
+  test("Shift+Tab moves back a cell inside the grid, and from its first cell to the left dock", async () => {
+    const row = await app.execute(`const cell = document.querySelectorAll("[data-content-cell]")[1];
+      cell.querySelector("textarea").focus();
+      return cell.getAttribute("data-content-cell");`);
+    key("shift+Tab");
+    await app.waitFor(`return document.activeElement?.getAttribute("data-type-cell") === ${JSON.stringify(row)}`);
     await focus("[data-type-cell]");
-    since = bus.events.length;
-    // The web view reports a real Shift+Tab as the key "Unidentified" and moves
-    // the focus itself; the grid's own way is taken for a Shift+Tab it knows.
-    await app.execute(`document.activeElement.dispatchEvent(new KeyboardEvent("keydown", { key: "Tab", shiftKey: true, bubbles: true, cancelable: true }))`);
+    key("shift+Tab");
     await focusMoves((s) => s.name === "Resize left panel", "the left dock");
     assert.ok(await activeIn(".panel-dock--left"));
   });
