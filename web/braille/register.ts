@@ -12,8 +12,8 @@ import {
   RussianTranslator,
   SpanishTranslator,
   UkrainianTranslator,
-} from "./char-translator";
-import { CzechTranslator, SlovakTranslator } from "./czech-slovak";
+} from "./charTranslator";
+import { CzechTranslator, SlovakTranslator } from "./czechSlovak";
 import { translatorRegistry, type TranslatorRegistry } from "./registry";
 import type { Translator } from "./types";
 

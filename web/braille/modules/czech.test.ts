@@ -1,8 +1,8 @@
 // The modules' own examples, worked through with the real Czech translator.
 import { describe, expect, it } from "vitest";
-import { brailleToAscii, CZECH_ASCII_TABLE } from "../ascii-tables";
-import { CzechTranslator } from "../czech-slovak";
-import { EnglishTranslator } from "../char-translator";
+import { brailleToAscii, CZECH_ASCII_TABLE } from "../asciiTables";
+import { CzechTranslator } from "../czechSlovak";
+import { EnglishTranslator } from "../charTranslator";
 import { UNKNOWN_CELL } from "../types";
 import { TextModule } from "./basic";
 import { MusicModule } from "./music";

@@ -1,5 +1,5 @@
 import { cellsFromDots, type Translator } from "./types";
-import { DEFAULT_DIGITS, NUMBER_SIGN } from "./table-translator";
+import { DEFAULT_DIGITS, NUMBER_SIGN } from "./tableTranslator";
 
 const CAPITAL_SIGN = "\u2820";
 

@@ -1,5 +1,5 @@
-import { CZECH_ASCII_TABLE, type AsciiBrailleTable } from "./ascii-tables";
-import { DEFAULT_DIGITS, TableTranslator, type TranslationTableSpec } from "./table-translator";
+import { CZECH_ASCII_TABLE, type AsciiBrailleTable } from "./asciiTables";
+import { DEFAULT_DIGITS, TableTranslator, type TranslationTableSpec } from "./tableTranslator";
 import { BLANK_CELL, cellFromMask, cellsFromDots } from "./types";
 
 const LETTER = /^\p{L}$/u;

@@ -14,7 +14,7 @@ import {
   RussianTranslator,
   SpanishTranslator,
   UkrainianTranslator,
-} from "./char-translator";
+} from "./charTranslator";
 import { toDots } from "./dots.testutil";
 import type { Translator } from "./types";
 

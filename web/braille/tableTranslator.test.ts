@@ -1,8 +1,8 @@
 import { describe, expect, it } from "vitest";
-import { CZECH_ASCII_TABLE } from "./ascii-tables";
-import { CzechTranslator, SlovakTranslator, buildCzechSpec, buildSlovakSpec } from "./czech-slovak";
+import { CZECH_ASCII_TABLE } from "./asciiTables";
+import { CzechTranslator, SlovakTranslator, buildCzechSpec, buildSlovakSpec } from "./czechSlovak";
 import { toDots } from "./dots.testutil";
-import { TableTranslator } from "./table-translator";
+import { TableTranslator } from "./tableTranslator";
 import { BLANK_CELL, UNKNOWN_CELL, cellsFromDots } from "./types";
 
 const cs = new CzechTranslator();
