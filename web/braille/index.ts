@@ -6,9 +6,8 @@ export { CZECH_ASCII_TABLE, NABCC_ASCII_TABLE, ASCII_BRAILLE_TABLES, asciiTableB
 export { parseEmbosserCoding, applyEmbosserCoding } from "./coding";
 export { encodeAsciiBraille } from "./encoders";
 export { printSettings, type PrintSettings } from "./printSettings";
-export { CzechTranslator } from "./czechSlovak";
 export { translatorRegistry, translatorDisplayName, type TranslatorRegistry } from "./registry";
-export { registerTranslators, resolveTranslator } from "./register";
+export { registerTranslators, resolveTranslator, CzechTranslator } from "./register";
 export {
   ModuleRegistry,
   RowModuleRegistry,
