@@ -31,13 +31,18 @@ const Tile = memo(function Tile(props: { page: number; thumb: Thumb | undefined;
       <input type="checkbox" checked={selected} onChange={() => props.toggle(page)} />
       {thumb ? (
         <img class="pdf-dialog__thumb" src={thumb} alt="" decoding="async" />
-      ) : (
+      ) : thumb === null ? (
+        // Said in words, on screen and as the name of the page's tile.
         <span
-          class="pdf-dialog__thumb pdf-dialog__thumb--placeholder"
-          title={thumb === null ? formatMessage("import.pdfThumbFailed", "This page could not be shown") : undefined}
+          class="pdf-dialog__thumb pdf-dialog__thumb--placeholder pdf-dialog__thumb--failed"
+          role="img"
+          aria-label={formatMessage("import.pdfThumbFailed", "This page could not be shown")}
         >
-          {thumb === null ? "⚠" : ""}
+          <span aria-hidden="true">⚠</span>
+          <span>{formatMessage("import.pdfThumbFailed", "This page could not be shown")}</span>
         </span>
+      ) : (
+        <span class="pdf-dialog__thumb pdf-dialog__thumb--placeholder" />
       )}
       <span class="pdf-dialog__page">{formatNumber(page)}</span>
     </label>
