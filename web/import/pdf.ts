@@ -213,9 +213,14 @@ export class PdfPageLimitError extends Error {
 
 /** How many pages may wait in the import at once, and how many wait already. */
 export function pageLimitMessage(waiting: number): string {
+  if (waiting === 0) {
+    return formatMessage("import.pageLimit", "At most {max} pages can wait in the import at once: pick fewer pages.", {
+      max: MAX_IMPORT_PAGES,
+    });
+  }
   return formatMessage(
-    "import.pageLimit",
-    "At most {max} pages can wait in the import at once{waiting, plural, =0 {} one {, and # page is waiting} other {, and # pages are waiting}}: pick fewer pages.",
+    "import.pageLimitWaiting",
+    "At most {max} pages can wait in the import at once, and {waiting, plural, one {# page is} other {# pages are}} waiting: pick fewer pages.",
     { max: MAX_IMPORT_PAGES, waiting },
   );
 }
