@@ -12,6 +12,7 @@
 #include "platform/process.h"
 #include "platform/temp_dir.h"
 #include "platform/text.h"
+#include "platform/tool_paths.h"
 
 namespace quillet::commands {
 namespace {
@@ -93,9 +94,13 @@ CommandResult ocr_tesseract(std::string exePath, std::string imagePath, std::str
   return answer;
 }
 
+// True when the path names what `ocr_tesseract` would start: a bare name is
+// looked up on the search path as starting it does, any other path is taken
+// from the working directory.
 CommandResult tesseract_available(std::string exePath) {
+  if (exePath.find('/') == std::string::npos) return Json(platform::found_on_search_path(exePath));
   struct stat st{};
-  return Json(!exePath.empty() && ::stat(exePath.c_str(), &st) == 0 && S_ISREG(st.st_mode));
+  return Json(::stat(exePath.c_str(), &st) == 0 && S_ISREG(st.st_mode));
 }
 
 CommandResult remove_temp_file(std::string path) {

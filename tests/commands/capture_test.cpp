@@ -184,6 +184,26 @@ TEST(TesseractAvailable, IsTrueExactlyForAnExistingRegularFile) {
   }
 }
 
+TEST(TesseractAvailable, ABareNameIsLookedUpOnTheSearchPathAsStartingItWould) {
+  const auto dir = scratch_folder();
+  write_script(dir / "ocr-here", "exit 0");
+  write_file(dir / "not-a-program", "");
+  fs::create_directory(dir / "a-folder");
+  const ScopedEnv path("PATH", "/nonexistent:" + dir.string() + ":/usr/bin");
+  const std::pair<std::string, bool> cases[] = {
+      {"tesseract", true},      {"ocr-here", true}, {"not-a-program", false},
+      {"a-folder", false},      {"missing", false},
+  };
+  for (const auto& [name, expected] : cases) {
+    auto answer = tesseract_available(name);
+    ASSERT_TRUE(answer.ok());
+    EXPECT_EQ(answer.value(), expected) << name;
+  }
+  // What the test finds is what the command runs.
+  const auto image = temp_image();
+  EXPECT_TRUE(ocr_tesseract("ocr-here", image.string(), "ces").ok());
+}
+
 TEST(RemoveTempFile, DeletesOnlyFilesInsideTheTempFolder) {
   const auto tmp = temp_folder();
   const auto outside_dir = scratch_folder();

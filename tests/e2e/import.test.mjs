@@ -259,23 +259,40 @@ describe("import", () => {
     assert.equal(r.tooLarge, "Could not encode image");
   });
 
-  test("the import session releases its pages' bitmaps and thumbnails when it closes", async () => {
+  test("the import session holds its pages encoded, decoding only to turn them, and lets their thumbnails go when it closes", async () => {
     const r = await inPage(
       app,
       `const session = new imp.ImportSession();
       const pages = [];
-      for (const [w, h] of [[300, 200], [200, 300]]) pages.push(await session.addPage("p", await imp.decodeImage(await encoded(w, h, "image/png"), "image/png")));
+      const decoded = [];
+      for (const [w, h] of [[300, 200], [1200, 1100]]) {
+        const image = await imp.decodeImage(await encoded(w, h, "image/png"), "image/png");
+        decoded.push(image);
+        pages.push(await session.addPage("p", image));
+      }
       await session.rotatePage(pages[0].id, 180);
       const turned = session.pages.value[0];
       const readable = async (url) => { try { await (await fetch(url)).blob(); return true; } catch { return false; } };
-      const before = [turned.image.bitmap.width, pages[0].image.bitmap.width, await readable(turned.thumbUrl), await readable(pages[0].thumbUrl)];
       const held = session.pages.value;
+      const out = {
+        released: decoded.map((d) => d.bitmap.width),
+        kept: held.map((p) => [Object.keys(p.image).sort().join(" "), p.image.mime, p.image.bytes instanceof Uint8Array]),
+        // turned a half turn: the red left half is now on the right
+        turned: await pixels(turned.image.bytes, [[10, 100], [290, 100]]),
+        thumbs: [await readable(turned.thumbUrl), await readable(pages[0].thumbUrl)],
+      };
       session.close();
-      const afterClose = [...held.map((p) => p.image.bitmap.width), ...(await Promise.all(held.map((p) => readable(p.thumbUrl))))];
-      return { before, afterClose };`,
+      out.afterClose = await Promise.all(held.map((p) => readable(p.thumbUrl)));
+      return out;`,
     );
-    assert.deepEqual(r.before, [300, 0, true, false], "a turn releases the old bitmap and revokes the old thumbnail");
-    assert.deepEqual(r.afterClose, [0, 0, false, false]);
+    assert.deepEqual(r.released, [0, 0], "the decoded bitmaps are closed once the pages are encoded");
+    assert.deepEqual(r.kept, [
+      ["bytes height mime width", "image/png", true],
+      ["bytes height mime width", "image/png", true],
+    ]);
+    assert.deepEqual(r.turned.colours, ["blue", "red"]);
+    assert.deepEqual(r.thumbs, [true, false], "a turn revokes the old thumbnail");
+    assert.deepEqual(r.afterClose, [false, false]);
   });
 
   test("the shell hands Tesseract to the OCR manager first", async () => {

@@ -7,16 +7,19 @@ import { localeSetting } from "../i18n";
 import { fakeHost } from "../panels/testing";
 import { registerArchetypes } from "./archetypes";
 import { ImportDialog } from "./ImportDialog";
-import type { OpenedPdf } from "./pdf";
+import { endEncoders } from "./encodePool";
+import { endPdfWorker, importPdfPages, type OpenedPdf } from "./pdf";
 import { PdfImportDialog } from "./PdfImportDialog";
-import { importSession } from "./session";
+import { importSession, MAX_IMPORT_PAGES } from "./session";
 
 vi.mock("./images", async (original) => ({
   ...(await original<typeof import("./images")>()),
   makeThumbnail: async () => "blob:thumb",
   releaseImage: () => {},
   createCanvas: (width: number, height: number) => ({ width, height }),
-  context2d: () => ({}),
+  context2d: () => ({ drawImage() {} }),
+  encodeStoredPage: async ({ width, height }: { width: number; height: number }) => ({ bytes: Uint8Array.of(1), mime: "image/png", width, height }),
+  decodeStoredPage: async ({ width, height }: { width: number; height: number }) => ({ bitmap: {}, width, height }),
   bitmapFromCanvas: async (canvas: { width: number; height: number }) => ({ bitmap: {}, ...canvas }),
   cropImage: async (_i: unknown, [, , width, height]: number[]) => ({ bytes: Uint8Array.of(1), mime: "image/png", width, height }),
   encodeWholeImage: async () => ({ bytes: Uint8Array.of(2), mime: "image/png", width: 300, height: 200 }),
@@ -27,10 +30,16 @@ const thumbsAsked: number[] = [];
 let releaseThumb: () => void = () => {};
 vi.mock("./pdf", async (original) => ({
   ...(await original<typeof import("./pdf")>()),
+  endPdfWorker: vi.fn(),
   pdfThumbnail: (_doc: unknown, page: number) => {
     thumbsAsked.push(page);
     return new Promise<string>((resolve) => (releaseThumb = () => resolve(`data:image/jpeg;base64,${page}`)));
   },
+}));
+
+vi.mock("./encodePool", async (original) => ({
+  ...(await original<typeof import("./encodePool")>()),
+  endEncoders: vi.fn(),
 }));
 
 startBookStore({ restore: false });
@@ -100,6 +109,18 @@ describe("import dialog", () => {
     await settle();
     expect(host.questions).toEqual([]);
     expect(importSession.open.value).toBe(false);
+  });
+
+  it("lets its workers go when it closes", async () => {
+    await addPages(1);
+    mountDialog([true]);
+    vi.mocked(endEncoders).mockClear();
+    vi.mocked(endPdfWorker).mockClear();
+    await cancelDialog();
+    await settle();
+    // The shell takes the dialog away once the session is closed.
+    act(() => render(null, root));
+    expect([vi.mocked(endEncoders).mock.calls.length, vi.mocked(endPdfWorker).mock.calls.length]).toEqual([1, 1]);
   });
 
   it("shows the counts and asks before creating the documents, then closes", async () => {
@@ -250,6 +271,20 @@ describe("PDF pages dialog", () => {
     expect(importButton().disabled).toBe(true);
     typeRange("");
     expect(importButton().disabled).toBe(true);
+  });
+
+  it("refuses more pages than the import holds before rendering any, and says the limit", async () => {
+    await addPages(0, 0);
+    const pdf = fakePdf(MAX_IMPORT_PAGES);
+    const getPage = vi.spyOn(pdf.doc, "getPage");
+    mountPdf(pdf);
+    const limit = "At most 500 pages can wait in the import at once, and 2 pages are waiting: pick fewer pages.";
+    expect([$(".pdf-dialog__limit").textContent, importButton().disabled]).toEqual([limit, true]);
+    expect(importButton().getAttribute("aria-describedby")).toBe($(".pdf-dialog__limit").id);
+    await expect(importPdfPages(pdf, [...Array(MAX_IMPORT_PAGES - 1).keys()], 200)).rejects.toThrow(limit);
+    expect(getPage).not.toHaveBeenCalled();
+    typeRange(`1-${MAX_IMPORT_PAGES - 2}`);
+    expect([root.querySelector(".pdf-dialog__limit"), importButton().disabled]).toEqual([null, false]);
   });
 
   it("draws thumbnails in page order and stops when the dialog goes", async () => {

@@ -5,10 +5,12 @@ import { useLayoutEffect, useRef, useState } from "preact/hooks";
 import { speakIn, type Announce, type HostAdapter } from "../host";
 import { formatMessage } from "../i18n";
 import { createImportDocuments, planImport } from "./createDocuments";
+import { endEncoders } from "./encodePool";
 import { addFilesFromDialog, dialogTitle, dropWaitingPdf, importDrop, importDroppedFiles, scanPage, waitingPdf } from "./importFiles";
 import { ImportPageCanvas } from "./ImportPageCanvas";
 import { ImportPageList } from "./ImportPageList";
 import { ImportTaskList } from "./ImportTaskList";
+import { endPdfWorker } from "./pdf";
 import { PdfImportDialog } from "./PdfImportDialog";
 import { importSession } from "./session";
 
@@ -85,6 +87,9 @@ export function ImportDialog({ host, announce }: ImportDialogProps) {
     return () => {
       if (element.open) element.close();
       dropWaitingPdf();
+      // The import lets its workers go with it: they start again with the next one.
+      endEncoders();
+      endPdfWorker();
       const editor = document.getElementById("editor-main");
       if (before instanceof HTMLElement && before.isConnected && before !== document.body) before.focus();
       else editor?.focus();

@@ -5,7 +5,7 @@ import { useEffect, useLayoutEffect, useRef, useState } from "preact/hooks";
 import { formatMessage, formatNumber } from "../i18n";
 import { handlePoints, moveRect, normaliseRect, resizeRect, TASK_HANDLES, type Point, type TaskHandle, type TaskRect } from "./geometry";
 import { fitScale, HANDLE_SIZE, keyEdit, MIN_DRAWN_SIZE, targetAt, wheelStep, zoomInStep, zoomOutStep, type Zoom } from "./pageView";
-import { bitmapHome, isBitmapAway } from "./images";
+import { loadPicture } from "./images";
 import { importSession, type ImportPage } from "./session";
 
 type Gesture =
@@ -45,24 +45,34 @@ export function ImportPageCanvas({ page }: { page: ImportPage }) {
     return () => observer.disconnect();
   }, []);
 
-  // The page's pixels at full resolution; drawn again when a turn replaces them.
-  // A bitmap lent to a worker (while documents are made) is drawn once it is back.
+  // The page's pixels at full resolution, decoded from its bytes straight into
+  // the canvas: the page in view is the only one whose pixels are held. Drawn
+  // again when a turn replaces them; let go with the view.
   useLayoutEffect(() => {
     const element = canvas.current!;
     const image = page.image;
     let current = true;
-    const draw = () => {
-      if (!current) return;
-      element.width = W;
-      element.height = H;
-      element.getContext("2d")?.drawImage(image.bitmap, 0, 0);
-    };
-    if (isBitmapAway(image)) void bitmapHome(image).then(draw);
-    else draw();
+    element.width = W;
+    element.height = H;
+    void loadPicture(image.bytes, image.mime).then(
+      (picture) => {
+        if (current) element.getContext("2d")?.drawImage(picture.source, 0, 0, W, H);
+        picture.dispose();
+      },
+      (failure) => console.error("import: drawing a page", failure),
+    );
     return () => {
       current = false;
     };
   }, [page.image]);
+
+  useLayoutEffect(() => {
+    const element = canvas.current!;
+    return () => {
+      element.width = 0;
+      element.height = 0;
+    };
+  }, []);
 
   const pointOf = (e: PointerEvent): Point => {
     const box = overlay.current!.getBoundingClientRect();

@@ -5,7 +5,8 @@ import { useEffect, useId, useLayoutEffect, useMemo, useRef, useState } from "pr
 import type { HostAdapter } from "../host";
 import { formatMessage, formatNumber } from "../i18n";
 import { parsePageRange } from "./pageRange";
-import { importPdfPages, PDF_DEFAULT_DPI, PDF_RESOLUTIONS, pdfThumbnail, type OpenedPdf } from "./pdf";
+import { importPdfPages, importRoom, pageLimitMessage, PDF_DEFAULT_DPI, PDF_RESOLUTIONS, pdfThumbnail, type OpenedPdf } from "./pdf";
+import { importSession } from "./session";
 
 export interface PdfImportDialogProps {
   pdf: OpenedPdf;
@@ -31,13 +32,18 @@ const Tile = memo(function Tile(props: { page: number; thumb: Thumb | undefined;
       <input type="checkbox" checked={selected} onChange={() => props.toggle(page)} />
       {thumb ? (
         <img class="pdf-dialog__thumb" src={thumb} alt="" decoding="async" />
-      ) : (
+      ) : thumb === null ? (
+        // Said in words, on screen and as the name of the page's tile.
         <span
-          class="pdf-dialog__thumb pdf-dialog__thumb--placeholder"
-          title={thumb === null ? formatMessage("import.pdfThumbFailed", "This page could not be shown") : undefined}
+          class="pdf-dialog__thumb pdf-dialog__thumb--placeholder pdf-dialog__thumb--failed"
+          role="img"
+          aria-label={formatMessage("import.pdfThumbFailed", "This page could not be shown")}
         >
-          {thumb === null ? "⚠" : ""}
+          <span aria-hidden="true">⚠</span>
+          <span>{formatMessage("import.pdfThumbFailed", "This page could not be shown")}</span>
         </span>
+      ) : (
+        <span class="pdf-dialog__thumb pdf-dialog__thumb--placeholder" />
       )}
       <span class="pdf-dialog__page">{formatNumber(page)}</span>
     </label>
@@ -47,6 +53,7 @@ const Tile = memo(function Tile(props: { page: number; thumb: Thumb | undefined;
 export function PdfImportDialog({ pdf, host, onDone, onCancel }: PdfImportDialogProps) {
   const dialog = useRef<HTMLDialogElement>(null);
   const titleId = useId();
+  const limitId = useId();
   const all = useMemo(() => Array.from({ length: pdf.pageCount }, (_, i) => i + 1), [pdf]);
   const [selected, setSelected] = useState<ReadonlySet<number>>(() => new Set(all));
   const [range, setRange] = useState("");
@@ -64,6 +71,9 @@ export function PdfImportDialog({ pdf, host, onDone, onCancel }: PdfImportDialog
   }, []);
 
   const tilesIn = tileCount >= Math.min(pdf.pageCount, TILES_BEFORE_THUMBS);
+  // Refused before anything is rendered: more pages than the import holds at once.
+  const room = importRoom();
+  const tooMany = selected.size > room;
 
   // Thumbnails one after another from the first page, once the grid's first
   // steps are in (the first page's fonts then load apart from the grid's layout);
@@ -112,7 +122,7 @@ export function PdfImportDialog({ pdf, host, onDone, onCancel }: PdfImportDialog
 
   const startImport = async () => {
     const pages = [...selected].sort((a, b) => a - b);
-    if (pages.length === 0 || importing) return;
+    if (pages.length === 0 || importing || pages.length > importRoom()) return;
     setImporting(true);
     try {
       onDone(await importPdfPages(pdf, pages, dpi));
@@ -182,6 +192,11 @@ export function PdfImportDialog({ pdf, host, onDone, onCancel }: PdfImportDialog
           <Tile key={page} page={page} thumb={thumbs.get(page)} selected={selected.has(page)} toggle={toggle} />
         ))}
       </div>
+      {tooMany && (
+        <p id={limitId} class="pdf-dialog__limit">
+          {pageLimitMessage(importSession.pages.value.length)}
+        </p>
+      )}
       <div class="print-dialog__actions">
         <button type="button" class="print-dialog__btn print-dialog__btn--cancel" disabled={importing} onClick={cancel}>
           {formatMessage("common.cancel", "Cancel")}
@@ -189,7 +204,8 @@ export function PdfImportDialog({ pdf, host, onDone, onCancel }: PdfImportDialog
         <button
           type="button"
           class="print-dialog__btn print-dialog__btn--ok"
-          disabled={importing || selected.size === 0}
+          disabled={importing || selected.size === 0 || tooMany}
+          aria-describedby={tooMany ? limitId : undefined}
           onClick={() => void startImport()}
         >
           {importing

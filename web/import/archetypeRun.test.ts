@@ -255,6 +255,21 @@ describe("runArchetype: OCR runs", () => {
     expect(announced).toEqual([]);
   });
 
+  it.each([
+    [
+      "a program path",
+      "/opt/ocr/tesseract",
+      "No OCR engine is available: Fake OCR was not found at “/opt/ocr/tesseract”. Check the program path in Settings, or configure an assistant provider with image support.",
+    ],
+    ["an empty path", "", "No OCR engine is available. Install Tesseract or configure an assistant provider with image support."],
+  ])("an engine with %s that cannot be found names the path and points to Settings", async (_case, path, message) => {
+    const engine = fakeEngine(async () => ({ text: "x" }), false);
+    ocrManager.setEngines([{ ...engine, getExecutablePath: () => path }]);
+    await runArchetype(host, announce, await documentWith("plain-text"));
+    expect(alerts).toEqual([[message, "Plain text (OCR)"]]);
+    expect(engine.recognize).not.toHaveBeenCalled();
+  });
+
   it("shows the engine's failure in an alert titled with the engine's name and proposes nothing", async () => {
     fakeEngine(async () => {
       throw new Error("Tesseract failed: no data for xyz");

@@ -69,13 +69,7 @@ async function recognise(host: HostAdapter, announce: Announce, docId: string, n
   const session = requireSession();
   const engine = await ocrManager.resolveEngine();
   if (!engine) {
-    await host.dialogs.alert(
-      formatMessage(
-        "archetype.run.noOcr",
-        "No OCR engine is available. Install Tesseract or configure an assistant provider with image support.",
-      ),
-      name,
-    );
+    await host.dialogs.alert(noEngineMessage(), name);
     return;
   }
   // The source as it is now: it may have changed while the engines were asked.
@@ -103,6 +97,27 @@ async function recognise(host: HostAdapter, announce: Announce, docId: string, n
     formatMessage("archetype.run.ocrProposed", "OCR proposed {count, plural, one {# row} other {# rows}} — review in the Assistant panel", {
       count: rows.length,
     }),
+  );
+}
+
+/**
+ * Why no engine could run. An engine that runs a program on this machine is
+ * unavailable when its program is not where its path says: that path is named,
+ * since the program may well be installed elsewhere.
+ */
+function noEngineMessage(): string {
+  const local = ocrManager.engines.peek().find((engine) => engine.getExecutablePath);
+  const path = local?.getExecutablePath?.();
+  if (local && path) {
+    return formatMessage(
+      "archetype.run.ocrProgramMissing",
+      "No OCR engine is available: {engine} was not found at “{path}”. Check the program path in Settings, or configure an assistant provider with image support.",
+      { engine: local.name, path },
+    );
+  }
+  return formatMessage(
+    "archetype.run.noOcr",
+    "No OCR engine is available. Install Tesseract or configure an assistant provider with image support.",
   );
 }
 

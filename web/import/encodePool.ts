@@ -1,30 +1,40 @@
-// Crops and whole pages encoded by a few workers side by side, so creating
-// many documents uses more than one core and leaves the page's thread free.
-// A page's bitmap is lent to the least busy worker (handed over and back
-// without a copy), which cuts its regions and encodes them itself: handing cut
-// regions to other workers meant copying each into a bitmap of its own first.
-// Where workers cannot run, the page does the work itself.
+// Pages and crops encoded by a few workers side by side, so an import uses
+// more than one core and leaves the page's thread free. A page's bitmap is
+// handed over to a worker, which encodes it as the page waits in the import;
+// a waiting page is cut by a worker that decodes it from its bytes itself.
+// Where workers cannot run, the page's thread does the work. The workers end
+// with the import dialog (`endEncoders`) and start again when next needed.
 import type { TaskRect } from "./geometry";
-import { cropImage, encodeWholeImage, lendBitmap, type DecodedImage, type EncodedImage } from "./images";
+import {
+  context2d,
+  createCanvas,
+  cropImage,
+  decodeStoredPage,
+  encodeStoredPage,
+  encodeWholeImage,
+  isWholeImageForm,
+  releaseImage,
+  type DecodedImage,
+  type EncodedImage,
+} from "./images";
 import type { EncodeReply, EncodeRequest } from "./encodeWorker";
 
 const WORKERS = Math.max(1, Math.min(6, (globalThis.navigator?.hardwareConcurrency ?? 2) - 1));
 
-type PageReply = Extract<EncodeReply, { kind: "page" }>;
-type RegionReply = Extract<EncodeReply, { kind: "region" }>;
+interface Settle {
+  resolve(image: EncodedImage): void;
+  reject(failure: unknown): void;
+}
 
-/** A page sent to a worker: its bitmap comes back first, then each region. */
+/** A request sent to a worker: one answer for each image, by index. */
 interface Job {
-  page(reply: PageReply): void;
-  region(reply: RegionReply): void;
-  fail(failure: Error): void;
-  /** Regions not yet answered. */
+  settle: Settle[];
   left: number;
 }
 
 interface Encoder {
   worker: Worker;
-  /** Regions sent and not yet answered. */
+  /** Images sent and not yet answered. */
   load: number;
   jobs: Map<number, Job>;
 }
@@ -32,42 +42,36 @@ interface Encoder {
 let pool: Promise<Encoder[]> | null = null;
 let lastId = 0;
 
+export const ENCODER_STOPPED = "The image encoder stopped";
+
+function failJobs(encoder: Encoder, failure: Error) {
+  for (const job of encoder.jobs.values()) for (const s of job.settle) s.reject(failure);
+  encoder.jobs.clear();
+  encoder.load = 0;
+}
+
 /** Resolves once the worker's script runs; rejects when it cannot start. */
 function startEncoder(): Promise<Encoder> {
   return new Promise((resolve, reject) => {
     const worker = new Worker(new URL("./encodeWorker.ts", import.meta.url), { type: "module" });
     const encoder: Encoder = { worker, load: 0, jobs: new Map() };
-    const onReady = ({ data }: MessageEvent<EncodeReply>) => {
-      if (data.kind !== "ready") return;
-      worker.removeEventListener("message", onReady);
-      worker.addEventListener("message", ({ data }: MessageEvent<EncodeReply>) => {
-        if (data.kind === "ready") return;
-        const job = encoder.jobs.get(data.id);
-        if (!job) return;
-        if (data.kind === "page") {
-          // A page that could not be cut has no regions coming.
-          if (data.error !== undefined) {
-            encoder.load -= job.left;
-            encoder.jobs.delete(data.id);
-          }
-          job.page(data);
-          return;
-        }
-        encoder.load--;
-        if (--job.left === 0) encoder.jobs.delete(data.id);
-        job.region(data);
-      });
-      resolve(encoder);
-    };
-    worker.addEventListener("message", onReady);
+    worker.addEventListener("message", ({ data }: MessageEvent<EncodeReply>) => {
+      if (data.kind === "ready") return resolve(encoder);
+      const job = encoder.jobs.get(data.id);
+      const settle = job?.settle[data.index];
+      if (!job || !settle) return;
+      encoder.load--;
+      if (--job.left === 0) encoder.jobs.delete(data.id);
+      if (data.kind === "failed") settle.reject(new Error(data.error));
+      else settle.resolve({ bytes: data.bytes, mime: data.mime, width: data.width, height: data.height });
+    });
     worker.addEventListener("error", (event) => {
       event.preventDefault?.();
       worker.terminate();
-      const failure = new Error(`The image encoder stopped: ${event.message}`);
+      const failure = new Error(`${ENCODER_STOPPED}: ${event.message}`);
       reject(failure);
       // Its jobs fail; the next ones go to the workers left.
-      for (const job of encoder.jobs.values()) job.fail(failure);
-      encoder.jobs.clear();
+      failJobs(encoder, failure);
       void pool?.then((all) => {
         const at = all.indexOf(encoder);
         if (at >= 0) all.splice(at, 1);
@@ -86,60 +90,93 @@ function encoders(): Promise<Encoder[]> {
   return pool;
 }
 
-const leastBusy = (all: Encoder[]) => all.reduce((a, b) => (b.load < a.load ? b : a));
-
-interface Settle {
-  resolve(image: EncodedImage): void;
-  reject(failure: unknown): void;
+/** `count` answers to come, and the promises that give them. */
+function answers(count: number): { settle: Settle[]; promises: Promise<EncodedImage>[] } {
+  const settle: Settle[] = [];
+  const promises = Array.from({ length: count }, () => new Promise<EncodedImage>((resolve, reject) => settle.push({ resolve, reject })));
+  return { settle, promises };
 }
 
-/** Lends the page to a worker; answers once the page is back, while its regions are still being encoded. */
-function sendPage(all: Encoder[], image: DecodedImage, rects: TaskRect[], settle: Settle[]): Promise<void> {
-  return lendBitmap(image, (page) => {
-    // Encoders may have stopped while the bitmap was away.
-    if (all.length === 0) return Promise.reject(new Error("The image encoder stopped"));
-    const encoder = leastBusy(all);
-    const id = ++lastId;
-    return new Promise((resolve, reject) => {
-      const job: Job = {
-        left: rects.length,
-        page: (reply) => {
-          resolve({ bitmap: reply.page, result: undefined });
-          if (reply.error !== undefined) for (const s of settle) s.reject(new Error(reply.error));
-        },
-        region: (reply) => {
-          if ("error" in reply) settle[reply.index].reject(new Error(reply.error));
-          else settle[reply.index].resolve({ bytes: reply.bytes, mime: reply.mime, width: reply.width, height: reply.height });
-        },
-        fail: (failure) => {
-          reject(failure);
-          for (const s of settle) s.reject(failure);
-        },
-      };
-      encoder.jobs.set(id, job);
-      encoder.load += rects.length;
-      const request: EncodeRequest = { id, page, rects };
-      encoder.worker.postMessage(request, [page]);
-    });
-  });
+/** Sends the request to the least busy worker. */
+function send(all: Encoder[], request: Exclude<EncodeRequest, { kind: "drop" }>, settle: Settle[], transfer: Transferable[] = []) {
+  const encoder = all.reduce((a, b) => (b.load < a.load ? b : a));
+  encoder.jobs.set(request.id, { settle, left: settle.length });
+  encoder.load += settle.length;
+  encoder.worker.postMessage(request, transfer);
+}
+
+/** The page encoded on the page's thread. */
+async function encodePageHere(image: DecodedImage): Promise<EncodedImage> {
+  const canvas = createCanvas(image.width, image.height);
+  try {
+    context2d(canvas).drawImage(image.bitmap, 0, 0);
+    releaseImage(image);
+    return await encodeStoredPage(canvas);
+  } finally {
+    releaseImage(image);
+    canvas.width = 0;
+  }
 }
 
 /**
- * The page's regions encoded as `cropImage` makes them, in order: the task
- * rectangles, or the whole page as `encodeWholeImage` makes it when there are none.
+ * The page as it waits in the import (`encodeStoredPage`). Takes the image
+ * over: its bitmap goes to a worker, or is closed here once drawn.
  */
-export function encodeRegions(image: DecodedImage, rects: readonly TaskRect[] | null): Promise<EncodedImage>[] {
-  const regions: TaskRect[] = rects ? [...rects] : [[0, 0, image.width, image.height]];
-  const settle: Settle[] = [];
-  const encoded = regions.map((): Promise<EncodedImage> => new Promise((resolve, reject) => settle.push({ resolve, reject })));
+export async function encodePage(image: DecodedImage): Promise<EncodedImage> {
+  const all = await encoders();
+  if (all.length === 0) return encodePageHere(image);
+  const { settle, promises } = answers(1);
+  send(all, { id: ++lastId, kind: "page", bitmap: image.bitmap }, settle, [image.bitmap]);
+  return promises[0];
+}
+
+/**
+ * The waiting page's regions encoded as `cropImage` makes them, in order: the
+ * task rectangles, or the whole page as `encodeWholeImage` makes it when there
+ * are none (the page itself when it waits in that form already).
+ */
+export function encodeRegions(page: EncodedImage, rects: readonly TaskRect[] | null): Promise<EncodedImage>[] {
+  if (!rects && isWholeImageForm(page)) return [Promise.resolve(page)];
+  const regions: TaskRect[] = rects ? [...rects] : [[0, 0, page.width, page.height]];
+  const { settle, promises } = answers(regions.length);
   void encoders()
-    .then((all) => {
-      if (all.length > 0) return sendPage(all, image, regions, settle);
-      regions.forEach((rect, i) => {
-        (rects ? cropImage(image, rect) : encodeWholeImage(image)).then(settle[i].resolve, settle[i].reject);
-      });
+    .then(async (all) => {
+      if (all.length > 0) return send(all, { id: ++lastId, kind: "regions", page, rects: regions }, settle);
+      const image = await decodeStoredPage(page);
+      try {
+        for (const [i, rect] of regions.entries()) {
+          await (rects ? cropImage(image, rect) : encodeWholeImage(image)).then(settle[i].resolve, settle[i].reject);
+        }
+      } finally {
+        releaseImage(image);
+      }
     })
     // A settled region ignores a later failure.
     .catch((failure: unknown) => settle.forEach((s) => s.reject(failure)));
-  return encoded;
+  return promises;
+}
+
+/**
+ * Lets the images' bytes go now rather than at the page's next collection,
+ * which may come long after: they are handed over to a worker, and end with it
+ * (`endEncoders`). Nothing may use the images afterwards.
+ */
+export function letGoOfImages(images: readonly EncodedImage[]): void {
+  const buffers = [...new Set(images.map((image) => image.bytes.buffer))].filter(
+    (buffer): buffer is ArrayBuffer => buffer instanceof ArrayBuffer && buffer.byteLength > 0,
+  );
+  if (!pool || buffers.length === 0) return;
+  void pool.then((all) => all[0]?.worker.postMessage({ kind: "drop" } satisfies EncodeRequest, buffers));
+}
+
+/** Ends the workers; what they were still encoding fails. The next request starts them again. */
+export function endEncoders(): void {
+  const ending = pool;
+  pool = null;
+  void ending?.then((all) => {
+    for (const encoder of all) {
+      encoder.worker.terminate();
+      failJobs(encoder, new Error(ENCODER_STOPPED));
+    }
+  });
 }

@@ -1,21 +1,19 @@
-// Crops and encodes off the page's thread. A page's bitmap is lent here, cut
-// into its regions and sent straight back; the regions are then encoded here
-// too, so their pixels never travel between threads.
+// Encodes off the page's thread: a page as it waits in the import (its bitmap
+// handed over and closed here), and the crops of a waiting page, decoded here
+// from its bytes so that its pixels never travel between threads.
 import type { TaskRect } from "./geometry";
-import { cropCanvas, encodeCanvas, type AnyCanvas, type EncodedImage } from "./images";
+import { cropCanvas, decodeStoredPage, encodeCanvas, encodeStoredPage, createCanvas, context2d, type EncodedImage } from "./images";
 
-export interface EncodeRequest {
-  id: number;
-  page: ImageBitmap;
-  rects: TaskRect[];
-}
+export type EncodeRequest =
+  | { id: number; kind: "page"; bitmap: ImageBitmap }
+  | { id: number; kind: "regions"; page: EncodedImage; rects: TaskRect[] }
+  /** Bytes handed over only to be let go: they end with this worker. */
+  | { kind: "drop" };
 
 export type EncodeReply =
   | { kind: "ready" }
-  /** The page back once cut, or with the error that stopped the cutting. */
-  | { id: number; kind: "page"; page: ImageBitmap; error?: string }
-  | ({ id: number; kind: "region"; index: number } & EncodedImage)
-  | { id: number; kind: "region"; index: number; error: string };
+  | ({ kind: "encoded"; id: number; index: number } & EncodedImage)
+  | { kind: "failed"; id: number; index: number; error: string };
 
 const scope = self as unknown as {
   onmessage: ((event: MessageEvent<EncodeRequest>) => void) | null;
@@ -24,31 +22,54 @@ const scope = self as unknown as {
 
 const messageOf = (failure: unknown) => (failure instanceof Error ? failure.message : String(failure));
 
-async function encodeRegions({ id, page, rects }: EncodeRequest) {
-  let crops: AnyCanvas[];
+function answer(id: number, index: number, encoded: EncodedImage) {
+  scope.postMessage({ kind: "encoded", id, index, ...encoded }, [encoded.bytes.buffer]);
+}
+
+async function encodePage(id: number, bitmap: ImageBitmap) {
+  const canvas = createCanvas(bitmap.width, bitmap.height);
   try {
-    const image = { bitmap: page, width: page.width, height: page.height };
-    crops = rects.map((rect) => cropCanvas(image, rect));
+    context2d(canvas).drawImage(bitmap, 0, 0);
+    bitmap.close();
+    answer(id, 0, await encodeStoredPage(canvas));
   } catch (failure) {
-    scope.postMessage({ id, kind: "page", page, error: messageOf(failure) }, [page]);
-    return;
-  }
-  // The page goes back at once: it is still the page's, shown and kept should a later step fail.
-  scope.postMessage({ id, kind: "page", page }, [page]);
-  for (const [index, crop] of crops.entries()) {
-    try {
-      const encoded = await encodeCanvas(crop);
-      scope.postMessage({ id, kind: "region", index, ...encoded }, [encoded.bytes.buffer]);
-    } catch (failure) {
-      scope.postMessage({ id, kind: "region", index, error: messageOf(failure) });
-    } finally {
-      // The pixels go now rather than at the next collection.
-      crop.width = 0;
-    }
+    scope.postMessage({ kind: "failed", id, index: 0, error: messageOf(failure) });
+  } finally {
+    bitmap.close();
+    // The pixels go now rather than at the next collection.
+    canvas.width = 0;
   }
 }
 
-scope.onmessage = ({ data }) => void encodeRegions(data);
+async function encodeRegions(id: number, page: EncodedImage, rects: TaskRect[]) {
+  let image;
+  try {
+    image = await decodeStoredPage(page);
+  } catch (failure) {
+    rects.forEach((_, index) => scope.postMessage({ kind: "failed", id, index, error: messageOf(failure) }));
+    return;
+  }
+  try {
+    for (const [index, rect] of rects.entries()) {
+      let crop;
+      try {
+        crop = cropCanvas(image, rect);
+        answer(id, index, await encodeCanvas(crop));
+      } catch (failure) {
+        scope.postMessage({ kind: "failed", id, index, error: messageOf(failure) });
+      } finally {
+        if (crop) crop.width = 0;
+      }
+    }
+  } finally {
+    image.bitmap.close();
+  }
+}
 
-// Told only once the script runs: no bitmap is lent to a worker that could not start.
+scope.onmessage = ({ data }) => {
+  if (data.kind === "page") void encodePage(data.id, data.bitmap);
+  else if (data.kind === "regions") void encodeRegions(data.id, data.page, data.rects);
+};
+
+// Told only once the script runs: nothing is handed to a worker that could not start.
 scope.postMessage({ kind: "ready" });

@@ -29,6 +29,11 @@ export const THUMB_QUALITY = 0.7;
 export const JPEG_QUALITY = 0.85;
 /** Largest width × height encoded as PNG. */
 export const PNG_PIXEL_LIMIT = 1_200_000;
+/**
+ * A larger page waiting in the import stays PNG up to this many bytes a pixel:
+ * a page of printed text takes about 0.1, a scan or a photograph several times more.
+ */
+export const STORED_PNG_BYTES_PER_PIXEL = 0.25;
 
 export const NOT_READABLE = "Not a readable image";
 export const NOT_ENCODED = "Could not encode image";
@@ -60,46 +65,8 @@ export function releaseBitmap(bitmap: ImageBitmap): void {
   }
 }
 
-// A bitmap lent to a worker (handed over without a copy) is not the image's
-// until it is back: drawing it meanwhile would fail.
-const away = new WeakMap<DecodedImage, Promise<void>>();
-const released = new WeakSet<DecodedImage>();
-
 export function releaseImage(image: DecodedImage): void {
-  released.add(image);
   releaseBitmap(image.bitmap);
-}
-
-/** Settles once the image's bitmap is back from a worker; at once when it is home. */
-export function bitmapHome(image: DecodedImage): Promise<void> {
-  return away.get(image) ?? Promise.resolve();
-}
-
-export function isBitmapAway(image: DecodedImage): boolean {
-  return away.has(image);
-}
-
-/**
- * Lends the image's bitmap to `use`, which hands it to another thread and
- * answers it back with its result; the image holds it again before `use`'s
- * result is answered. An image released meanwhile lets the returned bitmap go.
- */
-export async function lendBitmap<T>(
-  image: DecodedImage,
-  use: (bitmap: ImageBitmap) => Promise<{ bitmap: ImageBitmap; result: T }>,
-): Promise<T> {
-  await bitmapHome(image);
-  let back!: () => void;
-  away.set(image, new Promise<void>((resolve) => (back = resolve)));
-  try {
-    const { bitmap, result } = await use(image.bitmap);
-    if (released.has(image)) releaseBitmap(bitmap);
-    else image.bitmap = bitmap;
-    return result;
-  } finally {
-    away.delete(image);
-    back();
-  }
 }
 
 /** A decoded picture to draw from, with its size; `dispose` lets its pixels go. */
@@ -223,7 +190,6 @@ export async function bitmapFromCanvas(canvas: AnyCanvas): Promise<DecodedImage>
  * released. When the turn fails the source stays as it was, still usable.
  */
 export async function rotateImageQuarter(image: DecodedImage, degrees: 90 | -90): Promise<DecodedImage> {
-  await bitmapHome(image);
   const canvas = createCanvas(image.height, image.width);
   const context = context2d(canvas);
   context.translate(canvas.width / 2, canvas.height / 2);
@@ -284,6 +250,39 @@ export async function encodeCanvas(canvas: AnyCanvas): Promise<EncodedImage> {
   if (width * height <= PNG_PIXEL_LIMIT) return { bytes: await canvasPng(canvas), mime: "image/png", width, height };
   const blob = await canvasToBlob(canvas, "image/jpeg", JPEG_QUALITY);
   return { bytes: new Uint8Array(await blob.arrayBuffer()), mime: "image/jpeg", width, height };
+}
+
+/**
+ * How a page waits in the import: lossless PNG while that stays small (a
+ * printed page's text, whose crops then keep its very pixels), else as the
+ * whole-page encoding makes it (a photograph or a scan becomes a JPEG).
+ */
+export async function encodeStoredPage(canvas: AnyCanvas): Promise<EncodedImage> {
+  const { width, height } = canvas;
+  const png = await canvasPng(canvas);
+  if (width * height <= PNG_PIXEL_LIMIT || png.length <= width * height * STORED_PNG_BYTES_PER_PIXEL) {
+    return { bytes: png, mime: "image/png", width, height };
+  }
+  return encodeCanvas(canvas);
+}
+
+/** Whether a stored page already is what `encodeWholeImage` makes of its pixels. */
+export function isWholeImageForm(image: EncodedImage): boolean {
+  return image.mime === (image.width * image.height <= PNG_PIXEL_LIMIT ? "image/png" : "image/jpeg");
+}
+
+/** A stored page's pixels in a bitmap, as they are: a stored page is within bounds already. */
+export async function decodeStoredPage(image: EncodedImage): Promise<DecodedImage> {
+  const picture = await loadPicture(image.bytes, image.mime);
+  if ("close" in picture.source) return { bitmap: picture.source, width: picture.width, height: picture.height };
+  try {
+    const bitmap = await createImageBitmap(picture.source).catch(() => {
+      throw new Error(NOT_READABLE);
+    });
+    return { bitmap, width: picture.width, height: picture.height };
+  } finally {
+    picture.dispose();
+  }
 }
 
 /** The canvas's pixels as they are, through our own encoder (see png.ts). */

@@ -22,6 +22,10 @@ vi.mock("./images", async (original) => ({
     return { bytes: Uint8Array.of(x, y, width, height), mime: "image/png", width, height };
   },
   encodeWholeImage: async (image: DecodedImage) => ({ bytes: Uint8Array.of(1), mime: "image/png", width: image.width, height: image.height }),
+  createCanvas: (width: number, height: number) => ({ width, height }),
+  context2d: () => ({ drawImage() {} }),
+  encodeStoredPage: async ({ width, height }: { width: number; height: number }) => ({ bytes: Uint8Array.of(1), mime: "image/png", width, height }),
+  decodeStoredPage: async ({ width, height }: { width: number; height: number }) => ({ bitmap: {} as ImageBitmap, width, height }),
 }));
 
 const opened: string[] = [];

@@ -1,10 +1,11 @@
 // PDF pages for the import. pdf.js parses and rasterises in one module worker
-// of its own, started on the first PDF; renders of one document take turns, so
-// thumbnails and imports never draw at the same time.
+// of its own, started on the first PDF and ended with the import dialog
+// (`endPdfWorker`); renders of one document take turns, so thumbnails and
+// imports never draw at the same time.
 import type { PDFDocumentProxy } from "pdfjs-dist";
 import { formatMessage } from "../i18n";
 import { bitmapFromCanvas, type AnyCanvas } from "./images";
-import { importSession, type ImportSession } from "./session";
+import { importSession, MAX_IMPORT_PAGES, type ImportSession } from "./session";
 import { stripExtension } from "./fileNames";
 import { drawPdfPage, PDF_THUMB_DPI, thumbnailUrl } from "./pdfDraw";
 import { pdfThumbnailer, type PdfThumbnailer } from "./pdfThumbs";
@@ -32,6 +33,10 @@ export const PDF_DEFAULT_DPI = 200;
 const THUMB_WORKER_MAX_BYTES = 16 * 1024 * 1024;
 
 let loading: Promise<PdfJs> | null = null;
+/** The worker `loading` starts. */
+let loadingWorker: Promise<Worker> | null = null;
+/** Documents being destroyed: their worker ends only once they are gone. */
+const closing = new Set<Promise<unknown>>();
 
 /** Resolves once the worker has said it is ready; rejects when its script cannot start. */
 function startWorker(): Promise<Worker> {
@@ -62,15 +67,39 @@ function startWorker(): Promise<Worker> {
  * worker fails, or wait for it forever.
  */
 export function loadPdfJs(): Promise<PdfJs> {
-  loading ??= (async () => {
-    const [lib, worker] = await Promise.all([import("pdfjs-dist"), startWorker()]);
-    lib.GlobalWorkerOptions.workerSrc ||= PDF_WORKER_URL;
-    lib.GlobalWorkerOptions.workerPort = worker;
-    return lib;
-  })();
-  // A failed load is tried again with the next PDF.
-  loading.catch(() => (loading = null));
+  if (!loading) {
+    const worker = startWorker();
+    const current = (async () => {
+      const [lib, started] = await Promise.all([import("pdfjs-dist"), worker]);
+      lib.GlobalWorkerOptions.workerSrc ||= PDF_WORKER_URL;
+      lib.GlobalWorkerOptions.workerPort = started;
+      return lib;
+    })();
+    [loading, loadingWorker] = [current, worker];
+    // A failed load is tried again with the next PDF.
+    current.catch(() => {
+      if (loading === current) [loading, loadingWorker] = [null, null];
+    });
+  }
   return loading;
+}
+
+/**
+ * Ends pdf.js's worker, and with it what it keeps of the PDFs it read, once the
+ * documents being closed are gone. pdf.js itself stays loaded; the next PDF
+ * starts a new worker.
+ */
+export function endPdfWorker(): void {
+  const [ending, worker] = [loading, loadingWorker];
+  [loading, loadingWorker] = [null, null];
+  if (!ending || !worker) return;
+  void Promise.all([ending, worker, Promise.allSettled(closing)]).then(
+    ([lib, port]) => {
+      if (lib.GlobalWorkerOptions.workerPort === port) lib.GlobalWorkerOptions.workerPort = null;
+      port.terminate();
+    },
+    () => {},
+  );
 }
 
 /**
@@ -130,7 +159,9 @@ export async function openPdfDocument(bytes: Uint8Array, fileName: string, askPa
 /** Frees the document and its loading task; a failure changes nothing. */
 export function closePdf(pdf: OpenedPdf): void {
   pdf.thumbs?.close();
-  pdf.doc.destroy().catch(() => {});
+  const destroyed = pdf.doc.destroy().catch(() => {});
+  closing.add(destroyed);
+  void destroyed.then(() => closing.delete(destroyed));
 }
 
 const latestRender = new WeakMap<PDFDocumentProxy, Promise<unknown>>();
@@ -172,9 +203,38 @@ export class PdfPageError extends Error {
   }
 }
 
+/** A selection of more pages than the import has room for; its message says the limit. */
+export class PdfPageLimitError extends Error {
+  constructor(readonly waiting: number) {
+    super(pageLimitMessage(waiting));
+    this.name = "PdfPageLimitError";
+  }
+}
+
+/** How many pages may wait in the import at once, and how many wait already. */
+export function pageLimitMessage(waiting: number): string {
+  if (waiting === 0) {
+    return formatMessage("import.pageLimit", "At most {max} pages can wait in the import at once: pick fewer pages.", {
+      max: MAX_IMPORT_PAGES,
+    });
+  }
+  return formatMessage(
+    "import.pageLimitWaiting",
+    "At most {max} pages can wait in the import at once, and {waiting, plural, one {# page is} other {# pages are}} waiting: pick fewer pages.",
+    { max: MAX_IMPORT_PAGES, waiting },
+  );
+}
+
+/** How many more pages the session has room for. */
+export function importRoom(session: ImportSession = importSession): number {
+  return Math.max(0, MAX_IMPORT_PAGES - session.pages.value.length);
+}
+
 /**
- * Renders the pages one by one into the session, in the given order. A page
- * that fails stops the import with a `PdfPageError`; the pages before it stay.
+ * Renders the pages one by one into the session, in the given order. More
+ * pages than the session has room for are refused before any is rendered
+ * (`PdfPageLimitError`). A page that fails stops the import with a
+ * `PdfPageError`; the pages before it stay.
  */
 export async function importPdfPages(
   pdf: OpenedPdf,
@@ -182,6 +242,8 @@ export async function importPdfPages(
   dpi: number,
   session: ImportSession = importSession,
 ): Promise<number> {
+  const room = importRoom(session);
+  if (pages.length > room) throw new PdfPageLimitError(session.pages.peek().length);
   let count = 0;
   try {
     for (const page of pages) {
@@ -190,7 +252,13 @@ export async function importPdfPages(
       );
       let image;
       try {
-        image = await bitmapFromCanvas(await renderPdfPage(pdf.doc, page, dpi));
+        const canvas = await renderPdfPage(pdf.doc, page, dpi);
+        try {
+          image = await bitmapFromCanvas(canvas);
+        } finally {
+          // The render's pixels go now rather than at the next collection.
+          canvas.width = 0;
+        }
       } catch (failure) {
         throw new PdfPageError(page, pdf.name, failure);
       }

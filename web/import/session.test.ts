@@ -1,41 +1,54 @@
-import { describe, expect, it } from "vitest";
-import type { DecodedImage } from "./images";
+import { describe, expect, it, vi } from "vitest";
+import type { DecodedImage, EncodedImage } from "./images";
 import { ImportSession, newImportId, type PageImageOps } from "./session";
 
-// Bitmaps stand in as plain objects; the fake records what was released and revoked.
+// Bitmaps stand in as plain objects. The fake keeps the decoded images not yet
+// released (`live`): the test's own, those decoded from a page and those turned.
 function fakeOps() {
-  const released: DecodedImage[] = [];
+  const live = new Set<DecodedImage>();
   const revoked: string[] = [];
+  const letGo: EncodedImage[] = [];
   let thumbs = 0;
+  const decoded = (width: number, height: number) => {
+    const image = { bitmap: {} as ImageBitmap, width, height } as DecodedImage;
+    live.add(image);
+    return image;
+  };
   const ops: PageImageOps = {
     makeThumbnail: async () => `blob:thumb-${++thumbs}`,
-    rotateImageQuarter: async (image) => {
-      released.push(image);
-      return image2(image.height, image.width);
+    encodePage: async (image) => {
+      live.delete(image);
+      return { bytes: Uint8Array.of(image.width, image.height), mime: "image/png", width: image.width, height: image.height };
     },
-    releaseImage: (image) => released.push(image),
+    decodePage: async (image) => decoded(image.width, image.height),
+    rotateImageQuarter: async (image) => {
+      live.delete(image);
+      return decoded(image.height, image.width);
+    },
+    releaseImage: (image) => live.delete(image),
     revokeUrl: (url) => revoked.push(url),
+    letGo: (images) => letGo.push(...images),
   };
-  return { ops, released, revoked };
+  return { ops, live, revoked, letGo, decoded };
 }
-
-const image2 = (width: number, height: number) => ({ bitmap: {} as ImageBitmap, width, height }) as DecodedImage;
 
 async function sessionWithPages(count: number, width = 300, height = 200) {
   const fake = fakeOps();
   const session = new ImportSession(fake.ops);
   const pages = [];
-  for (let i = 0; i < count; i++) pages.push(await session.addPage(`Page ${i + 1}`, image2(width, height)));
+  for (let i = 0; i < count; i++) pages.push(await session.addPage(`Page ${i + 1}`, fake.decoded(width, height)));
   return { session, pages, ...fake };
 }
 
 const names = (session: ImportSession) => session.pages.value.map((p) => p.name);
 
 describe("import session pages", () => {
-  it("adds pages with thumbnails and selects the first", async () => {
-    const { session, pages } = await sessionWithPages(2);
+  it("keeps each page encoded with its thumbnail, no bitmap, and selects the first", async () => {
+    const { session, pages, live } = await sessionWithPages(2);
     expect(names(session)).toEqual(["Page 1", "Page 2"]);
     expect(pages.map((p) => p.thumbUrl)).toEqual(["blob:thumb-1", "blob:thumb-2"]);
+    expect(pages[0].image).toEqual({ bytes: Uint8Array.of(300, 200), mime: "image/png", width: 300, height: 200 });
+    expect(live.size).toBe(0);
     expect(session.selectedPage.value).toBe(pages[0]);
   });
 
@@ -43,13 +56,12 @@ describe("import session pages", () => {
     ["the middle page selects the one that followed", 1, "Page 3"],
     ["the last page selects the new last", 2, "Page 2"],
   ])("removing %s", async (_name, index, selected) => {
-    const { session, pages, released, revoked } = await sessionWithPages(3);
+    const { session, pages, revoked } = await sessionWithPages(3);
     session.selectPage(pages[index].id);
     session.addTask(pages[index].id);
     session.removePage(pages[index].id);
     expect(session.selectedPage.value?.name).toBe(selected);
     expect(session.selectedTaskId.value).toBeNull();
-    expect(released).toEqual([pages[index].image]);
     expect(revoked).toEqual([pages[index].thumbUrl]);
   });
 
@@ -71,13 +83,13 @@ describe("import session pages", () => {
     expect(names(session)).toEqual(order);
   });
 
-  it("closing releases every page and discards them", async () => {
-    const { session, pages, released, revoked } = await sessionWithPages(3);
+  it("closing revokes every thumbnail, lets the pages' bytes go and discards the pages", async () => {
+    const { session, pages, revoked, letGo } = await sessionWithPages(3);
     session.show();
     session.setBusy("Loading…");
     session.close();
-    expect(released).toEqual(pages.map((p) => p.image));
     expect(revoked).toEqual(pages.map((p) => p.thumbUrl));
+    expect(letGo).toEqual(pages.map((p) => p.image));
     expect([session.open.value, session.pages.value, session.selectedPageId.value, session.busy.value]).toEqual([
       false,
       [],
@@ -86,15 +98,18 @@ describe("import session pages", () => {
     ]);
   });
 
-  it("a page whose thumbnail fails is not added and its bitmap is released", async () => {
-    const { session, ops, released } = await sessionWithPages(0);
-    ops.makeThumbnail = async () => {
+  it.each([
+    ["its thumbnail", "makeThumbnail", []],
+    ["its encoding", "encodePage", ["blob:thumb-1"]],
+  ] as const)("a page whose %s fails is not added and its bitmap is released", async (_name, step, revokedAfter) => {
+    const { session, ops, live, revoked, decoded } = await sessionWithPages(0);
+    ops[step] = async () => {
       throw new Error("Could not encode image");
     };
-    const image = image2(10, 10);
-    await expect(session.addPage("Broken", image)).rejects.toThrow("Could not encode image");
+    await expect(session.addPage("Broken", decoded(10, 10))).rejects.toThrow("Could not encode image");
     expect(session.pages.value).toEqual([]);
-    expect(released).toEqual([image]);
+    expect(live.size).toBe(step === "makeThumbnail" ? 0 : 1); // a failed encoding has released it itself
+    expect(revoked).toEqual(revokedAfter);
   });
 });
 
@@ -104,7 +119,7 @@ describe("turning a page", () => {
     [90, [200, 300], [140, 10, 40, 30]],
     [180, [300, 200], [260, 140, 30, 40]],
   ])("by %i turns the image and its tasks", async (degrees, size, rect) => {
-    const { session, pages, released, revoked } = await sessionWithPages(1);
+    const { session, pages, live, revoked } = await sessionWithPages(1);
     const task = session.addTask(pages[0].id, [10, 20, 30, 40])!;
     session.selectTask(task.id);
     await session.rotatePage(pages[0].id, degrees);
@@ -112,14 +127,21 @@ describe("turning a page", () => {
     expect([page.image.width, page.image.height]).toEqual(size);
     expect(page.tasks.map((t) => [t.id, t.name, t.rect])).toEqual([[task.id, task.name, rect]]);
     expect([page.id, session.selectedPageId.value, session.selectedTaskId.value]).toEqual([pages[0].id, pages[0].id, task.id]);
-    expect(released[0]).toBe(pages[0].image);
-    expect(released).toHaveLength(degrees === 180 ? 2 : 1);
+    expect(live.size).toBe(0);
     expect(revoked).toEqual([pages[0].thumbUrl]);
     expect(page.thumbUrl).not.toBe(pages[0].thumbUrl);
   });
 
-  it("a half turn failing halfway keeps the quarter turn made, never a released bitmap", async () => {
-    const { session, pages, ops } = await sessionWithPages(1);
+  it("turns asked at once take their turn: two quarter turns make a half turn", async () => {
+    const { session, pages } = await sessionWithPages(1);
+    session.addTask(pages[0].id, [10, 20, 30, 40]);
+    await Promise.all([session.rotatePage(pages[0].id, 90), session.rotatePage(pages[0].id, 90)]);
+    const page = session.pages.value[0];
+    expect([page.image.width, page.image.height, page.tasks[0].rect]).toEqual([300, 200, [260, 140, 30, 40]]);
+  });
+
+  it("a half turn failing halfway leaves the page as it was and releases what it decoded", async () => {
+    const { session, pages, ops, live } = await sessionWithPages(1);
     session.addTask(pages[0].id, [10, 20, 30, 40]);
     const turn = ops.rotateImageQuarter;
     let calls = 0;
@@ -129,16 +151,22 @@ describe("turning a page", () => {
     };
     await expect(session.rotatePage(pages[0].id, 180)).rejects.toThrow("Canvas not available");
     const page = session.pages.value[0];
-    expect([page.image.width, page.image.height, page.tasks[0].rect]).toEqual([200, 300, [140, 10, 40, 30]]);
+    expect([page.image, page.tasks[0].rect]).toEqual([pages[0].image, [10, 20, 30, 40]]);
+    expect(live.size).toBe(0);
   });
 
-  it("a page removed during the turn releases what the turn made", async () => {
-    const { session, pages, released, revoked } = await sessionWithPages(1);
+  it("a page removed during the turn revokes the thumbnail the turn made", async () => {
+    const { session, pages, ops, live, revoked } = await sessionWithPages(1);
+    const decode = ops.decodePage;
+    let decoding!: () => void;
+    ops.decodePage = (image) => new Promise((resolve) => (decoding = () => resolve(decode(image))));
     const turning = session.rotatePage(pages[0].id, 90);
+    await vi.waitFor(() => expect(decoding).toBeDefined());
     session.removePage(pages[0].id);
+    decoding();
     await turning;
     expect(session.pages.value).toEqual([]);
-    expect(released).toHaveLength(3); // the page's bitmap (twice: by the turn and by the removal) and the turned one
+    expect(live.size).toBe(0);
     expect(revoked).toEqual([pages[0].thumbUrl, "blob:thumb-2"]);
   });
 });

@@ -1,10 +1,13 @@
 // The model behind the import dialog: the pages waiting to become documents,
-// each a decoded page image with its thumbnail and its task rectangles, the
-// current page and task, and the text of a running operation.
+// each an encoded page image with its thumbnail and its task rectangles, the
+// current page and task, and the text of a running operation. A page is held
+// encoded, so a long import holds a few hundred kilobytes a page; its pixels
+// are decoded only where they are drawn, turned or cut.
 import { computed, signal, type ReadonlySignal } from "@preact/signals";
 import { formatMessage } from "../i18n";
 import { clampRect, defaultTaskRect, rotateRectClockwise, type TaskRect } from "./geometry";
-import { makeThumbnail, releaseImage, rotateImageQuarter, type DecodedImage } from "./images";
+import { encodePage, letGoOfImages } from "./encodePool";
+import { decodeStoredPage, makeThumbnail, releaseImage, rotateImageQuarter, type DecodedImage, type EncodedImage } from "./images";
 
 export interface ImportTask {
   id: string;
@@ -17,8 +20,8 @@ export interface ImportTask {
 export interface ImportPage {
   id: string;
   name: string;
-  /** Owned by the page: released when the page leaves the session or is turned. */
-  image: DecodedImage;
+  /** The page's image file, its width and height those of the page. */
+  image: EncodedImage;
   /** Owned by the page: revoked with it. */
   thumbUrl: string;
   tasks: ImportTask[];
@@ -29,17 +32,32 @@ export type TaskChanges = Partial<Pick<ImportTask, "rect" | "name" | "archetypeI
 /** The image operations the session uses; tests hand in their own. */
 export interface PageImageOps {
   makeThumbnail(image: DecodedImage): Promise<string>;
+  /** Takes the image over: its bitmap is released once encoded, or when encoding fails. */
+  encodePage(image: DecodedImage): Promise<EncodedImage>;
+  decodePage(image: EncodedImage): Promise<DecodedImage>;
   rotateImageQuarter(image: DecodedImage, degrees: 90 | -90): Promise<DecodedImage>;
   releaseImage(image: DecodedImage): void;
   revokeUrl(url: string): void;
+  /** Lets the pages' bytes go at once; nothing uses them afterwards. */
+  letGo(images: EncodedImage[]): void;
 }
 
 export const webImageOps: PageImageOps = {
   makeThumbnail,
+  encodePage,
+  decodePage: decodeStoredPage,
   rotateImageQuarter,
   releaseImage,
   revokeUrl: (url) => URL.revokeObjectURL(url),
+  letGo: letGoOfImages,
 };
+
+/**
+ * Most pages that wait in the import at once. A waiting page holds its encoded
+ * image and thumbnail, up to about a megabyte for a scan; a longer PDF is
+ * imported in parts.
+ */
+export const MAX_IMPORT_PAGES = 500;
 
 let idCounter = 0;
 
@@ -70,6 +88,8 @@ export class ImportSession {
   readonly taskCount: ReadonlySignal<number> = computed(() =>
     this.pages.value.reduce((count, page) => count + page.tasks.length, 0),
   );
+  /** The last turn asked for; the next one waits for it. */
+  private turning: Promise<void> = Promise.resolve();
 
   constructor(private readonly ops: PageImageOps = webImageOps) {}
 
@@ -77,9 +97,11 @@ export class ImportSession {
     this.open.value = true;
   }
 
-  /** Discards every page. */
+  /** Discards every page: their thumbnails' URLs are revoked, their bytes let go. */
   close(): void {
-    for (const page of this.pages.peek()) this.release(page);
+    const pages = this.pages.peek();
+    for (const page of pages) this.release(page);
+    this.ops.letGo(pages.map((page) => page.image));
     this.pages.value = [];
     this.selectedPageId.value = null;
     this.selectedTaskId.value = null;
@@ -91,16 +113,13 @@ export class ImportSession {
     this.busy.value = text;
   }
 
-  /** The page takes the image over; when its thumbnail cannot be made, the image is released. */
+  /**
+   * The page takes the decoded image over and keeps it encoded: the bitmap is
+   * released once the thumbnail and the encoding are made, or when either fails.
+   */
   async addPage(name: string, image: DecodedImage): Promise<ImportPage> {
-    let thumbUrl: string;
-    try {
-      thumbUrl = await this.ops.makeThumbnail(image);
-    } catch (failure) {
-      this.releaseQuietly(image);
-      throw failure;
-    }
-    const page: ImportPage = { id: newImportId("page"), name, image, thumbUrl, tasks: [] };
+    const { thumbUrl, encoded } = await this.encode(image);
+    const page: ImportPage = { id: newImportId("page"), name, image: encoded, thumbUrl, tasks: [] };
     this.pages.value = [...this.pages.peek(), page];
     if (this.selectedPageId.peek() === null) this.selectedPageId.value = page.id;
     return page;
@@ -134,49 +153,44 @@ export class ImportSession {
   }
 
   /**
-   * Turns the page and its rectangles. When a half turn fails halfway, the page
-   * keeps the quarter turn already made, so it never holds a released bitmap.
+   * Turns the page and its rectangles. Turns take their turn, one after
+   * another, so each starts from the page the one before left; a turn that
+   * fails leaves the page as it was.
    */
-  async rotatePage(pageId: string, degrees: 90 | -90 | 180): Promise<void> {
+  rotatePage(pageId: string, degrees: 90 | -90 | 180): Promise<void> {
+    const turn = this.turning.catch(() => {}).then(() => this.turnPage(pageId, degrees));
+    this.turning = turn;
+    return turn;
+  }
+
+  private async turnPage(pageId: string, degrees: 90 | -90 | 180): Promise<void> {
     const start = this.page(pageId);
     if (!start) return;
+    let image = await this.ops.decodePage(start.image);
     const steps: (90 | -90)[] = degrees === 180 ? [90, 90] : [degrees];
-    let image = start.image;
-    let turns = 0;
-    let failure: unknown = null;
-    for (const step of steps) {
-      try {
-        image = await this.ops.rotateImageQuarter(image, step);
-      } catch (e) {
-        failure = e;
-        break;
-      }
-      turns += step === 90 ? 1 : 3;
-    }
-    if (turns === 0) throw failure;
-    let thumbUrl: string | null = null;
     try {
-      thumbUrl = await this.ops.makeThumbnail(image);
-    } catch (e) {
-      failure ??= e;
+      for (const step of steps) image = await this.ops.rotateImageQuarter(image, step);
+    } catch (failure) {
+      this.releaseQuietly(image);
+      throw failure;
     }
+    const { thumbUrl, encoded } = await this.encode(image);
 
     const current = this.page(pageId);
     if (!current) {
-      // The page left the session meanwhile: what was made for it goes too.
-      this.releaseQuietly(image);
-      if (thumbUrl !== null) this.ops.revokeUrl(thumbUrl);
-    } else {
-      if (thumbUrl !== null) this.ops.revokeUrl(current.thumbUrl);
-      const { width, height } = start.image;
-      this.replacePage({
-        ...current,
-        image,
-        thumbUrl: thumbUrl ?? current.thumbUrl,
-        tasks: current.tasks.map((task) => ({ ...task, rect: turnRect(task.rect, turns, width, height) })),
-      });
+      // The page left the session meanwhile: its new thumbnail goes too.
+      this.ops.revokeUrl(thumbUrl);
+      return;
     }
-    if (failure !== null) throw failure;
+    this.ops.revokeUrl(current.thumbUrl);
+    const turns = degrees === 90 ? 1 : degrees === 180 ? 2 : 3;
+    const { width, height } = start.image;
+    this.replacePage({
+      ...current,
+      image: encoded,
+      thumbUrl,
+      tasks: current.tasks.map((task) => ({ ...task, rect: turnRect(task.rect, turns, width, height) })),
+    });
   }
 
   addTask(pageId: string, rect?: TaskRect): ImportTask | null {
@@ -242,9 +256,25 @@ export class ImportSession {
     if (tasks !== page.tasks) this.replacePage({ ...page, tasks });
   }
 
+  /** The thumbnail and the encoded page of a decoded image, which is released either way. */
+  private async encode(image: DecodedImage): Promise<{ thumbUrl: string; encoded: EncodedImage }> {
+    let thumbUrl: string;
+    try {
+      thumbUrl = await this.ops.makeThumbnail(image);
+    } catch (failure) {
+      this.releaseQuietly(image);
+      throw failure;
+    }
+    try {
+      return { thumbUrl, encoded: await this.ops.encodePage(image) };
+    } catch (failure) {
+      this.ops.revokeUrl(thumbUrl);
+      throw failure;
+    }
+  }
+
   private release(page: ImportPage): void {
     this.ops.revokeUrl(page.thumbUrl);
-    this.releaseQuietly(page.image);
   }
 
   private releaseQuietly(image: DecodedImage): void {

@@ -27,6 +27,9 @@ const importing = (): Catalogue => ({
   "import.importPages": "Importovat {count, plural, one {# stránku} few {# stránky} many {# stránky} other {# stránek}}",
   "import.importing": "Importování…",
   "import.loading": "Načítání {count, plural, one {# obrázku} few {# obrázků} many {# obrázku} other {# obrázků}}…",
+  "import.pageLimit": "V importu může najednou čekat nejvýše {max} stránek: vyberte méně stránek.",
+  "import.pageLimitWaiting":
+    "V importu může najednou čekat nejvýše {max} stránek a {waiting, plural, one {# stránka už čeká} few {# stránky už čekají} many {# stránky už čeká} other {# stránek už čeká}}: vyberte méně stránek.",
   "import.pageScanned": "Stránka naskenována",
   "import.pageTools": "Stránka",
   "import.pageTasks": "{count, plural, one {# úloha} few {# úlohy} many {# úlohy} other {# úloh}}",

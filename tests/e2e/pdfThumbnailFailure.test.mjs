@@ -1,0 +1,54 @@
+// A PDF page whose thumbnail cannot be drawn (a page 10⁹ points wide) says so
+// in its tile, on screen and in the name of the tile's check box, while the
+// other pages show theirs.
+import { after, before, describe, test } from "node:test";
+import assert from "node:assert/strict";
+import { writeFileSync } from "node:fs";
+import { createRequire } from "node:module";
+import { join } from "node:path";
+import { answerFileDialog, repoRoot, startApp } from "./lib/app.mjs";
+
+const FAILED = "This page could not be shown";
+
+async function writePdf(file) {
+  const { PDFDocument, rgb } = createRequire(join(repoRoot, "web/package.json"))("pdf-lib");
+  const pdf = await PDFDocument.create();
+  for (const size of [[595, 842], [1e9, 1e9], [595, 842]]) {
+    pdf.addPage(size).drawRectangle({ x: 50, y: 50, width: 200, height: 300, color: rgb(0.8, 0.1, 0.1) });
+  }
+  writeFileSync(file, await pdf.save());
+}
+
+describe("PDF pages dialog", () => {
+  let app;
+  before(async () => {
+    app = await startApp();
+    await app.command("POST", "/timeouts", { script: 60000 });
+  });
+  after(async () => {
+    await app?.quit();
+  });
+
+  test("a page whose thumbnail cannot be drawn says so, visibly and by name", async () => {
+    const file = join(app.tempDir, "huge.pdf");
+    await writePdf(file);
+    await app.click(await app.findElement(".editor-hints .ribbon-link"));
+    await app.findElement("dialog.import-dialog[open]");
+    await app.execute(`[...document.querySelectorAll(".import-dialog__source")].find((b) => b.textContent === "Add images / PDF…").click()`);
+    await answerFileDialog(app, "Open", file);
+    await app.findElement("dialog.pdf-dialog[open]");
+    await app.waitFor("return document.querySelectorAll('.pdf-dialog img.pdf-dialog__thumb').length === 2", { timeout: 30000 });
+
+    const tiles = await app.execute(`return [...document.querySelectorAll(".pdf-dialog__tile")].map((tile) => {
+      const failed = tile.querySelector(".pdf-dialog__thumb--failed");
+      const box = failed?.getBoundingClientRect();
+      return failed && { text: failed.innerText.replace(/\\s+/g, " ").trim(), shown: box.width > 0 && box.height > 0 && getComputedStyle(failed).visibility === "visible" };
+    })`);
+    assert.deepEqual(tiles, [null, { text: `⚠ ${FAILED}`, shown: true }, null]);
+
+    const boxes = await app.command("POST", "/elements", { using: "css selector", value: ".pdf-dialog__tile input[type=checkbox]" });
+    const labels = [];
+    for (const box of boxes) labels.push(await app.command("GET", `/element/${Object.values(box)[0]}/computedlabel`));
+    assert.deepEqual(labels, ["1", `${FAILED} 2`, "3"]);
+  });
+});
