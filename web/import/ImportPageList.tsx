@@ -1,10 +1,34 @@
 // The import's pages in order: thumbnails to pick, reorder by keys or by
-// dragging, and remove.
+// dragging, and remove. Only the pages near the view show their thumbnails.
 import { useEffect, useRef, useState } from "preact/hooks";
 import { formatMessage, formatNumber } from "../i18n";
+import { useNearView } from "./nearView";
 import { importSession } from "./session";
+import { ThumbCanvas } from "./ThumbCanvas";
 
 const PAGE_DRAG_TYPE = "application/x-quillet-import-page";
+
+async function thumbnailBitmap(url: string): Promise<ImageBitmap> {
+  return createImageBitmap(await (await fetch(url)).blob());
+}
+
+/** The page's thumbnail while it is near the view, else an empty box of the same size. */
+function PageThumb({ url, near }: { url: string; near: boolean }) {
+  const [bitmap, setBitmap] = useState<ImageBitmap | null>(null);
+  useEffect(() => {
+    setBitmap(null);
+    if (!near) return;
+    let current = true;
+    thumbnailBitmap(url).then(
+      (drawn) => (current ? setBitmap(drawn) : drawn.close()),
+      (failure) => console.error("import: a page's thumbnail", failure),
+    );
+    return () => {
+      current = false;
+    };
+  }, [url, near]);
+  return <span class="import-pages__thumb">{bitmap && <ThumbCanvas class="import-pages__thumb-image" bitmap={bitmap} />}</span>;
+}
 
 export function ImportPageList() {
   const pages = importSession.pages.value;
@@ -12,6 +36,7 @@ export function ImportPageList() {
   const [dragId, setDragId] = useState<string | null>(null);
   const [dropId, setDropId] = useState<string | null>(null);
   const list = useRef<HTMLUListElement>(null);
+  const { near, track } = useNearView<string>((item) => item.closest(".import-dialog__pages"));
 
   useEffect(() => {
     list.current?.querySelector('[aria-selected="true"]')?.scrollIntoView?.({ block: "nearest" });
@@ -62,6 +87,7 @@ export function ImportPageList() {
         return (
           <li
             key={page.id}
+            ref={track(page.id)}
             id={`import-page-${page.id}`}
             class={classes.join(" ")}
             role="option"
@@ -87,7 +113,7 @@ export function ImportPageList() {
             }}
             onDragEnd={endDrag}
           >
-            <img class="import-pages__thumb" src={page.thumbUrl} alt="" decoding="async" draggable={false} />
+            <PageThumb url={page.thumbUrl} near={near.has(page.id)} />
             <span class="import-pages__pos">{formatNumber(index + 1)}</span>
             <span class="import-pages__name" title={page.name}>
               {page.name}
