@@ -234,12 +234,9 @@ export class BookStore {
     this.refreshRows();
   }
 
-  setItemDataDirect(rowId: string, data: string): void {
+  /** Sets a row's data without an undo step: the editor records its own step when editing ends. */
+  setRowData(rowId: string, data: string): void {
     this.changeRow(rowId, (row) => (row.data = data));
-  }
-
-  updateItemData(rowId: string, data: string): void {
-    this.setItemDataDirect(rowId, data);
   }
 
   updateItemType(rowId: string, type: string): void {
