@@ -372,7 +372,7 @@ describe("retry and continue", () => {
     const client = scriptedClient([{ result: { finishReason: "length", partialToolCalls: [{ name: "propose_rows", rawArgs: raw.slice(0, -20) }] } }]);
     session.setHost(fakeHost({ chat: client }));
     await session.send("x");
-    store.setItemDataDirect("row-a", "edited");
+    store.setRowData("row-a", "edited");
     expect(await session.continueAnswer(last().id)).toBeNull();
     expect(client.requests).toHaveLength(1);
     expect(last()).toMatchObject({ proposalState: "invalid", error: "Row 0 was edited since the proposal. Ask again." });

@@ -169,7 +169,7 @@ export function ContentCell({ rowId, type, data, index, trailing }: ContentCellP
     const value = tokensToData(next);
     emitted.current = { data: value, tokens: next };
     if (isTrailingId(rowId)) bookStore.setTrailingRowData(value);
-    else bookStore.setItemDataDirect(rowId, value);
+    else bookStore.setRowData(rowId, value);
   };
 
   const onKeyDown = (e: KeyboardEvent) => {

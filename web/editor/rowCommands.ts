@@ -304,7 +304,7 @@ function setCellType(id: string, type: string): void {
 
 function setCellData(id: string, data: string): void {
   if (isTrailing(id)) bookStore.setTrailingRowData(data);
-  else bookStore.updateItemData(id, data);
+  else bookStore.setRowData(id, data);
 }
 
 function writeClipboard(host: HostAdapter, text: string): void {
