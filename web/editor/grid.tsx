@@ -200,7 +200,7 @@ function sameLines(a: readonly Line[], b: readonly Line[]): boolean {
 /**
  * The narrowest the editor pane gets while the docks beside it can give way:
  * the fixed columns (200 px), the pane's padding (32 px) and 448 px for the
- * content and braille columns, which the stylesheet shares as 268 and 180.
+ * content and braille columns, which the stylesheet shares as 256 and 192.
  * The default docks leave it just this much in the default window (1280 px).
  */
 export const EDITOR_MIN_WIDTH = 680;
