@@ -35,6 +35,8 @@ FileDialogRequest file_dialog_of(const ArgReader& a, bool save) {
   const std::filesystem::path default_path = a.text_setting("defaultPath", "");
   if (default_path.is_absolute()) request.folder = default_path.parent_path().string();
   if (save) request.name = default_path.filename().string();
+  request.accept_label = a.text_setting("acceptLabel", "");
+  request.cancel_label = a.text_setting("cancelLabel", "");
   return request;
 }
 
@@ -61,10 +63,14 @@ MessageButtons buttons_of(const std::string& name) {
   return MessageButtons::ok;
 }
 
-MessageKind kind_of(const std::string& name) {
+// Without a kind of its own, a box that offers a choice is a question, so a
+// screen reader says so; one with a single button tells something.
+MessageKind kind_of(const std::string& name, MessageButtons buttons) {
   if (name == "warning") return MessageKind::warning;
   if (name == "error") return MessageKind::error;
-  return MessageKind::info;
+  if (name == "info") return MessageKind::info;
+  if (name == "question") return MessageKind::question;
+  return buttons == MessageButtons::ok ? MessageKind::info : MessageKind::question;
 }
 
 const char* answer_text(MessageAnswer answer) {
@@ -83,8 +89,12 @@ void show_message(ArgReader& a, Reply reply, Services& s) {
   if (!a) return reply(a.failure());
   if (!s.engine) return reply(Failure{"no window to show a dialog on"});
   request.title = a.text_setting("title", "");
-  request.kind = kind_of(a.text_setting("kind", "info"));
   request.buttons = buttons_of(a.text_setting("buttons", "Ok"));
+  request.kind = kind_of(a.text_setting("kind", ""), request.buttons);
+  request.ok_label = a.text_setting("okLabel", "");
+  request.cancel_label = a.text_setting("cancelLabel", "");
+  request.yes_label = a.text_setting("yesLabel", "");
+  request.no_label = a.text_setting("noLabel", "");
   const bool yes_no = request.buttons == MessageButtons::yes_no || request.buttons == MessageButtons::yes_no_cancel;
   // Return answers the default. For a question about destroying something the
   // page makes it the answer that keeps it.

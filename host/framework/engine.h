@@ -29,9 +29,14 @@ struct FileDialogRequest {
   std::vector<FileFilter> filters;
   std::string folder;  // where the dialog opens; empty leaves it to the toolkit
   std::string name;    // the file name proposed by a save dialog
+  // Button labels in the interface's language, as plain text; empty leaves the
+  // toolkit's own, which follows the system's language.
+  std::string accept_label;
+  std::string cancel_label;
 };
 
-enum class MessageKind { info, warning, error };
+// A question asks for a choice between its buttons; the others tell something.
+enum class MessageKind { info, warning, error, question };
 enum class MessageButtons { ok, ok_cancel, yes_no, yes_no_cancel };
 enum class MessageAnswer { ok, cancel, yes, no };
 
@@ -41,6 +46,11 @@ struct MessageRequest {
   MessageKind kind = MessageKind::info;
   MessageButtons buttons = MessageButtons::ok;
   MessageAnswer default_answer = MessageAnswer::ok;  // what Return answers
+  // Button labels as plain text, as for the file dialogs.
+  std::string ok_label;
+  std::string cancel_label;
+  std::string yes_label;
+  std::string no_label;
 };
 
 class Engine {

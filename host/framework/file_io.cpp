@@ -127,7 +127,7 @@ bool put_in_place(int folder, const std::string& name, int fd, std::string& sibl
 }  // namespace
 
 Result<std::vector<std::uint8_t>> read_file_in_scope(const FileScope& scope, const std::string& given) {
-  auto checked = scope.check(given);
+  auto checked = scope.check_now(given);
   if (!checked) return Failure{checked.error()};
   const fs::path& path = checked.value();
   // Found without opening it (no device or pipe wakes up), judged by its real
@@ -168,24 +168,47 @@ Result<std::vector<std::uint8_t>> read_file_in_scope(const FileScope& scope, con
 
 namespace {
 
-// Writes `name` in the open folder: a new file private, an existing one
-// replaced in one step, keeping its mode unless `mode` is given. `path` names
-// the file in failure texts.
+// The process's umask, read without setting it (umask() would change it for
+// every thread for a moment). Unknown: as strict as can be.
+mode_t current_umask() {
+  UniqueFd fd(::open("/proc/self/status", O_RDONLY | O_CLOEXEC));
+  char text[4096];
+  ssize_t got = fd ? ::read(fd.get(), text, sizeof text - 1) : -1;
+  if (got <= 0) return 077;
+  const std::string_view status(text, static_cast<std::size_t>(got));
+  const auto at = status.find("\nUmask:\t");
+  if (at == std::string_view::npos) return 077;
+  mode_t mask = 0;
+  for (std::size_t i = at + 8; i < status.size() && status[i] >= '0' && status[i] <= '7'; ++i)
+    mask = static_cast<mode_t>(mask * 8 + static_cast<mode_t>(status[i] - '0'));
+  return mask & 0777;
+}
+
+// How a file is written: a user's file keeps the mode of the one it replaces
+// and is only ever put in place of a plain file; the app's own file gets its
+// mode every time and replaces whatever stands in its place.
+struct WriteMode {
+  mode_t new_file;
+  bool own = false;
+};
+
+// Writes `name` in the open folder, an existing file replaced in one step.
+// `path` names the file in failure texts.
 Result<bool> write_in_folder(int folder, const fs::path& path, const std::string& name, const std::uint8_t* data,
-                             std::size_t size, std::optional<mode_t> mode) {
+                             std::size_t size, WriteMode mode) {
   struct stat st {};
   const bool exists = ::fstatat(folder, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;
   if (exists && S_ISDIR(st.st_mode)) return os_failure("failed to write file", path, EISDIR);
 
-  // A user's file is replaced only when it is a plain file; the app's own file
-  // (its mode given) replaces whatever stands in its place.
-  if (!exists || S_ISREG(st.st_mode) || mode) {
+  if (!exists || S_ISREG(st.st_mode) || mode.own) {
     remove_stale_siblings(folder, name);
     std::string sibling;
     UniqueFd tmp = create_replacement(folder, name, sibling);
     if (tmp) {
-      if (mode) (void)::fchmod(tmp.get(), *mode);
-      else if (exists) (void)::fchmod(tmp.get(), st.st_mode & 07777);  // keep the replaced file's mode
+      // The replacement is made private and opened up only to the mode it is
+      // to have; the kernel does not apply the umask to an unnamed file everywhere.
+      const bool keep = exists && S_ISREG(st.st_mode) && !mode.own;
+      (void)::fchmod(tmp.get(), keep ? st.st_mode & 07777 : mode.new_file);
       int err = write_all(tmp.get(), data, size);
       const bool ok = err == 0 && ::fsync(tmp.get()) == 0 && put_in_place(folder, name, tmp.get(), sibling);
       if (!ok && err == 0) err = errno;
@@ -201,7 +224,7 @@ Result<bool> write_in_folder(int folder, const fs::path& path, const std::string
     // The folder takes no new files: write the file in place.
   }
 
-  UniqueFd fd(::openat(folder, name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, mode.value_or(0600)));
+  UniqueFd fd(::openat(folder, name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, mode.new_file));
   if (!fd) return os_failure("failed to open file", path, errno);
   if (const int err = write_all(fd.get(), data, size); err != 0) return write_failure(path, err);
   if (!fd.close()) return os_failure("failed to write file", path, errno);
@@ -212,7 +235,7 @@ Result<bool> write_in_folder(int folder, const fs::path& path, const std::string
 
 Result<bool> write_file_in_scope(const FileScope& scope, const std::string& given, const std::uint8_t* data,
                                  std::size_t size) {
-  auto checked = scope.check(given);
+  auto checked = scope.check_now(given);
   if (!checked) return Failure{checked.error()};
   const fs::path& path = checked.value();
   const std::string name = path.filename().string();
@@ -222,14 +245,17 @@ Result<bool> write_file_in_scope(const FileScope& scope, const std::string& give
   if (!folder) return os_failure("failed to open file", path, errno);
   const auto real_folder = real_path_of(folder.get());
   if (name.empty() || !real_folder || !scope.holds(*real_folder / name)) return Failure{forbidden_path_text(given)};
-  return write_in_folder(folder.get(), path, name, data, size, std::nullopt);
+  // A file the user picked gets the usual mode, so a colleague or a print
+  // server can read an export; the app's temporary files stay private.
+  const mode_t new_file = scope.in_temp(*real_folder / name) ? 0600 : 0666 & ~current_umask();
+  return write_in_folder(folder.get(), path, name, data, size, WriteMode{new_file});
 }
 
 Result<bool> write_private_file(const fs::path& path, const std::uint8_t* data, std::size_t size) {
   const std::string name = path.filename().string();
   UniqueFd folder(::open(path.parent_path().c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
   if (name.empty() || !folder) return os_failure("failed to open file", path, name.empty() ? EISDIR : errno);
-  return write_in_folder(folder.get(), path, name, data, size, 0600);
+  return write_in_folder(folder.get(), path, name, data, size, WriteMode{0600, true});
 }
 
 }  // namespace quillet::framework

@@ -18,7 +18,8 @@ Result<std::vector<std::uint8_t>> read_file_in_scope(const FileScope& scope, con
 // Creates or replaces the file at `path` when its text and the folder actually
 // written in lie in the scope. An existing file is replaced atomically (a
 // sibling is written and renamed over it), so a failed write never leaves a
-// half-written book behind. New files are private (0600).
+// half-written book behind, and keeps its mode. A new file gets the usual mode
+// (0666 less the umask), except in "$TEMP", where files are private (0600).
 Result<bool> write_file_in_scope(const FileScope& scope, const std::string& path, const std::uint8_t* data,
                                  std::size_t size);
 

@@ -71,13 +71,42 @@ Result<fs::path> FileScope::check(const std::string& path) const {
   if (closed(p)) return forbidden;
   if (!state_->temp.empty() && inside(p, state_->temp)) return p;
   std::lock_guard lock(state_->mu);
-  if (state_->granted.count(p)) return p;
+  if (state_->granted.count(p) || state_->remembered.count(p)) return p;
   return forbidden;
+}
+
+Result<fs::path> FileScope::check_now(const std::string& path) const {
+  auto checked = check(path);
+  if (!checked) return checked;
+  const fs::path& p = checked.value();
+  if (!state_->temp.empty() && inside(p, state_->temp)) return checked;
+  std::optional<fs::path> recorded;
+  {
+    std::lock_guard lock(state_->mu);
+    const auto it = state_->remembered.find(p);
+    if (it == state_->remembered.end() || state_->granted.count(p)) return checked;
+    recorded = it->second;
+  }
+  // The list is outside input and the disk has changed since: the path must
+  // still lead to the very file recorded, and that must still be a plain file.
+  // Judged outside the lock: the disk may be slow.
+  std::error_code ec;
+  const fs::path now = fs::canonical(p, ec);
+  if (ec || now != *recorded || !fs::is_regular_file(now, ec)) return Failure{forbidden_path_text(path)};
+  std::lock_guard lock(state_->mu);
+  state_->granted.insert(p);
+  state_->granted_real.insert(*recorded);
+  state_->remembered.erase(p);
+  return checked;
+}
+
+bool FileScope::in_temp(const fs::path& real) const {
+  return !state_->real_temp.empty() && inside(real, state_->real_temp);
 }
 
 bool FileScope::holds(const fs::path& real) const {
   if (real_closed(real)) return false;
-  if (!state_->real_temp.empty() && inside(real, state_->real_temp)) return true;
+  if (in_temp(real)) return true;
   std::lock_guard lock(state_->mu);
   return state_->granted_real.count(real) > 0;
 }
@@ -87,18 +116,28 @@ std::optional<PickedFile> FileScope::grant(const std::string& path) {
   const fs::path p = lexically_normal(path);
   // Resolved once, when the user picked it: the grant is for that file.
   PickedFile pick{p, real_place(p)};
-  if (!regrant(pick)) return std::nullopt;
+  if (!add(pick)) return std::nullopt;
   return pick;
 }
 
 bool FileScope::regrant(const PickedFile& pick) {
-  if (!is_normal_absolute(pick.path) || !is_normal_absolute(pick.real) || closed(pick.path) ||
-      real_closed(pick.real))
-    return false;
+  if (!well_placed(pick)) return false;
+  std::lock_guard lock(state_->mu);
+  state_->remembered.insert_or_assign(pick.path, pick.real);
+  return true;
+}
+
+bool FileScope::add(const PickedFile& pick) {
+  if (!well_placed(pick)) return false;
   std::lock_guard lock(state_->mu);
   state_->granted.insert(pick.path);
   state_->granted_real.insert(pick.real);
   return true;
+}
+
+bool FileScope::well_placed(const PickedFile& pick) const {
+  return is_normal_absolute(pick.path) && is_normal_absolute(pick.real) && !closed(pick.path) &&
+         !real_closed(pick.real);
 }
 
 }  // namespace quillet::framework

@@ -13,6 +13,11 @@ export interface FakeReply {
   gapMs?: number;
   /** Keep the stream open after the chunks, for `write` and `end`. */
   hold?: boolean;
+  /**
+   * A body of `bytes` bytes made as it is sent: `head`, then `byte` repeated;
+   * with a content-length header unless `length` is false.
+   */
+  fill?: { bytes: number; head?: string; byte?: string; length?: boolean };
   /** Drop the connection before answering, or after the chunks. */
   drop?: "before-headers" | "after-chunks";
 }
@@ -27,6 +32,8 @@ export interface FakeRequest {
   closed: Promise<void>;
   write(chunk: string | Uint8Array): Promise<void>;
   end(): void;
+  /** Bytes of a `fill` body handed to the connection so far. */
+  bytesSent: number;
 }
 
 export interface FakeProvider {

@@ -2,7 +2,8 @@
 // benchmarks: it records every request (method, path, headers, body) and
 // answers each with the next scripted reply — a JSON or plain body with any
 // status, or a list of chunks streamed as server-sent events, optionally held
-// open for the test to write more, or cut off by dropping the connection.
+// open for the test to write more, or cut off by dropping the connection, or
+// a body of any size made as it is sent (to see where a reader stops).
 //
 //   const fake = await startFakeProvider();
 //   fake.reply({ chunks: [sse({ choices: [...] }), "data: [DONE]\n\n"] });
@@ -104,6 +105,8 @@ class FakeProvider {
       write: (chunk) => new Promise((r) => res.write(chunk, () => r())),
       /** Ends a held reply. */
       end: () => res.end(),
+      /** Bytes of a `fill` body handed to the connection so far. */
+      bytesSent: 0,
     };
     res.on("close", () => {
       if (!res.writableFinished) record.abortedByClient = true;
@@ -121,6 +124,29 @@ class FakeProvider {
       return;
     }
     const status = reply.status ?? 200;
+    if (reply.fill) {
+      const { bytes, head = "", byte = "x", length = true } = reply.fill;
+      res.writeHead(status, { "content-type": "text/plain", ...(length ? { "content-length": String(bytes) } : {}), ...reply.headers });
+      const block = Buffer.alloc(64 * 1024, byte);
+      let left = bytes;
+      const send = (piece) => {
+        left -= piece.length;
+        record.bytesSent += piece.length;
+        // Waits while the reader does not take more, so what is sent is what it read.
+        if (res.write(piece)) return Promise.resolve();
+        return new Promise((resolve) => {
+          const go = () => {
+            res.off("drain", go).off("close", go);
+            resolve();
+          };
+          res.on("drain", go).on("close", go);
+        });
+      };
+      if (head) await send(Buffer.from(head, "utf8").subarray(0, left));
+      while (left > 0 && !res.destroyed) await send(block.subarray(0, Math.min(left, block.length)));
+      if (!res.destroyed) res.end();
+      return;
+    }
     if (reply.chunks) {
       res.writeHead(status, { "content-type": "text/event-stream", "cache-control": "no-cache", ...reply.headers });
       res.flushHeaders();

@@ -94,6 +94,45 @@ TEST_F(DialogHarness, MessageDefaultsAndAnswers) {
             "invalid args `message` for command `message`: command message missing required key message");
 }
 
+// A box that asks for a choice is a question unless the page says otherwise,
+// so a screen reader does not read a question as information.
+TEST_F(DialogHarness, AChoiceIsAQuestionAndLabelsReachTheToolkit) {
+  struct Case {
+    const char* buttons;
+    const char* kind;  // null: none given
+    MessageKind shown;
+  } cases[] = {
+      {"Ok", nullptr, MessageKind::info},           {"OkCancel", nullptr, MessageKind::question},
+      {"YesNo", nullptr, MessageKind::question},    {"YesNoCancel", nullptr, MessageKind::question},
+      {"OkCancel", "warning", MessageKind::warning}, {"OkCancel", "info", MessageKind::info},
+      {"Ok", "error", MessageKind::error},          {"Ok", "question", MessageKind::question},
+      {"OkCancel", "odd", MessageKind::question},
+  };
+  for (const auto& c : cases) {
+    Json args{{"message", "Discard 1 unprocessed page?"}, {"buttons", c.buttons}};
+    if (c.kind) args["kind"] = c.kind;
+    ASSERT_TRUE(call("plugin:dialog|message", std::move(args)));
+    EXPECT_EQ(engine.message_request.kind, c.shown) << c.buttons << " " << (c.kind ? c.kind : "-");
+  }
+
+  ASSERT_TRUE(call("plugin:dialog|message", {{"message", "x"},
+                                             {"buttons", "YesNoCancel"},
+                                             {"okLabel", "OK"},
+                                             {"cancelLabel", "Zrušit"},
+                                             {"yesLabel", "Ano"},
+                                             {"noLabel", 7}}));
+  EXPECT_EQ(engine.message_request.ok_label, "OK");
+  EXPECT_EQ(engine.message_request.cancel_label, "Zrušit");
+  EXPECT_EQ(engine.message_request.yes_label, "Ano");
+  EXPECT_EQ(engine.message_request.no_label, "");  // not a text: the toolkit's own
+  ASSERT_TRUE(call("plugin:dialog|save", {{"title", "Uložit"}, {"acceptLabel", "Uložit"}, {"cancelLabel", "Zrušit"}}));
+  EXPECT_EQ(engine.file_request.title, "Uložit");
+  EXPECT_EQ(engine.file_request.accept_label, "Uložit");
+  EXPECT_EQ(engine.file_request.cancel_label, "Zrušit");
+  ASSERT_TRUE(call("plugin:dialog|open", Json::object()));
+  EXPECT_EQ(engine.file_request.accept_label, "");
+}
+
 TEST_F(DialogHarness, PickedFilesAreAnsweredAndJoinTheScope) {
   engine.paths = {"/home/u/a.png", "/home/u/b.png"};
   auto r = call("plugin:dialog|open", {{"multiple", true},

@@ -109,6 +109,35 @@ TEST_F(FileHarness, PickedPathIsWritableUntilExit) {
   EXPECT_EQ(leftovers, 0);
 }
 
+// An export or a new book is the user's file: it gets the usual mode, so a
+// colleague or a print server can read it; a replaced file keeps its own mode,
+// and only the app's files in "$TEMP" stay private.
+TEST_F(FileHarness, NewFilesGetTheUsualModeAndReplacedOnesKeepTheirs) {
+  const std::string kept = (outside / "shared.brf").string();
+  std::ofstream(kept) << "old";
+  ::chmod(kept.c_str(), 0640);
+  scope->grant(kept);
+  struct RestoreUmask {
+    mode_t mask;
+    ~RestoreUmask() { ::umask(mask); }
+  } restore{::umask(022)};
+  for (const mode_t mask : {mode_t{022}, mode_t{077}, mode_t{002}}) {
+    ::umask(mask);
+    const std::string brf = (outside / ("export-" + std::to_string(mask) + ".brf")).string();
+    const std::string ocr = (temp / ("braille_ocr_" + std::to_string(mask) + ".png")).string();
+    scope->grant(brf);
+    for (const auto& path : {brf, ocr, kept})
+      ASSERT_TRUE(call("write_file", {{"path", path}, {"data", {1}}})) << path;
+    struct stat st {};
+    ASSERT_EQ(::stat(brf.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0666u & ~mask) << "umask " << std::oct << mask;
+    ASSERT_EQ(::stat(ocr.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0600u) << "umask " << std::oct << mask;
+    ASSERT_EQ(::stat(kept.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0640u) << "umask " << std::oct << mask;
+  }
+}
+
 TEST_F(FileHarness, SystemErrorsNameThePath) {
   std::string missing = (temp / "missing.bin").string();
   EXPECT_EQ(failure_of(call("read_file", {{"path", missing}})),

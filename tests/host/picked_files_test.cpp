@@ -175,6 +175,44 @@ TEST_F(PickedHarness, ALinkSwappedInAfterThePickIsRefused) {
   EXPECT_EQ(read_text(outside / "book.qlt"), "theirs");
 }
 
+// A remembered pick is granted again only while its path still leads to the
+// plain file recorded, judged when it is used. Nothing else in the scope (here
+// a link in "$TEMP") reaches a file through a line of the list.
+TEST_F(PickedHarness, ARememberedPickIsGrantedOnlyWhileItLeadsToTheFileRecorded) {
+  const auto plain = docs / "plain.qlt", link = docs / "link.qlt", target = docs / "target.qlt";
+  const auto moved = docs / "moved.qlt", theirs = outside / "theirs.txt", secret = outside / "secret.txt";
+  const auto forged = docs / "forged.qlt", folder = docs / "folder.brf", gone = docs / "gone.qlt";
+  for (const auto& f : {plain, target, theirs, secret, forged, folder, gone}) std::ofstream(f) << "x";
+  fsys::create_symlink(target, link);
+  fsys::create_symlink(target, moved);
+  fsys::create_symlink(secret, temp / "peek");
+  // As the dialogs wrote it, but for one line written by someone else: its
+  // path never led to the file it names.
+  std::ofstream(list_file) << format_picked_files(
+      {same(plain), {link, target}, {moved, target}, {forged, secret}, same(folder), same(gone)});
+  // Since then a link points elsewhere, a file became a folder, one is gone.
+  fsys::remove(moved);
+  fsys::create_symlink(theirs, moved);
+  fsys::remove(folder);
+  fsys::create_directory(folder);
+  fsys::remove(gone);
+
+  FileScope restarted = start();
+  struct Case {
+    fsys::path path;
+    bool readable;
+  } cases[] = {{plain, true},   {link, true},    {moved, false}, {theirs, false},
+               {forged, false}, {temp / "peek", false}, {folder, false}, {gone, false}};
+  for (const auto& c : cases) {
+    const auto read = read_file_in_scope(restarted, c.path.string());
+    if (c.readable) EXPECT_TRUE(read) << c.path << " " << read.error();
+    else EXPECT_EQ(read ? "read" : read.error(), "forbidden path: " + c.path.string());
+  }
+  EXPECT_FALSE(write(restarted, gone, "x"));
+  EXPECT_FALSE(fsys::exists(gone));
+  EXPECT_FALSE(restarted.holds(secret));
+}
+
 // The app's data folder (web storage, this very list) stays out of the page's
 // reach, even when a dialog pick, the list or "$TEMP" would lead into it.
 TEST_F(PickedHarness, TheDataFolderIsNeverInTheScope) {

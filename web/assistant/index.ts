@@ -44,4 +44,5 @@ export { AssistantSession, assistantSession, startAssistantSession, type Context
 
 // The Assistant panel and the assistant settings dialog.
 export { assistantPanel } from "./panel/definition";
+export { bringAssistantPanelForward } from "./panel/showing";
 export { AssistantSettingsDialog, type AssistantSettingsDialogProps } from "./settings/AssistantSettingsDialog";

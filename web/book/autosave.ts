@@ -56,6 +56,8 @@ export interface AutosaveStore {
   saveDocument(doc: StoredDocument): Promise<void>;
   deleteDocuments(ids: string[]): Promise<void>;
   getAsset(id: string): Promise<StoredAsset | null>;
+  /** The ids of every stored image. */
+  loadAssetIds(): Promise<string[]>;
   putAsset(asset: StoredAsset): Promise<void>;
   deleteAsset(id: string): Promise<void>;
   clear(): Promise<void>;
@@ -204,6 +206,12 @@ export class IndexedDbAutosaveStore implements AutosaveStore {
     return this.read(ASSETS, id);
   }
 
+  async loadAssetIds(): Promise<string[]> {
+    const db = await this.open();
+    const keys = await requestResult(db.transaction(ASSETS, "readonly").objectStore(ASSETS).getAllKeys());
+    return keys.filter((key): key is string => typeof key === "string");
+  }
+
   putAsset(asset: StoredAsset): Promise<void> {
     return this.write([ASSETS], (tx) => void tx.objectStore(ASSETS).put(asset));
   }
@@ -270,6 +278,9 @@ export class MemoryAutosaveStore implements AutosaveStore {
   }
   async getAsset(id: string) {
     return this.assets.get(id) ?? null;
+  }
+  async loadAssetIds() {
+    return [...this.assets.keys()];
   }
   async putAsset(asset: StoredAsset) {
     this.assets.set(asset.id, asset);

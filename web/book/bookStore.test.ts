@@ -517,6 +517,73 @@ describe("start-up restore", () => {
   });
 });
 
+describe("images no document uses at the restore", () => {
+  const stored = (documents: unknown[]) => ({ format: "Quillet", version: "1.0", name: "S", author: "", layout: createBook().layout, documents, activeDocId: "d" }) as never;
+  const source = (assetId: string) => ({ assetId, mime: "image/png", width: 1, height: 1, rotation: 0 });
+  const storedImages = async (storage: AutosaveStore) => (await storage.loadAssetIds()).sort();
+
+  it("are released: the images of documents a kill kept from being saved go, those in use stay", async () => {
+    const factory = new IDBFactory();
+    const first = new BookStore({ storage: new IndexedDbAutosaveStore(factory) });
+    await first.ready;
+    const kept = await first.setSourceImage(first.activeDocId.value, png(1), info);
+    await first.flush();
+    // "Create documents" stores each image at once; the process is killed before the book is saved.
+    const { written } = first.addDocuments([1, 2, 3].map((n) => ({ name: `Task ${n}`, image: { bytes: png(10 + n), info } })));
+    await written;
+    clearTimeout(first.saveTimer!);
+    expect((await storedImages(first.storage)).length).toBe(4);
+
+    const second = new BookStore({ storage: new IndexedDbAutosaveStore(factory) });
+    await second.ready;
+    expect([names(second), [...second.assets.value.keys()]]).toEqual([["Document 1"], [kept]]);
+    expect(await storedImages(second.storage)).toEqual([kept]);
+  });
+
+  // A document whose image cannot be read keeps it for the next start.
+  const unreadableImage = (storage: AutosaveStore) => {
+    const read = storage.getAsset.bind(storage);
+    vi.spyOn(storage, "getAsset").mockImplementation(async (id) => (id === "a" ? Promise.reject(new Error("disk")) : read(id)));
+  };
+  it.each([
+    ["the image of a document cannot be read", unreadableImage, "a"],
+    ["the book record is not a record", (storage: AutosaveStore) => void storage.saveBook("broken" as never), undefined],
+    [
+      "a document entry has no id",
+      (storage: AutosaveStore) =>
+        void storage.saveBook(stored([{ id: "d", name: "D", children: [], source: source("a") }, { name: "lost", children: [], source: source("b") }])),
+      "a",
+    ],
+    ["the stored images cannot be listed", (storage: AutosaveStore) => void vi.spyOn(storage, "loadAssetIds").mockRejectedValue(new Error("disk")), "a"],
+  ])("are all kept when %s", async (_, spoil, keptSource) => {
+    const storage = new MemoryAutosaveStore();
+    await storage.saveBook(stored([{ id: "d", name: "D", children: [], source: source("a") }]));
+    await storage.saveDocument({ id: "d", items: [] });
+    for (const id of ["a", "b", "c"]) await storage.putAsset({ id, mime: "image/png", blob: new Blob([png(1)]) });
+    vi.spyOn(console, "warn").mockImplementation(() => {});
+    spoil(storage);
+    const s = new BookStore({ storage });
+    await s.ready;
+    // A later change stores the tree again.
+    s.touchBook();
+    await s.flush();
+    vi.restoreAllMocks();
+    const present = await Promise.all(["a", "b", "c"].map(async (id) => (await storage.getAsset(id)) !== null));
+    expect(present).toEqual([true, true, true]);
+    expect([s.activeNode.source?.assetId, (await storage.loadBook())?.documents[0]?.source?.assetId]).toEqual([keptSource, keptSource]);
+  });
+
+  it("keeps a document's image whose stored source lacks its type, which the image gives", async () => {
+    const storage = new MemoryAutosaveStore();
+    await storage.saveBook(stored([{ id: "d", name: "D", children: [], source: { assetId: "a", width: 2, height: 3 } }]));
+    await storage.putAsset({ id: "a", mime: "image/jpeg", blob: new Blob([png(1)]) });
+    const s = new BookStore({ storage });
+    await s.ready;
+    expect(s.activeNode.source).toEqual({ assetId: "a", mime: "image/jpeg", width: 2, height: 3, rotation: 0 });
+    expect(await storedImages(storage)).toEqual(["a"]);
+  });
+});
+
 describe("restoring corrupt autosave records", () => {
   // Three intact documents; the skeletons below reach them badly or not at all.
   const ROWS: Record<string, string> = { d1: "one", d2: "two", d3: "three" };

@@ -338,6 +338,11 @@ export class BookStore {
     this.trailingRow.value = { ...this.trailingRow.peek(), data };
   }
 
+  /** The trailing row takes the type and stays the trailing row: nothing is committed, no step. */
+  retypeTrailingRow(type: string): void {
+    this.trailingRow.value = { ...this.trailingRow.peek(), type };
+  }
+
   setTrailingRowType(type: string): void {
     this.trailingRow.value = { ...this.trailingRow.peek(), type };
     this.commitTrailingRow();
@@ -615,10 +620,11 @@ export class BookStore {
       this.skeletonDirty = true;
       for (const node of flattenDocuments(this.book.peek().documents)) this.dirtyDocs.add(node.id);
       this.scheduleSave(true);
+      await this.releaseUnusedStoredImages(new Set());
       return;
     }
 
-    let restored: { book: Book; assets: Map<string, Asset>; repairs: string[] };
+    let restored: Awaited<ReturnType<BookStore["readStoredBook"]>>;
     try {
       restored = await this.readStoredBook(stored, storedIds);
     } catch (error) {
@@ -641,13 +647,14 @@ export class BookStore {
       this.scheduleSave(true);
     }
     this.adoptEarlyDocuments(kept);
+    if (restored.repairs.length === 0) await this.releaseUnusedStoredImages(restored.named);
   }
 
   /** Reads the stored book as outside input; documents the skeleton no longer reaches come back at the end. */
   private async readStoredBook(
     stored: unknown,
     storedIds: string[],
-  ): Promise<{ book: Book; assets: Map<string, Asset>; repairs: string[] }> {
+  ): Promise<{ book: Book; assets: Map<string, Asset>; repairs: string[]; named: Set<string> }> {
     const repairs: string[] = [];
     const record = isRecord(stored) ? stored : {};
     if (!isRecord(stored)) repairs.push("the book record is unreadable; its documents were looked up by their records");
@@ -688,21 +695,58 @@ export class BookStore {
     };
     if (typeof record.translatorId === "string") book.translatorId = record.translatorId;
 
+    const named = new Set<string>();
     const assets = new Map<string, Asset>();
     const missing = new Set<string>();
+    const unreadable = new Set<string>();
     for (const node of flattenDocuments(documents)) {
-      const id = node.source?.assetId;
-      if (id === undefined || assets.has(id) || missing.has(id)) continue;
-      const asset = await this.storage.getAsset(id).catch(() => null);
-      if (isRecord(asset) && asset.blob instanceof Blob) {
-        const mime = typeof asset.mime === "string" ? asset.mime : asset.blob.type;
-        assets.set(id, { id, mime, blob: asset.blob, url: createAssetUrl(asset.blob) });
-      } else missing.add(id);
+      const source = node.source;
+      if (!source) continue;
+      const id = source.assetId;
+      named.add(id);
+      if (!assets.has(id) && !missing.has(id) && !unreadable.has(id)) {
+        try {
+          const asset = await this.storage.getAsset(id);
+          if (isRecord(asset) && asset.blob instanceof Blob) {
+            const mime = typeof asset.mime === "string" ? asset.mime : asset.blob.type;
+            assets.set(id, { id, mime, blob: asset.blob, url: createAssetUrl(asset.blob) });
+          } else missing.add(id);
+        } catch (error) {
+          // It may read at the next start: its documents keep it.
+          unreadable.add(id);
+          repairs.push(`the image ${id} could not be read: ${String(error)}; its documents keep it`);
+        }
+      }
+      if (source.mime === "") source.mime = assets.get(id)?.mime ?? "";
     }
     walkDocuments(documents, (node) => {
-      if (node.source && !assets.has(node.source.assetId)) delete node.source;
+      if (node.source && missing.has(node.source.assetId)) delete node.source;
     });
-    return { book, assets, repairs };
+    return { book, assets, repairs, named };
+  }
+
+  /**
+   * Deletes the stored images that no document uses: written at once when they
+   * were set, they outlive documents that a kill kept from being saved. Only
+   * after a whole read, so an unreadable part never costs an image.
+   */
+  private async releaseUnusedStoredImages(named: ReadonlySet<string>): Promise<void> {
+    let stored: string[];
+    try {
+      stored = await this.storage.loadAssetIds();
+    } catch (error) {
+      console.warn("[autosave] the stored images could not be listed:", error);
+      return;
+    }
+    // Taken now: images set while the restore ran are in use.
+    const used = new Set([...named, ...this.assets.peek().keys()]);
+    walkDocuments(this.book.peek().documents, (node) => {
+      if (node.source) used.add(node.source.assetId);
+    });
+    const unused = stored.filter((id) => !used.has(id));
+    if (unused.length === 0) return;
+    console.info(`[autosave] releasing ${unused.length} stored image(s) that no document uses`);
+    await Promise.all(unused.map((id) => this.storage.deleteAsset(id).catch((error) => logWriteFailure("deleting an image", error))));
   }
 
   private takeEarlyDocuments(placeholder: Book) {

@@ -22,12 +22,13 @@ export function fileStateOf(stored: unknown): FileState {
 
 const ROTATIONS: readonly number[] = [0, 90, 180, 270];
 
+/** A stored source; its image type is left empty when not a text, for the stored image to give it. */
 function sourceOf(value: unknown): SourceImage | undefined {
-  if (!isRecord(value) || typeof value.assetId !== "string" || typeof value.mime !== "string") return undefined;
+  if (!isRecord(value) || typeof value.assetId !== "string") return undefined;
   const size = (n: unknown) => (typeof n === "number" && Number.isFinite(n) && n >= 0 ? n : 0);
   const source: SourceImage = {
     assetId: value.assetId,
-    mime: value.mime,
+    mime: typeof value.mime === "string" ? value.mime : "",
     width: size(value.width),
     height: size(value.height),
     rotation: (ROTATIONS.includes(value.rotation as number) ? value.rotation : 0) as SourceImage["rotation"],

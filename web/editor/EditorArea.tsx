@@ -1,4 +1,5 @@
 // The root of the editor pane: the grid, the hints, the dialogs and the editor's keys.
+import { effect } from "@preact/signals";
 import { useEffect, useRef } from "preact/hooks";
 import { bookStore } from "../book";
 import { formatDescriptor, formatMessage } from "../i18n";
@@ -30,6 +31,12 @@ function isTypingText(e: KeyboardEvent): boolean {
   return uiState.editingCell.peek() && (e.target as HTMLElement | null)?.tagName === "TEXTAREA";
 }
 
+/** Nothing on the page has the focus, or what had it has left the page. */
+function focusIsLost(): boolean {
+  const el = document.activeElement;
+  return !el || el === document.body || el === document.documentElement || !el.isConnected;
+}
+
 function isInField(e: KeyboardEvent): boolean {
   const tag = (e.target as HTMLElement | null)?.tagName;
   return tag === "INPUT" || tag === "SELECT";
@@ -41,6 +48,29 @@ export function EditorArea({ host, announce, showPanel, hasPanel }: EditorAreaPr
   ctx.current = { host, announce };
 
   useEffect(() => uiState.followBook(bookStore), []);
+
+  // A book or document put in place takes the focused row away with the rows
+  // shown before (New, Open, a deleted document): the focus goes on to a row of
+  // the new one, where typing lands, unless it is somewhere else on the page.
+  useEffect(() => {
+    let first = true;
+    let frame = 0;
+    const stop = effect(() => {
+      void bookStore.viewSwitches.value;
+      if (first) {
+        first = false;
+        return;
+      }
+      cancelAnimationFrame(frame);
+      frame = requestAnimationFrame(() => {
+        if (focusIsLost()) focusEditor();
+      });
+    });
+    return () => {
+      stop();
+      cancelAnimationFrame(frame);
+    };
+  }, []);
 
   useEffect(() => {
     focusEditor();

@@ -54,6 +54,14 @@ async function type(id: string, text: string) {
   await frame();
 }
 
+/** Gives the focus to a field outside the editor, where a book put in place leaves it. */
+function focusOutside(): () => void {
+  const field = document.createElement("input");
+  document.body.append(field);
+  field.focus();
+  return () => field.remove();
+}
+
 async function load(data: Row[]) {
   await act(async () => {
     await bookStore.loadBook({ ...createBook(), documents: [{ id: "doc-1", name: "D", items: data, children: [] }] });
@@ -136,12 +144,14 @@ describe("typing rows", () => {
 
   it("drops the active cell when another document is shown or a book is loaded, even under the same id", async () => {
     await load([{ id: "r", type: "text", data: "x" }]);
+    const done = focusOutside();
     const other = bookStore.addDocument("other");
     for (const change of [() => bookStore.setActiveDocument(other), () => load([{ id: "s", type: "text", data: "y" }])]) {
       await act(() => uiState.setActiveCell({ id: "r", col: "content" }));
       await act(change);
       expect(uiState.activeCell.value).toBeNull();
     }
+    done();
   });
 
   it("focus sent to the pane that holds the editor lands in the first row, or in the trailing row of an empty document", async () => {
@@ -160,6 +170,27 @@ describe("typing rows", () => {
     }
     document.body.append(root);
     pane.remove();
+  });
+
+  it("a book or document shown instead of the one with the focused row takes the focus to its row; focus elsewhere stays", async () => {
+    await load([{ id: "a", type: "text", data: "A" }]);
+    area("a").focus();
+    // As New and Open do.
+    await load([{ id: "b", type: "text", data: "B" }]);
+    await frame();
+    expect(document.activeElement).toBe(area("b"));
+    // As deleting the active document from the ribbon does.
+    const other = bookStore.addDocument("other");
+    await act(() => bookStore.setActiveDocument(other));
+    await frame();
+    expect(document.activeElement).toBe(area(trailingId()));
+
+    const done = focusOutside();
+    const field = document.activeElement;
+    await load([{ id: "c", type: "text", data: "C" }]);
+    await frame();
+    expect(document.activeElement).toBe(field);
+    done();
   });
 
   it("Ctrl+2 makes a heading as an undoable step and the ribbon follows the row's tab", async () => {
@@ -245,13 +276,19 @@ describe("rows away from the view", () => {
   };
   const full = (i: number) => area(id(i)) !== null;
   let scrolled = 0;
+  let unfocus = () => {};
 
   beforeEach(async () => {
     scrolled = 0;
     vi.spyOn(Element.prototype, "getBoundingClientRect").mockImplementation(boxes);
+    // No row is held in full for having the focus.
+    unfocus = focusOutside();
     await load(Array.from({ length: COUNT }, (_, i) => ({ id: id(i), type: i % 10 === 0 ? "heading1" : "text", data: `line ${i}` })));
   });
-  afterEach(() => vi.restoreAllMocks());
+  afterEach(() => {
+    vi.restoreAllMocks();
+    unfocus();
+  });
 
   /** Waits, a frame at a time, until the rows near the view have come up in full. */
   const settled = async () => {
@@ -403,6 +440,11 @@ describe("rows away from the view", () => {
     await settled();
     area(id(3)).focus();
     await key(area(id(3)), "x");
+    // Rows still coming near from earlier scrolls render too: wait for a quiet frame.
+    for (let last = -1, i = 0; i < 100 && editorStats.rowRenders !== last; i++) {
+      last = editorStats.rowRenders;
+      await frame();
+    }
     const before = editorStats.rowRenders;
     await act(() => {
       const t = area(id(3));

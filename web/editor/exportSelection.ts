@@ -4,6 +4,7 @@ import { bookStore } from "../book";
 import type { Announce } from "../host";
 import { formatMessage } from "../i18n";
 import { pickDocuments } from "../output";
+import { refocusActiveCell } from "./rowCommands";
 import { uiState } from "./uiState";
 
 export type PickDocuments = typeof pickDocuments;
@@ -20,6 +21,8 @@ export function pickerInitialIds(): string[] {
  */
 export async function selectDocumentsForExport(announce: Announce, pick: PickDocuments = pickDocuments): Promise<void> {
   const ids = await pick(bookStore.book.value.documents, pickerInitialIds());
+  // The picker hands the focus back to the ribbon's list that opened it: typing goes on in the row.
+  refocusActiveCell();
   if (ids === null) return;
   uiState.setExportScope({ kind: "selection", ids });
   announce(

@@ -537,7 +537,7 @@ export function EditorHints({ announce, showPanel, hasPanel }: EditorHintsProps)
       <button type="button" class="ribbon-link" disabled={!canImport} onClick={openImport}>
         {formatMessage("editor.hints.import", "import scanned pages…")}
       </button>{" "}
-      {panelLink("source", formatMessage("panel.source", "Source"), formatMessage("props.addSourceImage", "add a source image…"))}{" "}
+      {panelLink("source", formatMessage("panel.source", "Source"), formatMessage("editor.hints.source", "add a source image…"))}{" "}
       {panelLink("assistant", formatMessage("panel.assistant", "Assistant"), formatMessage("editor.hints.assistant", "ask the assistant…"))}{" "}
       <button type="button" class="ribbon-link" onClick={() => (uiState.helpOpen.value = true)}>
         {formatMessage("editor.hints.shortcuts", "keyboard shortcuts (F1)")}

@@ -136,7 +136,7 @@ describe("undo steps of row commands", () => {
     expect(ids()).toEqual(["r0", "r3", "r1", "r2"]);
   });
 
-  it("changes the type of three rows in one step; on the trailing row it commits it", () => {
+  it("changes the type of three rows in one step; the empty trailing row takes the type and stays the row typed into", () => {
     load(3);
     for (const id of ["r0", "r1", "r2"]) rowSelection.toggle(id);
     changeRowType("math", announce);
@@ -148,8 +148,15 @@ describe("undo steps of row commands", () => {
     const trailing = bookStore.trailingRow.peek().id;
     uiState.setActiveCell({ id: trailing, col: "content" });
     changeRowType("heading2", announce);
-    expect(bookStore.activeNode.items.at(-1)).toMatchObject({ id: trailing, type: "heading2" });
-    expect(uiState.pendingEditId.value).toBe(bookStore.trailingRow.peek().id);
+    expect(ids()).toEqual(["r0", "r1", "r2"]);
+    expect(bookStore.trailingRow.peek()).toMatchObject({ id: trailing, type: "heading2", data: "" });
+    expect(uiState.pendingEditId.value).toBe(trailing);
+    expect([bookStore.canUndo.value, announce.mock.lastCall]).toEqual([false, ["Type: Heading 2"]]);
+    // What is typed next goes in under that type, as one step.
+    bookStore.setTrailingRowData("Pracovní list");
+    bookStore.commitTrailingRow();
+    expect(bookStore.activeNode.items.at(-1)).toMatchObject({ id: trailing, type: "heading2", data: "Pracovní list" });
+    expect(undoSteps()).toBe(1);
   });
 
   it("inserts below on the empty trailing row by committing it", () => {

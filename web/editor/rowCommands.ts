@@ -213,6 +213,14 @@ export function changeRowType(type: string, announce: Announce): void {
   if (ids.length === 0) return;
   if (ids.length === 1 && isTrailing(ids[0]!)) {
     exitTrailingEdit();
+    const trailing = bookStore.trailingRow.peek();
+    if (trailing.data === "") {
+      // Nothing to commit yet: the row goes on being typed into, and what is typed has the new type.
+      bookStore.retypeTrailingRow(type);
+      startEditingRow(trailing.id);
+      announce(formatMessage("announce.rowType", "Type: {type}", { type: rowTypeDisplayName(type) }));
+      return;
+    }
     bookStore.setTrailingRowType(type);
     startEditingRow(bookStore.trailingRow.peek().id);
     return;

@@ -1,12 +1,15 @@
 // The shortcut table the help dialog shows and the editor follows.
-import { defineMessage, type MessageDescriptor } from "../i18n";
+import { defineMessage, formatDescriptor, type MessageDescriptor } from "../i18n";
 
 export type ShortcutGroup = "editing" | "rows" | "rowType" | "file" | "view";
 
-/** A line of the shortcuts dialog: its keys are the shortcuts of the named actions, or a text of its own. */
+/**
+ * A line of the shortcuts dialog: its keys are the shortcuts of the named
+ * actions, or a text of its own (a message where it holds words, not only key names).
+ */
 export interface ShortcutLine {
   group: ShortcutGroup;
-  keys: string | readonly string[];
+  keys: string | MessageDescriptor | readonly string[];
   description: MessageDescriptor;
 }
 
@@ -24,7 +27,7 @@ export const SHORTCUT_GROUP_TITLES: Record<ShortcutGroup, MessageDescriptor> = {
   view: defineMessage("shortcuts.group.view", "View"),
 };
 
-const s = (group: ShortcutGroup, keys: string | readonly string[], id: string, text: string): ShortcutLine => ({
+const s = (group: ShortcutGroup, keys: ShortcutLine["keys"], id: string, text: string): ShortcutLine => ({
   group,
   keys,
   description: defineMessage(id, text),
@@ -33,7 +36,7 @@ const s = (group: ShortcutGroup, keys: string | readonly string[], id: string, t
 // Keys handled by the cells, the token editor or the shell have texts of their
 // own; the others name the actions whose shortcuts they show.
 export const SHORTCUT_LINES: readonly ShortcutLine[] = [
-  s("editing", "Type / F2 / Enter", "shortcuts.startEditing", "Start editing the selected row (text is kept, caret at the end)"),
+  s("editing", defineMessage("shortcuts.keys.startEditing", "Type / F2 / Enter"), "shortcuts.startEditing", "Start editing the selected row (text is kept, caret at the end)"),
   s("editing", "Enter", "shortcuts.enter", "Finish the row and start a new one below (headings continue as text)"),
   s("editing", "Shift+Enter", "shortcuts.shiftEnter", "New line inside the row"),
   s("editing", "Esc", "shortcuts.escape", "Leave editing and revert the row (Ctrl+Z brings the text back)"),
@@ -48,7 +51,7 @@ export const SHORTCUT_LINES: readonly ShortcutLine[] = [
   s("rows", ["rows.moveUp", "rows.moveDown"], "shortcuts.moveRows", "Move the current or selected rows up / down"),
   s("rows", ["rows.selectAll"], "shortcuts.selectAll", "Select all rows (inside text: select the text)"),
   s("rows", "Ctrl+C / X / V", "shortcuts.clipboard", "Copy, cut, paste rows (or text while editing)"),
-  s("rows", "Click handle, Shift/Ctrl+click", "shortcuts.handle", "Select rows; drag the handle to reorder"),
+  s("rows", defineMessage("shortcuts.keys.handle", "Click handle, Shift/Ctrl+click"), "shortcuts.handle", "Select rows; drag the handle to reorder"),
   s("rowType", ["rowType.text"], "module.text", "Text"),
   s("rowType", "Ctrl+1 / 2 / 3", "shortcuts.headings", "Heading 1 / 2 / 3"),
   s("rowType", ["rowType.math"], "module.math", "Math"),
@@ -61,11 +64,13 @@ export const SHORTCUT_LINES: readonly ShortcutLine[] = [
   s("view", ["view.collapseRibbon"], "shortcuts.ribbon", "Collapse / expand the ribbon"),
 ];
 
+const isActionList = (keys: MessageDescriptor | readonly string[]): keys is readonly string[] => Array.isArray(keys);
+
 /** The dialog's lines, the keys of action lines taken from the actions table. */
 export function shortcutLines(shortcutOf: (actionId: string) => string | undefined): Shortcut[] {
   return SHORTCUT_LINES.map(({ group, keys, description }) => ({
     group,
-    keys: typeof keys === "string" ? keys : keys.map((id) => shortcutOf(id) ?? "").join(" / "),
+    keys: typeof keys === "string" ? keys : isActionList(keys) ? keys.map((id) => shortcutOf(id) ?? "").join(" / ") : formatDescriptor(keys),
     description,
   }));
 }

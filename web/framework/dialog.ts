@@ -8,20 +8,27 @@ export interface DialogFilter {
   extensions: string[];
 }
 
-export interface OpenDialogOptions {
+/** Button labels as plain text; absent ones are the toolkit's, in the system's language. */
+export interface FileDialogLabels {
+  acceptLabel?: string;
+  cancelLabel?: string;
+}
+
+export interface OpenDialogOptions extends FileDialogLabels {
   title?: string;
   filters?: DialogFilter[];
   multiple?: boolean;
   defaultPath?: string;
 }
 
-export interface SaveDialogOptions {
+export interface SaveDialogOptions extends FileDialogLabels {
   title?: string;
   filters?: DialogFilter[];
   defaultPath?: string;
 }
 
-export type MessageKind = "info" | "warning" | "error";
+/** Without a kind, a box with a choice of buttons is a question, one with OK tells something. */
+export type MessageKind = "info" | "warning" | "error" | "question";
 export type MessageButtons = "Ok" | "OkCancel" | "YesNo" | "YesNoCancel";
 export type MessageAnswer = "Ok" | "Cancel" | "Yes" | "No";
 
@@ -31,6 +38,11 @@ export interface MessageOptions {
   buttons?: MessageButtons;
   /** Return answers "Cancel" ("No" for YesNo): for questions that destroy something. */
   cancelDefault?: boolean;
+  /** Button labels as plain text; absent ones are the toolkit's, in the system's language. */
+  okLabel?: string;
+  cancelLabel?: string;
+  yesLabel?: string;
+  noLabel?: string;
 }
 
 /** The chosen path (a list with `multiple`), or null when cancelled. */

@@ -1,5 +1,6 @@
 import { afterEach, beforeEach, describe, expect, it } from "vitest";
 import { setBridge } from "../framework";
+import { localeSetting } from "../i18n";
 import { desktopClipboard, desktopDialogs, desktopFileSystem } from "./services";
 import { onCloseRequested } from "./window";
 
@@ -84,13 +85,50 @@ describe("desktop dialogs and clipboard", () => {
   ])("confirm answers %j as %s", async (answer, expected) => {
     answers["plugin:dialog|message"] = answer;
     expect(await desktopDialogs.confirm("Discard?", "Unsaved changes")).toBe(expected);
-    expect(calls[0][1]).toEqual({ message: "Discard?", title: "Unsaved changes", buttons: "OkCancel" });
+    expect(calls[0][1]).toEqual({ message: "Discard?", title: "Unsaved changes", buttons: "OkCancel", okLabel: "OK", cancelLabel: "Cancel" });
   });
 
   it("makes Cancel the default answer of a destructive question", async () => {
     answers["plugin:dialog|message"] = "Cancel";
     expect(await desktopDialogs.confirm("Delete?", "Delete Document", { destructive: true })).toBe(false);
-    expect(calls[0][1]).toEqual({ message: "Delete?", title: "Delete Document", buttons: "OkCancel", cancelDefault: true });
+    expect(calls[0][1]).toMatchObject({ message: "Delete?", title: "Delete Document", buttons: "OkCancel", cancelDefault: true });
+  });
+
+  // The interface's language is a setting of its own; the system's may differ.
+  it("gives every native dialog its title and buttons in the interface's language", async () => {
+    answers["plugin:dialog|message"] = "Ok";
+    const asked = async () => {
+      calls = [];
+      await desktopFileSystem.openFile(filters);
+      await desktopFileSystem.openFiles(filters);
+      await desktopFileSystem.saveFile(bytes, "Kniha.qlt", filters);
+      await desktopDialogs.confirm("Zahodit?", "Neuložené změny");
+      await desktopDialogs.alert("Hotovo", "Export");
+      return calls.map(([, args]) => {
+        const { title, acceptLabel, cancelLabel, okLabel } = args as Record<string, string>;
+        return { title, acceptLabel, cancelLabel, okLabel };
+      });
+    };
+    const none = undefined;
+    expect(await asked()).toEqual([
+      { title: "Open", acceptLabel: "Open", cancelLabel: "Cancel", okLabel: none },
+      { title: "Open", acceptLabel: "Open", cancelLabel: "Cancel", okLabel: none },
+      { title: "Save", acceptLabel: "Save", cancelLabel: "Cancel", okLabel: none },
+      { title: "Neuložené změny", acceptLabel: none, cancelLabel: "Cancel", okLabel: "OK" },
+      { title: "Export", acceptLabel: none, cancelLabel: none, okLabel: "OK" },
+    ]);
+    localeSetting.set("cs");
+    try {
+      expect(await asked()).toEqual([
+        { title: "Otevřít", acceptLabel: "Otevřít", cancelLabel: "Zrušit", okLabel: none },
+        { title: "Otevřít", acceptLabel: "Otevřít", cancelLabel: "Zrušit", okLabel: none },
+        { title: "Uložit", acceptLabel: "Uložit", cancelLabel: "Zrušit", okLabel: none },
+        { title: "Neuložené změny", acceptLabel: none, cancelLabel: "Zrušit", okLabel: "OK" },
+        { title: "Export", acceptLabel: none, cancelLabel: none, okLabel: "OK" },
+      ]);
+    } finally {
+      localeSetting.set("en");
+    }
   });
 
   it("copies and pastes text", async () => {

@@ -1,10 +1,23 @@
 // The desktop's own services: files, clipboard and message boxes over the
 // framework's command sets, fonts from the application's own assets.
+import { formatMessage } from "../i18n";
 import { loadFramework } from "./framework";
 import type { FileFilter, HostClipboard, HostDialogs, HostFileSystem, OpenedFile } from "./types";
 
 function dialogFilters(filters: FileFilter[]) {
   return filters.map((f) => ({ name: f.name, extensions: [...f.extensions] }));
+}
+
+// The native dialogs speak the interface's language, which need not be the
+// system's: their titles and buttons come from the catalogue.
+function openLabels() {
+  const open = formatMessage("host.dialog.open", "Open");
+  return { title: open, acceptLabel: open, cancelLabel: formatMessage("common.cancel", "Cancel") };
+}
+
+function saveLabels() {
+  const save = formatMessage("common.save", "Save");
+  return { title: save, acceptLabel: save, cancelLabel: formatMessage("common.cancel", "Cancel") };
 }
 
 async function readFile(path: string): Promise<Uint8Array> {
@@ -17,14 +30,14 @@ export const desktopFileSystem: HostFileSystem = {
 
   async openFile(filters) {
     const { dialog } = await loadFramework();
-    const chosen: unknown = await dialog.open({ filters: dialogFilters(filters), multiple: false });
+    const chosen: unknown = await dialog.open({ ...openLabels(), filters: dialogFilters(filters), multiple: false });
     if (typeof chosen !== "string") return null;
     return { path: chosen, data: await readFile(chosen) };
   },
 
   async openFiles(filters) {
     const { dialog } = await loadFramework();
-    const chosen: unknown = await dialog.open({ filters: dialogFilters(filters), multiple: true });
+    const chosen: unknown = await dialog.open({ ...openLabels(), filters: dialogFilters(filters), multiple: true });
     if (!Array.isArray(chosen)) return [];
     const files: OpenedFile[] = [];
     for (const path of chosen) {
@@ -36,7 +49,7 @@ export const desktopFileSystem: HostFileSystem = {
 
   async saveFile(bytes, defaultName, filters) {
     const { dialog, fs } = await loadFramework();
-    const chosen: unknown = await dialog.save({ defaultPath: defaultName, filters: dialogFilters(filters) });
+    const chosen: unknown = await dialog.save({ ...saveLabels(), defaultPath: defaultName, filters: dialogFilters(filters) });
     if (typeof chosen !== "string" || chosen === "") return null;
     // The export benchmark times the write from here.
     performance.mark("quillet:save-chosen");
@@ -68,11 +81,12 @@ export const desktopDialogs: HostDialogs = {
   async confirm(message, title, options) {
     const { dialog } = await loadFramework();
     const cancelDefault = options?.destructive === true ? { cancelDefault: true } : {};
-    return (await dialog.message(message, { title, buttons: "OkCancel", ...cancelDefault })) === "Ok";
+    const labels = { okLabel: formatMessage("common.ok", "OK"), cancelLabel: formatMessage("common.cancel", "Cancel") };
+    return (await dialog.message(message, { title, buttons: "OkCancel", ...labels, ...cancelDefault })) === "Ok";
   },
   async alert(message, title) {
     const { dialog } = await loadFramework();
-    await dialog.message(message, { title });
+    await dialog.message(message, { title, okLabel: formatMessage("common.ok", "OK") });
   },
 };
 

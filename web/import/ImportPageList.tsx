@@ -93,7 +93,7 @@ export function ImportPageList() {
               {page.name}
             </span>
             {tasks > 0 && (
-              <span class="import-pages__badge" title={`${formatNumber(tasks)} task(s)`}>
+              <span class="import-pages__badge" title={formatMessage("import.pageTasks", "{count, plural, one {# task} other {# tasks}}", { count: tasks })}>
                 {formatNumber(tasks)}
               </span>
             )}

@@ -1,11 +1,10 @@
 // Running a document's archetype: the assistant transcribes the source image,
 // or OCR turns it into rows. Either way the result is a proposal in the
 // Assistant panel; the document itself is never changed here.
-import { assistantSession, type AssistantSession } from "../assistant";
+import { assistantSession, bringAssistantPanelForward, type AssistantSession } from "../assistant";
 import { bookStore, readBlobBytes } from "../book";
 import type { Announce, HostAdapter, ImageBytes } from "../host";
 import { formatDescriptor, formatMessage } from "../i18n";
-import { panelLayout } from "../panels";
 import { findArchetype, type Archetype } from "./archetypes";
 import {
   canvasToBlob,
@@ -36,7 +35,7 @@ export async function runArchetype(host: HostAdapter, announce: Announce, docId:
     return;
   }
   bookStore.setActiveDocument(docId);
-  panelLayout.open("assistant");
+  bringAssistantPanelForward();
   const name = formatDescriptor(archetype.name);
   switch (archetype.run) {
     case "assistant":

@@ -32,10 +32,16 @@ function setup(opts: { confirm?: boolean; config?: () => Promise<PrinterDialogCo
     }),
     isAvailable: async () => true,
   };
-  const host = { dialogs: { confirm: vi.fn(async (_message: string, _title: string) => opts.confirm ?? true) } };
+  const alerts: [string, string][] = [];
+  const host = {
+    dialogs: {
+      confirm: vi.fn(async (_message: string, _title: string) => opts.confirm ?? true),
+      alert: async (message: string, title: string) => void alerts.push([message, title]),
+    },
+  };
   const said: string[] = [];
   const error = vi.spyOn(console, "error").mockImplementation(() => {});
-  return { printer, host, jobs, said, error, announce: (m: string) => said.push(m) };
+  return { printer, host, jobs, said, alerts, error, announce: (m: string) => said.push(m) };
 }
 
 let request: ExportRequest;
@@ -78,11 +84,12 @@ describe("sendToPrinter", () => {
     expect(t.said).toEqual(["Sending to Box…", "Sent to Box"]);
   });
 
-  it("announces a failed print by the printer's name and logs the detail", async () => {
+  it("announces a failed print by the printer's name, shows it with the reason and logs the detail", async () => {
     open(row("text", "a"));
     const t = setup({ print: () => Promise.reject(new Error("Could not open the port (x)")) });
     await sendToPrinter(t.host, t.announce, t.printer, {}, request);
     expect(t.said).toEqual(["Sending to Box…", "Failed to print: Box"]);
+    expect(t.alerts).toEqual([["Could not open the port (x)", "Failed to print: Box"]]);
     expect(t.error).toHaveBeenCalledWith(expect.objectContaining({ message: "Could not open the port (x)" }));
   });
 
@@ -114,7 +121,7 @@ describe("embossWith", () => {
     open(row("text", "a"));
     const t = setup({ config: async () => CONFIG });
     await embossWith(t.host, t.announce, t.printer, request, async () => null);
-    expect(t.said).toEqual([]);
+    expect([t.said, t.alerts]).toEqual([[], []]);
     expect(t.printer.print).not.toHaveBeenCalled();
   });
 
@@ -135,6 +142,7 @@ describe("embossWith", () => {
     const ask = vi.fn<AskPrinterOptions>();
     await embossWith(t.host, t.announce, t.printer, request, ask);
     expect(t.said).toEqual(["Failed to print: Box"]);
+    expect(t.alerts).toEqual([["Command list_lpt_ports not found", "Failed to print: Box"]]);
     expect(t.error).toHaveBeenCalledWith("Command list_lpt_ports not found");
     expect(ask).not.toHaveBeenCalled();
   });

@@ -6,7 +6,7 @@ import { formatMessage } from "../i18n";
 import { BrfExporter } from "./brf";
 import { resolveExportScope } from "./compose";
 import { askPrinterOptions } from "./PrinterOptionsDialog";
-import { confirmUntranslatable, type ExportHost, type ExportRequest } from "./runner";
+import { confirmUntranslatable, showFailure, type ExportHost, type ExportRequest } from "./runner";
 
 export type EmbossHost = Pick<ExportHost, "dialogs">;
 
@@ -28,8 +28,7 @@ export async function embossWith(
     config = await printer.getDialogConfig?.();
   } catch (err) {
     // E.g. the ports could not be listed: say so rather than open nothing.
-    console.error(err);
-    announce(failed(printer.name));
+    await showFailure(host, announce, failed(printer.name), err);
     return;
   }
   if (!config) return sendToPrinter(host, announce, printer, {}, request);
@@ -45,25 +44,24 @@ export async function sendToPrinter(
   options: PrinterOptionValues,
   request: ExportRequest,
 ): Promise<void> {
-  const { doc } = resolveExportScope(request);
-  if (doc.items.length === 0) {
-    announce(formatMessage("emboss.nothing", "Nothing to print: the selected documents are empty"));
-    return;
-  }
-  if (!(await confirmUntranslatable(host, doc, request))) {
-    announce(formatMessage("emboss.cancelled", "Print cancelled"));
-    return;
-  }
   const name = printer.name;
-  announce(formatMessage("emboss.sending", "Sending to {printer}…", { printer: name }));
   try {
+    const { doc } = resolveExportScope(request);
+    if (doc.items.length === 0) {
+      announce(formatMessage("emboss.nothing", "Nothing to print: the selected documents are empty"));
+      return;
+    }
+    if (!(await confirmUntranslatable(host, doc, request))) {
+      announce(formatMessage("emboss.cancelled", "Print cancelled"));
+      return;
+    }
+    announce(formatMessage("emboss.sending", "Sending to {printer}…", { printer: name }));
     const table = printSettings.table;
     const brfContent = BrfExporter.export(doc, request, table);
     await printer.print({ brfContent, tableId: table.id, options });
     announce(formatMessage("emboss.sent", "Sent to {printer}", { printer: name }));
   } catch (err) {
-    // The detail is for the developer console; the user hears which printer failed.
-    console.error(err);
-    announce(failed(name));
+    // The user hears which printer failed and sees why (the printers' messages are meant for them).
+    await showFailure(host, announce, failed(name), err);
   }
 }

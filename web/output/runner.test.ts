@@ -17,12 +17,14 @@ afterEach(() => {
 
 const ctx = (id: string) => exportContext(translatorRegistry.get(id));
 
-function fakeHost(opts: { confirm?: boolean; path?: string | null } = {}) {
+function fakeHost(opts: { confirm?: boolean; path?: string | null; writeFailure?: unknown } = {}) {
   const saved: [Uint8Array, string, unknown][] = [];
   const questions: [string, string][] = [];
+  const alerts: [string, string][] = [];
   const host = {
     fileSystem: {
       saveFile: vi.fn(async (bytes: Uint8Array, name: string, filters: unknown) => {
+        if (opts.writeFailure !== undefined) throw opts.writeFailure;
         saved.push([bytes, name, filters]);
         return opts.path === undefined ? "/out/" + name : opts.path;
       }),
@@ -32,11 +34,12 @@ function fakeHost(opts: { confirm?: boolean; path?: string | null } = {}) {
         questions.push([message, title]);
         return opts.confirm ?? true;
       }),
+      alert: vi.fn(async (message: string, title: string) => void alerts.push([message, title])),
     },
     loadFont: nodeFontLoader,
   };
   const said: string[] = [];
-  return { host, saved, questions, said, announce: (m: string) => said.push(m) };
+  return { host, saved, questions, alerts, said, announce: (m: string) => said.push(m) };
 }
 
 const open = (...items: ReturnType<typeof row>[]): ExportRequest => ({
@@ -67,18 +70,31 @@ describe("runExport", () => {
     const t = fakeHost(opts);
     await runExport(t.host, t.announce, htmlExportSpec(), open(...items));
     expect(t.said).toEqual(said);
+    expect(t.alerts).toEqual([]);
     if (said.length > 1) expect(t.host.fileSystem.saveFile).not.toHaveBeenCalled();
   });
 
-  it("logs a failure, announces it by label and opens no dialog", async () => {
+  it("logs a failure to produce, announces it by label, shows it with its reason and opens no save dialog", async () => {
     const request = open(row("text", "x"));
     const t = fakeHost();
     const error = vi.spyOn(console, "error").mockImplementation(() => {});
-    const failing: ExportSpec = { label: "PDF", ext: ".pdf", filter: { name: "P", extensions: ["pdf"] }, produce: () => Promise.reject(new Error("secret detail")) };
+    const failing: ExportSpec = { label: "PDF", ext: ".pdf", filter: { name: "P", extensions: ["pdf"] }, produce: () => Promise.reject(new Error("font broke")) };
     await runExport(t.host, t.announce, failing, request);
     expect(t.said).toEqual(["Generating PDF…", "Failed to export PDF"]);
-    expect(error).toHaveBeenCalledWith(expect.objectContaining({ message: "secret detail" }));
-    expect(t.saved).toEqual([]);
+    expect(t.alerts).toEqual([["font broke", "Failed to export PDF"]]);
+    expect(error).toHaveBeenCalledWith(expect.objectContaining({ message: "font broke" }));
+    expect(t.host.fileSystem.saveFile).not.toHaveBeenCalled();
+  });
+
+  it.each([
+    ["the host's failure text", "failed to write file: /out/x.brf — No space left on device (os error 28)", "failed to write file: /out/x.brf — No space left on device (os error 28)"],
+    ["an error without words", new Error(""), "Failed to export BRF"],
+  ])("shows a failed write with %s", async (_name, failure, shown) => {
+    vi.spyOn(console, "error").mockImplementation(() => {});
+    const t = fakeHost({ writeFailure: failure });
+    await runExport(t.host, t.announce, brfExportSpec(), open(row("text", "x")));
+    expect(t.said).toEqual(["Generating BRF…", "Failed to export BRF"]);
+    expect(t.alerts).toEqual([[shown, "Failed to export BRF"]]);
   });
 
   it("exportPdf writes a PDF through the host's font loader", async () => {

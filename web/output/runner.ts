@@ -3,7 +3,7 @@
 // announce the outcome.
 import { dataToTokens, tokensToText, type DocumentView, type Row } from "../book";
 import { UNKNOWN_CELL, printSettings, rowTypeDisplayName, translatorDisplayName, type Translator } from "../braille";
-import type { Announce, FileFilter } from "../host";
+import { mapHostError, type Announce, type FileFilter } from "../host";
 import { formatMessage } from "../i18n";
 import { BrfExporter } from "./brf";
 import { resolveExportScope, type ExportSource } from "./compose";
@@ -16,7 +16,7 @@ import type { ModuleSource } from "./registries";
 /** What the runner needs of the host adapter. */
 export interface ExportHost {
   fileSystem: { saveFile(bytes: Uint8Array, defaultName: string, filters: FileFilter[]): Promise<string | null> };
-  dialogs: { confirm(message: string, title: string): Promise<boolean> };
+  dialogs: { confirm(message: string, title: string): Promise<boolean>; alert(message: string, title: string): Promise<void> };
   loadFont(path: string): Promise<Uint8Array>;
 }
 
@@ -150,31 +150,41 @@ export async function confirmUntranslatable(
   return host.dialogs.confirm(message, formatMessage("export.untranslatable.title", "Untranslatable characters"));
 }
 
+/**
+ * Tells a failure to everyone: the developer console gets the error, the
+ * screen reader hears `what`, and a message box shows `what` with the reason.
+ */
+export async function showFailure(host: Pick<ExportHost, "dialogs">, announce: Announce, what: string, error: unknown): Promise<void> {
+  console.error(error);
+  announce(what);
+  const reason = mapHostError(error).message.trim();
+  await host.dialogs.alert(reason || what, what).catch((failure: unknown) => console.error("the failure could not be shown", failure));
+}
+
 export async function runExport(host: ExportHost, announce: Announce, format: ExportSpec, request: ExportRequest): Promise<void> {
-  announce(formatMessage("export.generating", "Generating {label}…", { label: format.label }));
-  // Failures up to the question are not the format's: they surface unhandled.
-  const { doc, baseName } = resolveExportScope(request);
-  if (doc.items.length === 0) {
-    announce(formatMessage("export.nothing", "Nothing to export: the selected documents are empty"));
-    return;
-  }
-  if (!(await confirmUntranslatable(host, doc, request))) {
-    announce(formatMessage("export.cancelled", "Export cancelled"));
-    return;
-  }
-  const ctx: ExportContext = { translator: request.translator, modules: request.modules, clock: request.clock };
   try {
+    announce(formatMessage("export.generating", "Generating {label}…", { label: format.label }));
+    const { doc, baseName } = resolveExportScope(request);
+    if (doc.items.length === 0) {
+      announce(formatMessage("export.nothing", "Nothing to export: the selected documents are empty"));
+      return;
+    }
+    if (!(await confirmUntranslatable(host, doc, request))) {
+      announce(formatMessage("export.cancelled", "Export cancelled"));
+      return;
+    }
+    const ctx: ExportContext = { translator: request.translator, modules: request.modules, clock: request.clock };
     const bytes = await format.produce(doc, ctx);
     // Marks for the export benchmark, which leaves out the time spent in the save dialog.
     performance.mark("quillet:export-produced");
     const path = await host.fileSystem.saveFile(bytes, baseName + format.ext, [format.filter]);
     performance.mark("quillet:export-saved");
+    // A cancelled save dialog is no failure: nothing more is said.
     if (path !== null && path !== undefined) {
       announce(formatMessage("export.done", "{label} exported successfully", { label: format.label }));
     }
   } catch (err) {
-    console.error(err);
-    announce(formatMessage("export.failed", "Failed to export {label}", { label: format.label }));
+    await showFailure(host, announce, formatMessage("export.failed", "Failed to export {label}", { label: format.label }), err);
   }
 }
 

@@ -21,9 +21,8 @@ const COMPUTED: Record<string, () => MessageDescriptor[]> = {
   "editor/paletteData.ts": paletteTitles,
 };
 
-// The one stated exception to the four Czech plural categories: pages in Czech
-// take the genitive plural for few as for other.
-const PLURAL_EXCEPTIONS: Record<string, string[]> = { "import.created": ["pages"] };
+// Exceptions to the four Czech plural categories, by id and argument (none now).
+const PLURAL_EXCEPTIONS: Record<string, string[]> = {};
 const CZECH_PLURAL = ["one", "few", "many", "other"];
 
 const root = fileURLToPath(new URL("..", import.meta.url));
@@ -124,6 +123,16 @@ describe("the Czech catalogue", () => {
     expect(wrong).toEqual([]);
   });
 
+  // "z" and "s" become "ze" and "se" before some numbers and words ("ze 3",
+  // "ze Zadání") and not before others, which a message cannot tell: such
+  // texts are worded without the preposition before the value.
+  it("puts no bare \"z\" or \"s\" before a value", () => {
+    const wrong = entries()
+      .filter(([, text]) => /(^|[^\p{L}])[zsZS] [#{]/u.test(text))
+      .map(([id]) => id);
+    expect(wrong).toEqual([]);
+  });
+
   it("uses Czech quotation marks, the ellipsis character and the English line breaks", () => {
     const lines = (text: string) => text.split("\n").length;
     const wrong = entries()
@@ -155,8 +164,14 @@ describe("Czech texts as shown", () => {
     ["props.rowCount", { count: 5 }, "5 řádků"],
     ["props.rowCount", { count: 0 }, "0 řádků"],
     ["pages.count", { count: 2 }, "2 stránky"],
-    ["import.created", { documents: 3, pages: 3 }, "Vytvořeny 3 dokumenty z 3 stránek"],
-    ["import.created", { documents: 1, pages: 1 }, "Vytvořen 1 dokument z 1 stránky"],
+    ["import.created", { documents: 3, pages: 3 }, "Vytvořeny 3 dokumenty (3 stránky)"],
+    ["import.created", { documents: 1, pages: 1 }, "Vytvořen 1 dokument (1 stránka)"],
+    ["import.created", { documents: 7, pages: 5 }, "Vytvořeno 7 dokumentů (5 stránek)"],
+    ["import.pageTasks", { count: 1 }, "1 úloha"],
+    ["import.pageTasks", { count: 3 }, "3 úlohy"],
+    ["import.pageTasks", { count: 5 }, "5 úloh"],
+    ["docPicker.count", { selected: 2, total: 3 }, "Vybráno 2 (celkem 3)"],
+    ["docPicker.unnamed", {}, "(bez názvu)"],
     ["settings.language.auto", { name: "Čeština" }, "Podle systému (Čeština)"],
     ["panel.dockLabel", { side: "right" }, "Pravé panely"],
     ["panel.dockLabel", { side: "left" }, "Levé panely"],

@@ -28,6 +28,18 @@ std::string any_case_pattern(const std::string& ext) {
   return p;
 }
 
+// A button's label: the page's text, shown as written (its first letter the
+// mnemonic), or else GTK's own label in the system's language.
+std::string button_label(const std::string& given, const char* gtk_label) {
+  if (given.empty()) return g_dgettext("gtk30", gtk_label);
+  std::string label = "_";
+  for (char c : given) {
+    if (c == '_') label += '_';  // a literal underscore
+    label += c;
+  }
+  return label;
+}
+
 struct ChooserCall {
   GOwned<GtkFileChooserNative> dialog;
   Engine::PathsChosen done;
@@ -70,10 +82,11 @@ void on_message_response(GtkDialog* dialog, gint response, gpointer data) {
 }  // namespace
 
 void WebKitGtkEngine::show_file_dialog_impl(FileDialogRequest request, PathsChosen done) {
+  const std::string accept = button_label(request.accept_label, request.save ? "_Save" : "_Open");
+  const std::string cancel = button_label(request.cancel_label, "_Cancel");
   GOwned<GtkFileChooserNative> dialog(gtk_file_chooser_native_new(
       request.title.c_str(), window_ ? GTK_WINDOW(window_) : nullptr,
-      request.save ? GTK_FILE_CHOOSER_ACTION_SAVE : GTK_FILE_CHOOSER_ACTION_OPEN, request.save ? "_Save" : "_Open",
-      "_Cancel"));
+      request.save ? GTK_FILE_CHOOSER_ACTION_SAVE : GTK_FILE_CHOOSER_ACTION_OPEN, accept.c_str(), cancel.c_str()));
   GtkFileChooser* chooser = GTK_FILE_CHOOSER(dialog.get());
   gtk_file_chooser_set_select_multiple(chooser, request.multiple);
   gtk_file_chooser_set_local_only(chooser, TRUE);
@@ -94,27 +107,29 @@ void WebKitGtkEngine::show_file_dialog_impl(FileDialogRequest request, PathsChos
 }
 
 void WebKitGtkEngine::show_message_impl(MessageRequest request, Answered done) {
-  const GtkMessageType type = request.kind == MessageKind::warning ? GTK_MESSAGE_WARNING
-                              : request.kind == MessageKind::error ? GTK_MESSAGE_ERROR
-                                                                   : GTK_MESSAGE_INFO;
+  const GtkMessageType type = request.kind == MessageKind::warning    ? GTK_MESSAGE_WARNING
+                              : request.kind == MessageKind::error    ? GTK_MESSAGE_ERROR
+                              : request.kind == MessageKind::question ? GTK_MESSAGE_QUESTION
+                                                                      : GTK_MESSAGE_INFO;
   GtkWidget* dialog = gtk_message_dialog_new(window_ ? GTK_WINDOW(window_) : nullptr,
                                              static_cast<GtkDialogFlags>(GTK_DIALOG_MODAL | GTK_DIALOG_DESTROY_WITH_PARENT),
                                              type, GTK_BUTTONS_NONE, "%s", request.message.c_str());
-  if (!request.title.empty()) gtk_window_set_title(GTK_WINDOW(dialog), request.title.c_str());
-  switch (request.buttons) {
-    case MessageButtons::ok_cancel:
-      gtk_dialog_add_buttons(GTK_DIALOG(dialog), "_Cancel", GTK_RESPONSE_CANCEL, "_OK", GTK_RESPONSE_OK, nullptr);
-      break;
-    case MessageButtons::yes_no:
-      gtk_dialog_add_buttons(GTK_DIALOG(dialog), "_No", GTK_RESPONSE_NO, "_Yes", GTK_RESPONSE_YES, nullptr);
-      break;
-    case MessageButtons::yes_no_cancel:
-      gtk_dialog_add_buttons(GTK_DIALOG(dialog), "_Cancel", GTK_RESPONSE_CANCEL, "_No", GTK_RESPONSE_NO, "_Yes",
-                             GTK_RESPONSE_YES, nullptr);
-      break;
-    case MessageButtons::ok:
-      gtk_dialog_add_button(GTK_DIALOG(dialog), "_OK", GTK_RESPONSE_OK);
-      break;
+  if (!request.title.empty()) {
+    gtk_window_set_title(GTK_WINDOW(dialog), request.title.c_str());
+    // GTK names the box by its kind ("Information"); a screen reader should
+    // read its title.
+    atk_object_set_name(gtk_widget_get_accessible(dialog), request.title.c_str());
+  }
+  const auto add = [dialog](const std::string& given, const char* gtk_label, GtkResponseType response) {
+    gtk_dialog_add_button(GTK_DIALOG(dialog), button_label(given, gtk_label).c_str(), response);
+  };
+  const bool cancel = request.buttons == MessageButtons::ok_cancel || request.buttons == MessageButtons::yes_no_cancel;
+  if (cancel) add(request.cancel_label, "_Cancel", GTK_RESPONSE_CANCEL);
+  if (request.buttons == MessageButtons::ok || request.buttons == MessageButtons::ok_cancel) {
+    add(request.ok_label, "_OK", GTK_RESPONSE_OK);
+  } else {
+    add(request.no_label, "_No", GTK_RESPONSE_NO);
+    add(request.yes_label, "_Yes", GTK_RESPONSE_YES);
   }
   gtk_dialog_set_default_response(GTK_DIALOG(dialog), response_of(request.default_answer));
   g_signal_connect(dialog, "response", G_CALLBACK(on_message_response), new Answered(std::move(done)));

@@ -15,6 +15,7 @@ import { assistantSettingsChanges } from "../settings/settingsForm";
 import { ActivityBar } from "./ActivityBar";
 import { Composer } from "./Composer";
 import { ContextChips } from "./ContextChips";
+import { panelShown, takeProgramShowing } from "./showing";
 import { jumpToFinding, rowsOfProposalDocument } from "./jump";
 import { useStreamedValue } from "./streamedValue";
 import { MessageView, type MessageActions } from "./MessageView";
@@ -98,8 +99,10 @@ export function AssistantPanel({ host, announce, session, memory }: AssistantPan
   useEffect(() => session.setHost(assistant), [assistant]);
 
   // Unconfigured, the settings open by themselves once, when the user shows the
-  // panel: not over the editor as the window opens with the panel in its layout.
-  const shownByUser = useRef(memory.startedUp).current;
+  // panel: not over the editor as the window opens with the panel in its layout,
+  // nor when the program brings the panel forward for a local proposal.
+  const [shownByUser] = useState(() => !takeProgramShowing() && memory.startedUp);
+  useEffect(panelShown, []);
   useEffect(() => {
     if (configured !== false || !assistant || !shownByUser || memory.settingsOpenedOnce) return;
     memory.settingsOpenedOnce = true;

@@ -14,6 +14,7 @@ import { fakeHost, scriptedClient, type HostParts, type Script } from "../testin
 import { AssistantPanel, type PanelMemory } from "./AssistantPanel";
 import { isSendKey } from "./Composer";
 import { findingRow } from "./jump";
+import { bringAssistantPanelForward } from "./showing";
 import { TextLines } from "./TextLines";
 import { ProposalView } from "./ProposalView";
 import { activityText, compactCount, replyAnnouncement } from "./texts";
@@ -103,6 +104,26 @@ describe("assistant panel", () => {
     await mount(fakeHost({ chat: null }));
     expect(settingsDialog()).toBeNull();
     click(buttonNamed("Open settings"));
+    expect(settingsDialog()).not.toBeNull();
+  });
+
+  it("opens the settings by itself when the user shows the panel, not when the program brings it forward", async () => {
+    bringAssistantPanelForward();
+    await mount(fakeHost({ chat: null }));
+    expect($(".assistant__notice")!.textContent).toContain("No provider configured.");
+    expect(settingsDialog()).toBeNull();
+    act(() => render(null, root));
+    await mount(fakeHost({ chat: null }));
+    expect(settingsDialog()).not.toBeNull();
+  });
+
+  it("leaves no mark for a later showing when the program brings forward a panel already on screen", async () => {
+    memory.startedUp = false;
+    await mount(fakeHost({ chat: null }));
+    bringAssistantPanelForward();
+    act(() => render(null, root));
+    memory.startedUp = true;
+    await mount(fakeHost({ chat: null }));
     expect(settingsDialog()).not.toBeNull();
   });
 

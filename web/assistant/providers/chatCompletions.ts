@@ -107,6 +107,7 @@ function chatCompletionsReader(): WireReader {
       if (lastFinish === "content_filter") return "refusal";
       return "stop";
     },
+    endMarked: () => lastFinish !== "",
   };
 }
 

@@ -1,5 +1,7 @@
 // A provider's unsuccessful HTTP answer as an error the user can read.
 
+import { readCappedBody } from "./body";
+
 /** Statuses worth another try: timeouts, conflicts, rate limits and server faults. */
 function isRetryableStatus(status: number): boolean {
   return status === 408 || status === 409 || status === 429 || status >= 500;
@@ -18,6 +20,8 @@ export class ProviderHttpError extends Error {
 }
 
 const DETAIL_LIMIT = 300;
+/** An error's detail needs no more of the body than this (bytes). */
+export const ERROR_BODY_LIMIT = 8 * 1024;
 
 function detailOf(body: string): string {
   let json: unknown;
@@ -38,11 +42,13 @@ function detailOf(body: string): string {
   return body;
 }
 
-/** Reads the response's body into "HTTP <status>[: <detail>]". */
+/** Reads the start of the response's body into "HTTP <status>[: <detail>]". */
 export async function providerErrorFromResponse(response: Response): Promise<ProviderHttpError> {
   let body = "";
   try {
-    body = await response.text();
+    const { bytes, complete } = await readCappedBody(response, ERROR_BODY_LIMIT);
+    // A character cut by the limit is left out rather than shown broken.
+    body = new TextDecoder().decode(bytes, { stream: !complete });
   } catch {
     // An unreadable body leaves just the status.
   }

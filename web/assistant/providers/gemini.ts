@@ -122,6 +122,7 @@ function geminiReader(): WireReader {
       if (REFUSALS.has(lastFinish)) return "refusal";
       return "stop";
     },
+    endMarked: () => lastFinish !== "",
   };
 }
 

@@ -1,7 +1,7 @@
 import { describe, expect, it } from "vitest";
 import { ProviderHttpError } from "./errors";
 import { KEY, useFakeProvider } from "./fake.testutil";
-import { listProviderModels } from "./models";
+import { listProviderModels, MODEL_LIST_LIMIT } from "./models";
 import { findPreset, FULL_CAPABILITIES, TEXT_CAPABILITIES } from "./presets";
 
 const fake = useFakeProvider();
@@ -75,5 +75,31 @@ describe("listProviderModels", () => {
     const error = await list("openai").catch((e: unknown) => e);
     expect(error).toBeInstanceOf(ProviderHttpError);
     expect(error).toMatchObject({ message: "HTTP 401: Incorrect API key provided", status: 401, retryable: false });
+  });
+
+  it.each([true, false])("refuses a list larger than the limit (length told: %s) without reading it all", async (length) => {
+    fake().reply({ fill: { bytes: 200 * 1024 * 1024, head: '{"data":[', length } });
+    await expect(list("custom")).rejects.toThrow("The model list is too large (more than 4 MB).");
+    const req = fake().requests[0]!;
+    await req.closed;
+    expect(req.abortedByClient).toBe(true);
+    expect(req.bytesSent).toBeLessThan(8 * MODEL_LIST_LIMIT);
+  });
+
+  it("says a list that is not JSON could not be read", async () => {
+    fake().reply({ body: "<html>maintenance</html>" });
+    await expect(list("custom")).rejects.toThrow("The model list could not be read: the provider's answer is not JSON.");
+  });
+
+  it("keeps the key out of its errors, from the provider or from the fetch", async () => {
+    fake().reply({ status: 401, json: { error: { message: `Incorrect API key provided: ${KEY}` } } });
+    await expect(list("openai")).rejects.toMatchObject({ message: "HTTP 401: Incorrect API key provided: [key hidden]", status: 401 });
+    const failing = listProviderModels({
+      preset: findPreset("deepseek")!,
+      baseUrl: fake().url,
+      key: KEY,
+      fetch: async (_url, init) => Promise.reject(new TypeError(`refused header authorization: ${(init.headers as Record<string, string>).authorization}`)),
+    });
+    await expect(failing).rejects.toThrow("refused header authorization: Bearer [key hidden]");
   });
 });

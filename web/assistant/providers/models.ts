@@ -1,9 +1,15 @@
 // The models a provider reports, merged with what its preset knows of them.
 
 import type { ModelInfo } from "../../host";
+import { formatMessage } from "../../i18n";
+import { readCappedBody } from "./body";
 import { providerErrorFromResponse } from "./errors";
 import type { ProviderPreset } from "./presets";
+import { redactError } from "./redact";
 import { isRecord, textOf, type FetchFunction } from "./stream";
+
+/** A model list is read up to this many bytes; a longer one is refused. */
+export const MODEL_LIST_LIMIT = 4 * 1024 * 1024;
 
 // Ids on the "openai" listing that name no chat model.
 const NOT_CHAT = /embed|tts|whisper|transcri|dall-e|image|moderation|audio|realtime|davinci|babbage|codex|search|similarity|edit/i;
@@ -37,8 +43,32 @@ function reportedModels(preset: ProviderPreset, json: unknown): { id: string; la
   });
 }
 
-/** Throws a ProviderHttpError for an unsuccessful answer. */
-export async function listProviderModels({ preset, baseUrl, key, fetch }: ListModelsOptions): Promise<ModelInfo[]> {
+/** The provider's answer as JSON, read up to the limit. */
+async function readModelList(response: Response): Promise<unknown> {
+  const { bytes, complete } = await readCappedBody(response, MODEL_LIST_LIMIT);
+  if (!complete) {
+    throw new Error(
+      formatMessage("assistant.models.tooLarge", "The model list is too large (more than {size} MB).", { size: MODEL_LIST_LIMIT / (1024 * 1024) }),
+    );
+  }
+  try {
+    return JSON.parse(new TextDecoder().decode(bytes));
+  } catch {
+    throw new Error(formatMessage("assistant.models.unreadable", "The model list could not be read: the provider's answer is not JSON."));
+  }
+}
+
+/** Throws a ProviderHttpError for an unsuccessful answer; no error carries the key. */
+export async function listProviderModels(options: ListModelsOptions): Promise<ModelInfo[]> {
+  try {
+    return await listModels(options);
+  } catch (error) {
+    const sent = options.key ? [`Bearer ${options.key}`] : [];
+    throw redactError(error, options.key, sent);
+  }
+}
+
+async function listModels({ preset, baseUrl, key, fetch }: ListModelsOptions): Promise<ModelInfo[]> {
   const headers: Record<string, string> = { accept: "application/json" };
   const gemini = preset.wire === "gemini";
   if (key) {
@@ -47,7 +77,7 @@ export async function listProviderModels({ preset, baseUrl, key, fetch }: ListMo
   }
   const response = await fetch(baseUrl + (gemini ? "/models?pageSize=1000" : "/models"), { method: "GET", headers });
   if (!response.ok) throw await providerErrorFromResponse(response);
-  const reported = reportedModels(preset, await response.json());
+  const reported = reportedModels(preset, await readModelList(response));
 
   const seen = new Set<string>();
   const listed: ModelInfo[] = [];

@@ -59,6 +59,7 @@ function responsesReader(): WireReader {
   const calls = new Map<string, StreamedCall>();
   let refusal = "";
   let incomplete: string | undefined;
+  let closed = false;
 
   return {
     endsOnDone: true,
@@ -106,6 +107,7 @@ function responsesReader(): WireReader {
           return;
         case "response.completed":
         case "response.incomplete": {
+          closed = true;
           const response = isRecord(json.response) ? json.response : {};
           if (isRecord(response.usage)) {
             result.usage = { inputTokens: tokenCount(response.usage.input_tokens), outputTokens: tokenCount(response.usage.output_tokens) };
@@ -138,6 +140,7 @@ function responsesReader(): WireReader {
       if (refusal !== "" || incomplete === "content_filter") return "refusal";
       return "stop";
     },
+    endMarked: () => closed,
   };
 }
 

@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { readSseEvents } from "./sse";
+import { readSseEvents, SSE_EVENT_LIMIT } from "./sse";
 
 const enc = new TextEncoder();
 
@@ -98,5 +98,45 @@ describe("readSseEvents", () => {
       })(),
     ).rejects.toThrow("connection reset");
     expect(out).toEqual(["a"]);
+  });
+
+  describe("the limit of one line or event", () => {
+    /** A body of `head`, then `piece` without end; counts what was pulled. */
+    function endless(head: string, piece: string) {
+      const state = { pulled: 0, cancelled: false };
+      let first = true;
+      const stream = new ReadableStream<Uint8Array>({
+        pull(c) {
+          const chunk = enc.encode(first ? head : piece.repeat(Math.ceil(65536 / piece.length)));
+          first = false;
+          state.pulled += chunk.byteLength;
+          c.enqueue(chunk);
+        },
+        cancel() {
+          state.cancelled = true;
+        },
+      });
+      return { stream, state };
+    }
+
+    it.each([
+      ["a line that never ends", "data: ", "x"],
+      ["an event whose lines never end it", "", "data: yyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyy\n"],
+    ])("%s fails once past the limit and cancels the body", async (_name, head, piece) => {
+      const { stream, state } = endless(head, piece);
+      await expect(
+        (async () => {
+          for await (const _ of readSseEvents(stream)) expect.unreachable();
+        })(),
+      ).rejects.toThrow("a line of the reply is longer than 1 MB");
+      expect(state.cancelled).toBe(true);
+      expect(state.pulled).toBeLessThan(2 * SSE_EVENT_LIMIT);
+    });
+
+    it("lets an event of the limit's size through", async () => {
+      const value = "z".repeat(SSE_EVENT_LIMIT);
+      expect((await payloads([`data: ${value}\r\n\r\n`])).map((p) => p.length)).toEqual([SSE_EVENT_LIMIT]);
+      expect((await payloads(["data: ", value.slice(1000), "\ndata:", value.slice(0, 999), "\n\n"])).map((p) => p.length)).toEqual([SSE_EVENT_LIMIT]);
+    });
   });
 });

@@ -2,7 +2,7 @@
 import { describe, expect, it } from "vitest";
 import type { ProviderClient } from "../../host";
 import { ChatCompletionsClient } from "./chatCompletions";
-import { clientConfig, run, sse, useFakeProvider, type FakeProvider } from "./fake.testutil";
+import { clientConfig, KEY, run, sse, useFakeProvider, type FakeProvider } from "./fake.testutil";
 import { GeminiClient } from "./gemini";
 import { ResponsesClient } from "./responses";
 
@@ -13,23 +13,36 @@ interface Wire {
   client(fake: FakeProvider): ProviderClient;
   /** A payload carrying the text. */
   text(t: string): string;
+  /** The provider's error inside the stream. */
+  error(message: string): string;
+  /** The ways the wire marks the end of a reply. */
+  ends: string[];
 }
+
+const DONE = "data: [DONE]\n\n";
+const MB = 1024 * 1024;
 
 const WIRES: Wire[] = [
   {
     name: "Chat Completions",
     client: (f) => new ChatCompletionsClient(clientConfig(f)),
     text: (t) => sse({ choices: [{ delta: { content: t } }] }),
+    error: (message) => sse({ error: { message } }),
+    ends: [DONE, sse({ choices: [{ delta: {}, finish_reason: "stop" }] })],
   },
   {
     name: "Gemini",
     client: (f) => new GeminiClient(clientConfig(f)),
     text: (t) => sse({ candidates: [{ content: { parts: [{ text: t }] } }] }),
+    error: (message) => sse({ error: { message } }),
+    ends: [sse({ candidates: [{ finishReason: "STOP" }] })],
   },
   {
     name: "Responses",
     client: (f) => new ResponsesClient(clientConfig(f)),
     text: (t) => sse({ type: "response.output_text.delta", delta: t }),
+    error: (message) => sse({ type: "error", message }),
+    ends: [DONE, sse({ type: "response.completed", response: {} }), sse({ type: "response.incomplete", response: {} })],
   },
 ];
 
@@ -64,6 +77,64 @@ describe.each(WIRES)("$name", (wire) => {
     expect(events[1]).toMatchObject({ type: "error", retryable: true });
     expect((events[1] as { message: string }).message).toMatch(/^Stream error: ./);
     expect(result).toMatchObject({ text: "Half", finishReason: "error" });
+  });
+
+  it.each([
+    ["lines that do not parse", ["data: {broken\n\n", ": ping\n\n", "data: <html>\n\n"]],
+    ["nothing", []],
+  ])("a reply of %s that closes without an end mark is a retryable failure", async (_name, chunks) => {
+    fake().reply({ chunks });
+    const { events, result } = await run(wire.client(fake()));
+    expect(events).toEqual([
+      { type: "error", message: "The reply from Fake · m-1 ended without an answer.", retryable: true },
+      { type: "done", finishReason: "error" },
+    ]);
+    expect(result.finishReason).toBe("error");
+  });
+
+  it("an end mark alone, or text without one, is a reply", async () => {
+    for (const chunks of [...wire.ends.map((end) => [end]), [wire.text("Hi")]]) {
+      fake().reply({ chunks });
+      const { events, result } = await run(wire.client(fake()));
+      expect(events.filter((e) => e.type === "error"), chunks.join("")).toEqual([]);
+      expect(result.finishReason).toBe("stop");
+    }
+  });
+
+  it.each([
+    ["an HTTP error", { status: 401, json: { error: { message: `Incorrect API key provided: ${KEY}.` } } }],
+    ["an error in the stream, with the key elided", { chunks: [wire.error(`Incorrect API key provided: ${KEY.slice(0, 5)}…${KEY.slice(-3)}.`)] }],
+    ["an error in the stream naming the header", { chunks: [wire.error(`Header "Bearer ${KEY}" refused.`)] }],
+  ])("%s that echoes the key reaches the caller without it", async (_name, reply) => {
+    fake().reply(reply);
+    const { events } = await run(wire.client(fake()));
+    const error = events.find((e) => e.type === "error") as { message: string };
+    expect(error.message).toMatch(/\[key hidden\]/);
+    expect(error.message).not.toContain(KEY.slice(3, 8));
+  });
+
+  it("reads no more of a huge error body than its detail needs", async () => {
+    fake().reply({ status: 500, fill: { bytes: 200 * MB, length: false } });
+    const { events } = await run(wire.client(fake()));
+    expect(events[0]).toEqual({ type: "error", message: "HTTP 500: " + "x".repeat(300), retryable: true });
+    const req = fake().requests[0]!;
+    await req.closed;
+    expect(req.abortedByClient).toBe(true);
+    expect(req.bytesSent).toBeLessThan(32 * MB);
+  });
+
+  it("a line longer than the limit ends the reply as a stream error, and reading stops", async () => {
+    fake().reply({ fill: { bytes: 200 * MB, head: "data: ", length: false }, headers: { "content-type": "text/event-stream" } });
+    const { events, result } = await run(wire.client(fake()));
+    expect(events).toEqual([
+      { type: "error", message: "Stream error: a line of the reply is longer than 1 MB", retryable: true },
+      { type: "done", finishReason: "error" },
+    ]);
+    expect(result.text).toBe("");
+    const req = fake().requests[0]!;
+    await req.closed;
+    expect(req.abortedByClient).toBe(true);
+    expect(req.bytesSent).toBeLessThan(32 * MB);
   });
 
   /** Streams a held reply of the chunks, aborting as `onEvent` decides. */

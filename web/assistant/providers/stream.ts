@@ -13,7 +13,9 @@ import type {
   ProviderEvent,
   ToolCall,
 } from "../../host";
+import { formatMessage } from "../../i18n";
 import { providerErrorFromResponse } from "./errors";
+import { redactSecrets } from "./redact";
 import { readSseEvents } from "./sse";
 
 /** The HTTP function the host supplies; the body must arrive as a stream. */
@@ -52,6 +54,8 @@ export interface WireReader {
   payload(json: unknown, result: ChatResult, emit: EmitEvent): PayloadOutcome;
   /** Settles the result once the payloads are read; gives the finish reason. */
   finish(result: ChatResult, emit: EmitEvent): FinishReason;
+  /** Whether the provider marked the end of its reply (a finish reason or a closing event). */
+  endMarked(): boolean;
 }
 
 export interface WireRequest {
@@ -91,6 +95,11 @@ function errorMessage(error: unknown): string {
   return typeof error === "string" ? error : String(error);
 }
 
+/** Nothing came that a reply is made of: no text and no call, whole or partial. */
+function isEmptyReply(result: ChatResult): boolean {
+  return result.text === "" && result.toolCalls.length === 0 && (result.partialToolCalls?.length ?? 0) === 0;
+}
+
 export async function streamReply(
   config: ProviderClientConfig,
   wire: WireRequest,
@@ -99,15 +108,20 @@ export async function streamReply(
 ): Promise<ChatResult> {
   const key = await config.getKey();
   const headers: Record<string, string> = { "content-type": "application/json", accept: "text/event-stream" };
+  const sentSecrets: string[] = [];
   if (key) {
     const [name, value] = wire.keyHeader(key);
     headers[name] = value;
+    sentSecrets.push(value);
   }
+  // Every error text leaves here without the key, whichever layer wrote it.
+  const emit: EmitEvent = (event) =>
+    onEvent(event.type === "error" ? { ...event, message: redactSecrets(event.message, key, sentSecrets) } : event);
 
   const result: ChatResult = { text: "", toolCalls: [], finishReason: "stop", model: config.model };
   const fail = (message: string, retryable = false): ChatResult => {
-    onEvent({ type: "error", message, retryable });
-    onEvent({ type: "done", finishReason: "error" });
+    emit({ type: "error", message, retryable });
+    emit({ type: "done", finishReason: "error" });
     return { ...result, finishReason: "error" };
   };
   const stopped = (): ChatResult => ({ ...result, finishReason: "stop" });
@@ -125,16 +139,20 @@ export async function streamReply(
     return fail(error.message, error.retryable);
   }
 
+  let doneMark = false;
   try {
     for await (const data of readSseEvents(response.body, signal)) {
-      if (wire.reader.endsOnDone && data === "[DONE]") break;
+      if (wire.reader.endsOnDone && data === "[DONE]") {
+        doneMark = true;
+        break;
+      }
       let json: unknown;
       try {
         json = JSON.parse(data);
       } catch {
         continue;
       }
-      const outcome = wire.reader.payload(json, result, onEvent);
+      const outcome = wire.reader.payload(json, result, emit);
       if (outcome === "end") break;
       if (outcome) return fail(outcome.fail);
     }
@@ -143,8 +161,14 @@ export async function streamReply(
     return fail("Stream error: " + errorMessage(e), true);
   }
 
-  result.finishReason = wire.reader.finish(result, onEvent);
-  onEvent({ type: "done", finishReason: result.finishReason });
+  result.finishReason = wire.reader.finish(result, emit);
+  // A body that closed with nothing usable and no end mark is a broken reply,
+  // not an empty answer (an abort noticed between reads is no failure).
+  if (!doneMark && !wire.reader.endMarked() && !signal?.aborted && isEmptyReply(result)) {
+    const provider = clientName(config);
+    return fail(formatMessage("assistant.error.brokenReply", "The reply from {provider} ended without an answer.", { provider }), true);
+  }
+  emit({ type: "done", finishReason: result.finishReason });
   return result;
 }
 

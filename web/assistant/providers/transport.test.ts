@@ -1,6 +1,6 @@
 import { describe, expect, it } from "vitest";
 import { bytesToBase64 } from "./base64";
-import { providerErrorFromResponse } from "./errors";
+import { ERROR_BODY_LIMIT, providerErrorFromResponse } from "./errors";
 import { ThinkTagSplitter } from "./thinkTags";
 
 describe("providerErrorFromResponse", () => {
@@ -19,6 +19,31 @@ describe("providerErrorFromResponse", () => {
   ])("status %i, body %j", async (status, text, message, retryable) => {
     const error = await providerErrorFromResponse(new Response(text, { status }));
     expect(error).toMatchObject({ message, status, retryable });
+  });
+
+  it("reads only the start of an endless body, then cancels it", async () => {
+    let pulled = 0;
+    let cancelled = false;
+    const endless = new ReadableStream<Uint8Array>({
+      pull(c) {
+        const chunk = new TextEncoder().encode("é".repeat(32 * 1024)); // 64 KiB
+        pulled += chunk.byteLength;
+        c.enqueue(chunk);
+      },
+      cancel() {
+        cancelled = true;
+      },
+    });
+    const error = await providerErrorFromResponse(new Response(endless, { status: 502 }));
+    expect(error.message).toBe("HTTP 502: " + "é".repeat(300));
+    expect(cancelled).toBe(true);
+    expect(pulled).toBeLessThanOrEqual(ERROR_BODY_LIMIT + 2 * 64 * 1024);
+  });
+
+  it("gives the start of a long body that tells its length", async () => {
+    const page = "<html>" + "y".repeat(20000) + "</html>";
+    const response = new Response(page, { status: 502, headers: { "content-length": String(page.length) } });
+    expect((await providerErrorFromResponse(response)).message).toBe("HTTP 502: " + page.slice(0, 300));
   });
 
   it("leaves the detail empty when the body cannot be read", async () => {

@@ -38,9 +38,14 @@ const assistant = (): Catalogue => ({
   "assistant.ctx.rowsSelected": "řádky (vybráno: {count})",
   "assistant.ctx.rowsTitle": "Poslat řádky aktuálního dokumentu",
   "assistant.ctx.selected": "vybráno: {count}",
+  "assistant.error.brokenReply": "Odpověď od {provider} skončila bez jakéhokoli obsahu.",
   "assistant.error.busy": "Asistent ještě pracuje — nejprve ho zastavte.",
   "assistant.error.documentGone": "Dokument, pro který byl návrh vytvořen, už neexistuje.",
   "assistant.error.invalidProposal": "Neplatný návrh: {error}",
+  // Stands where a provider's error text repeated the API key.
+  "assistant.error.keyHidden": "[klíč skryt]",
+  // Follows "Stream error: ", which stays English as the other transport texts do.
+  "assistant.error.lineTooLong": "řádek odpovědi je delší než {size} MB",
   "assistant.error.noProvider": "Není nastaven žádný poskytovatel asistenta.",
   "assistant.error.noVision": "Není nastaven žádný poskytovatel, který umí pracovat s obrázky.",
   "assistant.error.notConfigured": "Asistent není nastaven",
@@ -55,6 +60,8 @@ const assistant = (): Catalogue => ({
   "assistant.intro":
     "Zeptejte se na aktuální dokument nebo vyzkoušejte některou z těchto možností. Navržené změny se použijí, až když stisknete Použít.",
   "assistant.messageLabel": "Zpráva pro asistenta",
+  "assistant.models.tooLarge": "Seznam modelů je příliš velký (více než {size} MB).",
+  "assistant.models.unreadable": "Seznam modelů se nepodařilo přečíst: odpověď poskytovatele není JSON.",
   "assistant.needsImage": "Tato akce potřebuje zdrojový obrázek — přidejte ho v panelu Zdroj.",
   "assistant.needsImageShort": "Potřebuje zdrojový obrázek",
   "assistant.needsImageSuffix": "(potřebuje obrázek)",

@@ -9,7 +9,7 @@ const documents = (): Catalogue => ({
     "Smazat „{name}“ včetně {count, plural, one {# poddokumentu} few {# poddokumentů} many {# poddokumentu} other {# poddokumentů}}? Tuto akci nelze vrátit.",
 
   "docPicker.all": "Vše",
-  "docPicker.count": "Vybráno {selected} z {total}",
+  "docPicker.count": "Vybráno {selected} (celkem {total})",
   "docPicker.none": "Nic",
   "docPicker.title": "Vybrat dokumenty",
   "docPicker.unnamed": "(bez názvu)",

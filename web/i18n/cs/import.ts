@@ -11,7 +11,7 @@ const importing = (): Catalogue => ({
   "import.createFailed":
     "Dokument „{name}“ se nepodařilo vytvořit: {detail}. {count, plural, one {Byl vytvořen # dokument} few {Byly vytvořeny # dokumenty} many {Bylo vytvořeno # dokumentu} other {Bylo vytvořeno # dokumentů}}; zbylé stránky a úlohy zůstávají v dialogu.",
   "import.created":
-    "{documents, plural, one {Vytvořen # dokument} few {Vytvořeny # dokumenty} many {Vytvořeno # dokumentu} other {Vytvořeno # dokumentů}} z {pages, plural, one {# stránky} other {# stránek}}",
+    "{documents, plural, one {Vytvořen # dokument} few {Vytvořeny # dokumenty} many {Vytvořeno # dokumentu} other {Vytvořeno # dokumentů}} ({pages, plural, one {# stránka} few {# stránky} many {# stránky} other {# stránek}})",
   "import.creating": "Vytváření dokumentů…",
   "import.discardQuestion":
     "Zahodit {count, plural, one {# nezpracovanou stránku} few {# nezpracované stránky} many {# nezpracované stránky} other {# nezpracovaných stránek}}?",
@@ -29,9 +29,10 @@ const importing = (): Catalogue => ({
   "import.loading": "Načítání {count, plural, one {# obrázku} few {# obrázků} many {# obrázku} other {# obrázků}}…",
   "import.pageScanned": "Stránka naskenována",
   "import.pageTools": "Stránka",
+  "import.pageTasks": "{count, plural, one {# úloha} few {# úlohy} many {# úlohy} other {# úloh}}",
   "import.pages": "Stránky",
   "import.pagesEmpty": "Sem přetáhněte obrázky nebo soubory PDF, nebo použijte tlačítka nahoře.",
-  "import.pdfFrom": "Importovat stránky z {name}.pdf",
+  "import.pdfFrom": "Importovat stránky souboru {name}.pdf",
   "import.pdfImported": "Z PDF importováno stránek: {count}",
   "import.pdfPageFailed": "Stránku {page} souboru {name}.pdf se nepodařilo vykreslit: {detail}",
   "import.pdfPageName": "{name} – s. {page}",

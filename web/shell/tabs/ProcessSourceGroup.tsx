@@ -31,7 +31,9 @@ export function runButtonState(node: DocumentNode, sessionStarted = assistantSes
 }
 
 export function ProcessSourceGroup({ host, announce }: TabProps) {
+  // Shows the active document: follows the tree and which document is active.
   void bookStore.book.value;
+  void bookStore.activeDocId.value;
   const node = bookStore.activeNode;
   const archetypes = archetypeRegistry.list();
   const chosen = findArchetype(node.archetypeId);
@@ -52,14 +54,15 @@ export function ProcessSourceGroup({ host, announce }: TabProps) {
         title={chosen ? formatDescriptor(chosen.description) : formatMessage("ribbon.book.archetypeTitle", "How this exercise is turned into rows")}
         value={value}
         options={options}
-        onChange={(id) => bookStore.setArchetype(node.id, id === "" ? undefined : id)}
+        // Acts on the document active when the user acts, never on one drawn earlier.
+        onChange={(id) => bookStore.setArchetype(bookStore.activeNode.id, id === "" ? undefined : id)}
       />
       <RibbonButton
         icon="play"
         label={archetypeRunLabel(chosen)}
         title={run.title}
         disabled={!run.enabled}
-        onClick={() => void runArchetype(host, announce, node.id)}
+        onClick={() => void runArchetype(host, announce, bookStore.activeNode.id)}
       />
     </RibbonGroup>
   );

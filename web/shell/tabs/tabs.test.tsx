@@ -198,6 +198,20 @@ describe("Process source", () => {
     expect(button("Run OCR").disabled).toBe(true);
   });
 
+  it("follows the active document: shows its archetype and changes only it", async () => {
+    const shown = () => [select("Archetype").value, root.querySelector('.ribbon-group[aria-label="Process source"] .ribbon-btn')!.textContent];
+    bookStore.setArchetype("a", "fill-in");
+    bookStore.setArchetype("e", "plain-text");
+    act(() => render(<BookTab host={fakeHost()} announce={announce} />, root));
+    expect(shown()).toEqual(["fill-in", "Transcribe with assistant"]);
+    // As a click in the documents tree, or "Create documents" making its first document active.
+    act(() => bookStore.setActiveDocument("e"));
+    expect(shown()).toEqual(["plain-text", "Run OCR"]);
+    await choose(select("Archetype"), "");
+    expect(["a", "e"].map((id) => bookStore.findNodeById(id)!.archetypeId)).toEqual(["fill-in", undefined]);
+    expect(select("Archetype").value).toBe("");
+  });
+
   it("runs the archetype of a document with a source image", async () => {
     startAssistantSession();
     const host = fakeHost();
