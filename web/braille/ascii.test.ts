@@ -5,7 +5,7 @@ import {
   NABCC_ASCII_TABLE,
   asciiTableById,
   brailleToAscii,
-} from "./ascii-tables";
+} from "./asciiTables";
 import { applyEmbosserCoding, parseEmbosserCoding } from "./coding";
 import { WINDOWS_1250_HIGH, encodeAscii, encodeAsciiBraille, encodeWindows1250 } from "./encoders";
 import { cellFromDots, cellMask, cellsFromDots } from "./types";

@@ -1,4 +1,4 @@
-import type { AsciiBrailleTable } from "./ascii-tables";
+import type { AsciiBrailleTable } from "./asciiTables";
 import { isSurrogate, stringFromUnits } from "./units";
 
 const DECIMAL_ITEM = /^\s*(\d+)\s*$/;

@@ -1,4 +1,4 @@
-import type { AsciiBrailleTable } from "./ascii-tables";
+import type { AsciiBrailleTable } from "./asciiTables";
 
 const QUESTION_MARK = 63;
 

@@ -2,13 +2,12 @@
 // modules and the control catalogue, the ASCII braille tables, embosser codings
 // and print settings.
 export { BLANK_CELL, UNKNOWN_CELL, cellMask, cellFromDots, cellsFromDots, type Translator, type TranslationResult } from "./types";
-export { CZECH_ASCII_TABLE, NABCC_ASCII_TABLE, ASCII_BRAILLE_TABLES, asciiTableById, brailleToAscii, type AsciiBrailleTable } from "./ascii-tables";
+export { CZECH_ASCII_TABLE, NABCC_ASCII_TABLE, ASCII_BRAILLE_TABLES, asciiTableById, brailleToAscii, type AsciiBrailleTable } from "./asciiTables";
 export { parseEmbosserCoding, applyEmbosserCoding } from "./coding";
 export { encodeAsciiBraille } from "./encoders";
-export { printSettings, type PrintSettings } from "./print-settings";
-export { CzechTranslator } from "./czech-slovak";
+export { printSettings, type PrintSettings } from "./printSettings";
 export { translatorRegistry, translatorDisplayName, type TranslatorRegistry } from "./registry";
-export { registerTranslators, resolveTranslator } from "./register";
+export { registerTranslators, resolveTranslator, CzechTranslator } from "./register";
 export {
   ModuleRegistry,
   RowModuleRegistry,

@@ -1,7 +1,7 @@
 import { bench, describe } from "vitest";
-import { CZECH_ASCII_TABLE, brailleToAscii } from "./ascii-tables";
+import { CZECH_ASCII_TABLE, brailleToAscii } from "./asciiTables";
 import { applyEmbosserCoding, parseEmbosserCoding } from "./coding";
-import { CzechTranslator } from "./czech-slovak";
+import { CzechTranslator } from "./register";
 import { encodeWindows1250 } from "./encoders";
 
 // Deterministic pseudo-random choices so every run measures the same input.

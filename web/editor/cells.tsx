@@ -167,6 +167,8 @@ export function TypeCell({ rowId, type, trailing }: { rowId: string; type: strin
       data-type-cell={rowId}
       data-item-type={type}
       tabIndex={-1}
+      // Named by the type, "Text" too: moving along the type column speaks each row's type.
+      aria-label={rowTypeDisplayName(type)}
       aria-haspopup="listbox"
       aria-expanded={editing && open}
       onKeyDown={onKeyDown}

@@ -324,6 +324,21 @@ describe("rows away from the view", () => {
     expect(root.querySelectorAll(".editor-row").length).toBe(2 * ROWS_PER_BLOCK + 1);
   });
 
+  it("name the type cell by the row's type in light rows as in full ones", async () => {
+    await settled();
+    const far = 2 * ROWS_PER_BLOCK;
+    const names = () => [0, 1, far, far + 1].map((i) => root.querySelector(`[data-type-cell="${id(i)}"]`)?.getAttribute("aria-label"));
+    expect(names().slice(0, 2)).toEqual(["Heading 1", "Text"]);
+    let printed: unknown = null;
+    window.print = vi.fn(() => (printed = [names(), !!root.querySelector(`[data-type-cell="${id(far)}"]`)?.closest("[data-light-row]")]));
+    try {
+      await printEditorView();
+    } finally {
+      delete (window as { print?: unknown }).print;
+    }
+    expect(printed).toEqual([["Heading 1", "Text", "Heading 1", "Text"], true]);
+  });
+
   it("show what a row holds as text in light cells, markup and quotes included", async () => {
     const hostile = `<img src=x onerror="window.hit=1">"' & </td>`;
     const far = 3 * ROWS_PER_BLOCK;

@@ -3,7 +3,7 @@ import { computed, useComputed } from "@preact/signals";
 import { memo } from "preact/compat";
 import { useEffect, useLayoutEffect, useMemo, useRef } from "preact/hooks";
 import { bookStore, dataToTokens, MoveRowCommand, rowSelection, type Row } from "../book";
-import { ModuleRegistry } from "../braille";
+import { ModuleRegistry, rowTypeDisplayName } from "../braille";
 import type { Announce } from "../host";
 import { formatMessage } from "../i18n";
 import { escapeHtml } from "../output";
@@ -233,7 +233,7 @@ function lightCellsHtml(l: Line, showBraille: boolean, preview: boolean): string
   let html =
     `<td class="editor-row__cell editor-row__cell--handle" role="gridcell" aria-label="${escapeHtml(formatMessage("editor.handleLabel", "Click to select row, drag to reorder"))}"></td>` +
     `<td class="editor-row__cell editor-row__cell--comment" role="gridcell"><button type="button" tabindex="-1" class="${comment.class}" aria-label="${escapeHtml(comment["aria-label"])}" title="${escapeHtml(comment.title)}"></button></td>` +
-    `<td class="editor-row__cell editor-row__cell--type light-cell" role="gridcell" data-type-cell="${id}" data-item-type="${type}" tabindex="-1">` +
+    `<td class="editor-row__cell editor-row__cell--type light-cell" role="gridcell" data-type-cell="${id}" data-item-type="${type}" tabindex="-1" aria-label="${escapeHtml(rowTypeDisplayName(l.type))}">` +
     (typeName ? `<div class="type-cell__text">${escapeHtml(typeName)}</div>` : "") +
     `</td><td class="editor-row__cell editor-row__cell--content light-cell" role="gridcell" data-content-cell="${id}" data-item-type="${type}" tabindex="-1">` +
     `<div class="te te--readonly te__view">${tokensHtml(l.data)}</div>` +

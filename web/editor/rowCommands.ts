@@ -16,6 +16,7 @@ import {
 import { ModuleRegistry, rowTypeDisplayName } from "../braille";
 import { formatMessage } from "../i18n";
 import type { Announce, HostAdapter } from "../host";
+import { focusPastGrid } from "./leaveGrid";
 import { rowBraille } from "./rowBraille";
 import { uiState, type CellColumn } from "./uiState";
 
@@ -468,6 +469,12 @@ export function focusPreviousColumn(id: string, col: CellColumn): void {
   if (prev) focusCell(id, prev);
 }
 
+/** From the grid's last cell (first, backwards) the focus leaves the grid. */
+function leaveGrid(id: string, col: CellColumn, forward: boolean): void {
+  const grid = cellElement(id, col)?.closest('[role="grid"]');
+  if (grid) focusPastGrid(grid, forward);
+}
+
 export function focusNextCell(id: string, col: CellColumn): void {
   const next = columnAfter(id, col, 1);
   if (next) {
@@ -476,6 +483,7 @@ export function focusNextCell(id: string, col: CellColumn): void {
   }
   const row = neighbourRow(id, 1);
   if (row) focusCell(row, "type");
+  else leaveGrid(id, col, true);
 }
 
 export function focusPreviousCell(id: string, col: CellColumn): void {
@@ -485,7 +493,7 @@ export function focusPreviousCell(id: string, col: CellColumn): void {
     return;
   }
   const row = neighbourRow(id, -1);
-  if (!row) return;
+  if (!row) return leaveGrid(id, col, false);
   for (const c of ["braille", "content", "type"] as const) if (focusCell(row, c)) return;
 }
 

@@ -8,3 +8,4 @@ export { loadJsonSetting, saveJsonSetting } from "./settings";
 export { loadFramework, type Framework } from "./framework";
 export { desktopClipboard, desktopDialogs, desktopFileSystem, loadFont } from "./services";
 export { onCloseRequested, setWindowTitle, type CloseRequest } from "./window";
+export { speakIn } from "./liveRegion";

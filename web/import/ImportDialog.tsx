@@ -2,7 +2,7 @@
 // and the clipboard; tasks are marked on them; "Create documents" turns them
 // into documents at the end of the book.
 import { useLayoutEffect, useRef, useState } from "preact/hooks";
-import type { Announce, HostAdapter } from "../host";
+import { speakIn, type Announce, type HostAdapter } from "../host";
 import { formatMessage } from "../i18n";
 import { createImportDocuments, planImport } from "./createDocuments";
 import { addFilesFromDialog, dialogTitle, dropWaitingPdf, importDrop, importDroppedFiles, scanPage, waitingPdf } from "./importFiles";
@@ -15,6 +15,11 @@ import { importSession } from "./session";
 export interface ImportDialogProps {
   host: HostAdapter;
   announce: Announce;
+}
+
+function focusIsLost(): boolean {
+  const focused = document.activeElement;
+  return !focused || focused === document.body || (focused as HTMLButtonElement).disabled === true;
 }
 
 function messageOf(failure: unknown): string {
@@ -90,10 +95,7 @@ export function ImportDialog({ host, announce }: ImportDialogProps) {
   const say = (message: string) => {
     const region = live.current;
     if (!region) return announce(message);
-    region.textContent = "";
-    requestAnimationFrame(() => {
-      region.textContent = message;
-    });
+    speakIn(region, message);
   };
 
   const run = (work: () => Promise<unknown>) => {
@@ -102,6 +104,29 @@ export function ImportDialog({ host, announce }: ImportDialogProps) {
       void host.dialogs.alert(messageOf(failure), dialogTitle());
     });
   };
+
+  // A source button is disabled while its pages load (and the native file
+  // dialog has the focus meanwhile), so the focus falls on the page: it comes
+  // back to the first new page in the list, else to the button.
+  const fromSource = (work: () => Promise<unknown>, button: HTMLButtonElement | null) =>
+    run(async () => {
+      const before = new Set(importSession.pages.peek().map((p) => p.id));
+      try {
+        await work();
+      } finally {
+        if (focusIsLost()) {
+          const added = importSession.pages.peek().find((p) => !before.has(p.id));
+          if (added) importSession.selectPage(added.id);
+          // Once drawn: the list with the new page, the button enabled again; a
+          // dialog opened meanwhile (a PDF's pages) keeps the focus it took.
+          requestAnimationFrame(() => {
+            if (!focusIsLost()) return;
+            const list = dialog.current?.querySelector<HTMLElement>(".import-pages");
+            (added && list ? list : button)?.focus();
+          });
+        }
+      }
+    });
 
   const requestClose = async () => {
     if (importSession.busy.peek() !== null) return;
@@ -186,11 +211,21 @@ export function ImportDialog({ host, announce }: ImportDialogProps) {
       onPaste={onPaste}
     >
       <div class="import-dialog__bar">
-        <button type="button" class="import-dialog__source" disabled={disabled} onClick={() => run(() => addFilesFromDialog(host))}>
+        <button
+          type="button"
+          class="import-dialog__source"
+          disabled={disabled}
+          onClick={(e) => fromSource(() => addFilesFromDialog(host), e.currentTarget)}
+        >
           {formatMessage("import.addFiles", "Add images / PDF…")}
         </button>
         {host.scanner && (
-          <button type="button" class="import-dialog__source" disabled={disabled} onClick={() => run(() => scanPage(host, say))}>
+          <button
+            type="button"
+            class="import-dialog__source"
+            disabled={disabled}
+            onClick={(e) => fromSource(() => scanPage(host, say), e.currentTarget)}
+          >
             {formatMessage("import.scan", "Scan…")}
           </button>
         )}
@@ -219,7 +254,8 @@ export function ImportDialog({ host, announce }: ImportDialogProps) {
           }}
         />
         <div class="import-dialog__status" role="status">
-          {status}
+          {/* A new element for each text: a change of the text alone is not spoken. */}
+          <div key={status}>{status}</div>
         </div>
         <button
           type="button"

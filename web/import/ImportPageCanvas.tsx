@@ -178,7 +178,8 @@ export function ImportPageCanvas({ page }: { page: ImportPage }) {
             class="import-canvas__overlay"
             viewBox={`0 0 ${W} ${H}`}
             preserveAspectRatio="none"
-            tabIndex={0}
+            // Lower case: an SVG element ignores the attribute "tabIndex".
+            tabindex={0}
             role="application"
             aria-label={formatMessage("import.taskRects", "Task rectangles")}
             onPointerDown={onPointerDown}

@@ -171,7 +171,10 @@ export function PdfImportDialog({ pdf, host, onDone, onCancel }: PdfImportDialog
           </select>
         </label>
         <span class="pdf-dialog__count" aria-live="polite">
-          {formatMessage("docPicker.count", "{selected} of {total} selected", { selected: selected.size, total: pdf.pageCount })}
+          {/* A new element per text: the web view speaks an added element, not a changed text. */}
+          <div key={selected.size}>
+            {formatMessage("docPicker.count", "{selected} of {total} selected", { selected: selected.size, total: pdf.pageCount })}
+          </div>
         </span>
       </div>
       <div class="pdf-dialog__grid" role="group" aria-label={formatMessage("import.pages", "Pages")}>

@@ -212,7 +212,9 @@ export function DockPanel({ side, host, announce }: DockPanelProps) {
                 class={`panel-dock__tab${selected ? " panel-dock__tab--active" : ""}`}
                 role="tab"
                 aria-selected={selected}
-                aria-controls={contentId(side)}
+                // The content shows only the selected tab's panel; the web view takes any tab
+                // whose controlled panel holds the focus for a selected one.
+                aria-controls={selected ? contentId(side) : undefined}
                 aria-label={title}
                 title={title}
                 tabIndex={selected ? 0 : -1}

@@ -42,7 +42,8 @@ export const PagesToolbar = memo(function PagesToolbar({ preview, count, buildMs
         aria-live="polite"
         title={buildMs !== null ? `${scope} · layout ${buildMs.toFixed(1)} ms` : undefined}
       >
-        {`${countText} · ${scope}`}
+        {/* A new element per text: the web view speaks an added element, not a changed text. */}
+        <div key={`${countText} · ${scope}`}>{`${countText} · ${scope}`}</div>
       </span>
       <div class="pages-panel__modes" role="group" aria-label={formatMessage("pages.modes", "Preview content")}>
         {PREVIEW_MODES.map((m) => (

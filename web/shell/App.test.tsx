@@ -73,14 +73,19 @@ describe("App", () => {
     expect(live()).toBe("Structure panel shown");
   });
 
-  it("speaks a repeated message again: the region is emptied first", async () => {
+  it("speaks a repeated message again: the region is emptied first, and each message is a new element", async () => {
+    const region = root.querySelector(".sr-announce")!;
     press("F9");
     await act(frame);
+    const first = region.firstElementChild;
+    expect(first?.textContent).toBe("Documents panel hidden");
     press("F9");
     press("F9");
     expect(live()).toBe("");
     await act(frame);
     expect(live()).toBe("Documents panel hidden");
+    expect(region.children.length).toBe(1);
+    expect(region.firstElementChild).not.toBe(first);
   });
 
   it("keeps the page title and language in step", () => {

@@ -1,4 +1,5 @@
 // Short status messages spoken through the polite live region.
+import { speakIn } from "../host";
 
 let region: HTMLElement | null = null;
 
@@ -9,10 +10,5 @@ export function setLiveRegion(element: HTMLElement | null): void {
 
 export function announce(message: string): void {
   const target = region;
-  if (!target) return;
-  // Emptying first makes a screen reader speak a repeated message again.
-  target.textContent = "";
-  requestAnimationFrame(() => {
-    if (region === target && target.isConnected) target.textContent = message;
-  });
+  if (target) speakIn(target, message, () => region === target);
 }

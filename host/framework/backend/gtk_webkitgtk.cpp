@@ -30,6 +30,14 @@ std::string text_property(JSCValue* object, const char* name) {
   return text ? text.get() : "";
 }
 
+// Shift+Tab arrives as ISO_Left_Tab, which the web view hands the page as the
+// key "Unidentified": the page's own Shift+Tab moves never ran. As Tab with
+// Shift held, it is the key the page knows.
+gboolean on_key_event(GtkWidget*, GdkEventKey* event, gpointer) {
+  if (event->keyval == GDK_KEY_ISO_Left_Tab) event->keyval = GDK_KEY_Tab;
+  return FALSE;
+}
+
 }  // namespace
 
 void WebKitGtkEngine::log_refusal(const char* reason) { g_warning("bridge: refused a request (%s)", reason); }
@@ -249,6 +257,8 @@ int WebKitGtkEngine::run_impl() {
   g_signal_connect(view_, "load-changed", G_CALLBACK(on_load_changed), this);
   g_signal_connect(view_, "web-process-terminated", G_CALLBACK(on_web_process_terminated), this);
   g_signal_connect(view_, "print", G_CALLBACK(on_print), this);
+  g_signal_connect(view_, "key-press-event", G_CALLBACK(on_key_event), nullptr);
+  g_signal_connect(view_, "key-release-event", G_CALLBACK(on_key_event), nullptr);
   // WebDriver ends a session by closing the view: close the window cleanly, so
   // the website data is flushed.
   g_signal_connect(view_, "close", G_CALLBACK(+[](WebKitWebView*, gpointer self) {

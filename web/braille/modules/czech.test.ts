@@ -1,8 +1,9 @@
 // The modules' own examples, worked through with the real Czech translator.
 import { describe, expect, it } from "vitest";
-import { brailleToAscii, CZECH_ASCII_TABLE } from "../ascii-tables";
-import { CzechTranslator } from "../czech-slovak";
-import { EnglishTranslator } from "../char-translator";
+import { brailleToAscii, CZECH_ASCII_TABLE } from "../asciiTables";
+import { CzechTranslator } from "../register";
+import { CharTranslator } from "../charTranslator";
+import { ENGLISH_TABLE } from "../tables";
 import { UNKNOWN_CELL } from "../types";
 import { TextModule } from "./basic";
 import { MusicModule } from "./music";
@@ -51,7 +52,7 @@ describe("notation rows with the Czech translator", () => {
 
   it("still marks characters in no map as unknown", () => {
     expect(MathModule.getBraille("☃", cs)).toBe(UNKNOWN_CELL);
-    expect(MathModule.getBraille("☃", new EnglishTranslator())).toBe("☃");
+    expect(MathModule.getBraille("☃", new CharTranslator(ENGLISH_TABLE))).toBe("☃");
   });
 });
 

@@ -1,6 +1,6 @@
 import { bench, describe } from "vitest";
 import { tokensToData, type Token } from "../../book";
-import { CzechTranslator } from "../czech-slovak";
+import { CzechTranslator } from "../register";
 import { MathModule } from "./science";
 import { MusicModule } from "./music";
 

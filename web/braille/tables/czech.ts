@@ -1,12 +1,18 @@
-import { CZECH_ASCII_TABLE, type AsciiBrailleTable } from "./ascii-tables";
-import { DEFAULT_DIGITS, TableTranslator, type TranslationTableSpec } from "./table-translator";
-import { BLANK_CELL, cellFromMask, cellsFromDots } from "./types";
+import { CZECH_ASCII_TABLE, type AsciiBrailleTable } from "../asciiTables";
+import { DEFAULT_DIGITS, type TranslationTableSpec } from "../tableTranslator";
+import { BLANK_CELL, cellFromMask, cellsFromDots } from "../types";
 
 const LETTER = /^\p{L}$/u;
 
-function dotsMap(entries: readonly (readonly [string, string])[]): Map<string, string> {
+/** Character and dot list pairs to a map of cells. */
+export function dotsMap(entries: readonly (readonly [string, string])[]): Map<string, string> {
   return new Map(entries.map(([ch, dots]) => [ch, cellsFromDots(dots)]));
 }
+
+// Letters beyond those of the ASCII braille table.
+const FURTHER_LETTERS: readonly (readonly [string, string])[] = [
+  ["ä", "1 15"], ["ö", "135 15"], ["ü", "136 15"], ["ľ", "123456"],
+];
 
 // Greek small letters; a capital is its upper-case form. Small letters take
 // dots 4-5 before the cell, capitals dots 4-6.
@@ -38,18 +44,16 @@ const CZECH_SYMBOLS: readonly (readonly [string, string])[] = [
 ];
 
 /** Letters common to Czech and Slovak: those of the ASCII table, then ä ö ü ľ. */
-function baseLetters(table: AsciiBrailleTable): Map<string, string> {
+export function czechBaseLetters(table: AsciiBrailleTable): Map<string, string> {
   const letters = new Map<string, string>();
   table.chars.forEach((ch, mask) => {
     if (LETTER.test(ch)) letters.set(ch, cellFromMask(mask));
   });
-  for (const [ch, cells] of dotsMap([["ä", "1 15"], ["ö", "135 15"], ["ü", "136 15"], ["ľ", "123456"]])) {
-    letters.set(ch, cells);
-  }
+  for (const [ch, cells] of dotsMap(FURTHER_LETTERS)) letters.set(ch, cells);
   return letters;
 }
 
-function czechSymbols(table: AsciiBrailleTable): Map<string, string> {
+export function czechSymbols(table: AsciiBrailleTable): Map<string, string> {
   const symbols = new Map<string, string>([
     [" ", BLANK_CELL],
     ["\u00A0", BLANK_CELL],
@@ -68,7 +72,7 @@ function czechSymbols(table: AsciiBrailleTable): Map<string, string> {
  * symbol that must come from the table is missing there.
  */
 export function buildCzechSpec(table: AsciiBrailleTable = CZECH_ASCII_TABLE): TranslationTableSpec {
-  const letters = baseLetters(table);
+  const letters = czechBaseLetters(table);
   const small = cellsFromDots("45");
   const capital = cellsFromDots("46");
   for (const [ch, cells] of dotsMap(GREEK)) {
@@ -86,43 +90,5 @@ export function buildCzechSpec(table: AsciiBrailleTable = CZECH_ASCII_TABLE): Tr
   };
 }
 
-export function buildSlovakSpec(table: AsciiBrailleTable = CZECH_ASCII_TABLE): TranslationTableSpec {
-  const letters = baseLetters(table);
-  for (const [ch, cells] of dotsMap([
-    ["w", "2456"], ["ŕ", "12356"], ["ô", "23456"], ["ľ", "456"], ["ĺ", "46"], ["ä", "4"],
-  ])) {
-    letters.set(ch, cells);
-  }
-  const symbols = czechSymbols(table);
-  for (const [ch, cells] of dotsMap([
-    [".", "256"], ["'", "3"], ["\u201A", "3"], ["\u2018", "3"], ["\u2019", "3"], ["\u201B", "3"],
-    ["+", "235"], ["\u00A7", "46 346"], ["_", "46 36"],
-  ])) {
-    symbols.set(ch, cells);
-  }
-  return {
-    id: "sk",
-    displayName: "Slovak Braille",
-    letters,
-    symbols,
-    capitals: { letter: cellsFromDots("6"), word: cellsFromDots("6 6"), endWord: cellsFromDots("56") },
-    numbers: { letterAfterDigit: cellsFromDots("5"), decimal: dotsMap([[",", "2"], [".", "256"]]) },
-    digits: DEFAULT_DIGITS,
-  };
-}
-
 // Built when the front-end loads, so a broken table stops the start at once.
-const CZECH_SPEC = buildCzechSpec();
-const SLOVAK_SPEC = buildSlovakSpec();
-
-export class CzechTranslator extends TableTranslator {
-  constructor() {
-    super(CZECH_SPEC);
-  }
-}
-
-export class SlovakTranslator extends TableTranslator {
-  constructor() {
-    super(SLOVAK_SPEC);
-  }
-}
+export const CZECH_TABLE = buildCzechSpec();

@@ -1,12 +1,13 @@
 import { describe, expect, it } from "vitest";
-import { CZECH_ASCII_TABLE } from "./ascii-tables";
-import { CzechTranslator, SlovakTranslator, buildCzechSpec, buildSlovakSpec } from "./czech-slovak";
+import { CZECH_ASCII_TABLE } from "./asciiTables";
 import { toDots } from "./dots.testutil";
-import { TableTranslator } from "./table-translator";
+import { CzechTranslator } from "./register";
+import { TableTranslator } from "./tableTranslator";
+import { SLOVAK_TABLE, buildCzechSpec, buildSlovakSpec } from "./tables";
 import { BLANK_CELL, UNKNOWN_CELL, cellsFromDots } from "./types";
 
 const cs = new CzechTranslator();
-const sk = new SlovakTranslator();
+const sk = new TableTranslator(SLOVAK_TABLE);
 
 describe("table translator engine (Czech)", () => {
   it.each([

@@ -1,5 +1,5 @@
 import { signal, type ReadonlySignal, type Signal } from "@preact/signals";
-import { ASCII_BRAILLE_TABLES, asciiTableById, type AsciiBrailleTable } from "./ascii-tables";
+import { ASCII_BRAILLE_TABLES, asciiTableById, type AsciiBrailleTable } from "./asciiTables";
 
 export const ASCII_TABLE_KEY = "braille-ascii-table";
 export const FLIP_X_KEY = "braille-nc-flip-x";

@@ -1,38 +1,42 @@
 import { describe, expect, it } from "vitest";
-import {
-  BulgarianTranslator,
-  CHAR_TABLE_DEFS,
-  EnglishTranslator,
-  FinnishTranslator,
-  FrenchTranslator,
-  GermanTranslator,
-  GreekTranslator,
-  HungarianTranslator,
-  ItalianTranslator,
-  PolishTranslator,
-  PortugueseTranslator,
-  RussianTranslator,
-  SpanishTranslator,
-  UkrainianTranslator,
-} from "./char-translator";
+import { CharTranslator, type CharTable } from "./charTranslator";
 import { toDots } from "./dots.testutil";
+import {
+  BULGARIAN_TABLE,
+  ENGLISH_TABLE,
+  FINNISH_TABLE,
+  FRENCH_TABLE,
+  GERMAN_TABLE,
+  GREEK_TABLE,
+  HUNGARIAN_TABLE,
+  ITALIAN_TABLE,
+  POLISH_TABLE,
+  PORTUGUESE_TABLE,
+  RUSSIAN_TABLE,
+  SPANISH_TABLE,
+  UKRAINIAN_TABLE,
+} from "./tables";
 import type { Translator } from "./types";
 
-const translators: Record<string, Translator> = {
-  en: new EnglishTranslator(),
-  fr: new FrenchTranslator(),
-  de: new GermanTranslator(),
-  it: new ItalianTranslator(),
-  es: new SpanishTranslator(),
-  pt: new PortugueseTranslator(),
-  fi: new FinnishTranslator(),
-  hu: new HungarianTranslator(),
-  pl: new PolishTranslator(),
-  gr: new GreekTranslator(),
-  ru: new RussianTranslator(),
-  bu: new BulgarianTranslator(),
-  uk: new UkrainianTranslator(),
+const CHAR_TABLES: Record<string, CharTable> = {
+  en: ENGLISH_TABLE,
+  fr: FRENCH_TABLE,
+  de: GERMAN_TABLE,
+  it: ITALIAN_TABLE,
+  es: SPANISH_TABLE,
+  pt: PORTUGUESE_TABLE,
+  fi: FINNISH_TABLE,
+  hu: HUNGARIAN_TABLE,
+  pl: POLISH_TABLE,
+  gr: GREEK_TABLE,
+  ru: RUSSIAN_TABLE,
+  bu: BULGARIAN_TABLE,
+  uk: UKRAINIAN_TABLE,
 };
+
+const translators: Record<string, Translator> = Object.fromEntries(
+  Object.entries(CHAR_TABLES).map(([id, table]) => [id, new CharTranslator(table)]),
+);
 
 describe("per-character translators", () => {
   it.each([
@@ -90,9 +94,9 @@ describe("per-character translators", () => {
   it("keys each alphabet in its own script", () => {
     const script: Record<string, RegExp> = { gr: /^\p{Script=Greek}$/u, ru: /^\p{Script=Cyrillic}$/u };
     script.bu = script.uk = script.ru!;
-    for (const [id, def] of Object.entries(CHAR_TABLE_DEFS)) {
+    for (const [id, table] of Object.entries(CHAR_TABLES)) {
       const expected = script[id] ?? /^\p{Script=Latin}$/u;
-      for (const letter of Object.keys(def.letters)) expect(expected.test(letter), `${id} ${letter}`).toBe(true);
+      for (const letter of table.letters.flatMap((layer) => Object.keys(layer))) expect(expected.test(letter), `${id} ${letter}`).toBe(true);
     }
   });
 });

@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { ASCII_TABLE_KEY, FLIP_X_KEY, PrintSettings, printSettings, type SettingsStorage } from "./print-settings";
+import { ASCII_TABLE_KEY, FLIP_X_KEY, PrintSettings, printSettings, type SettingsStorage } from "./printSettings";
 
 function memoryStorage(initial: Record<string, string> = {}): SettingsStorage & { data: Map<string, string> } {
   const data = new Map(Object.entries(initial));
