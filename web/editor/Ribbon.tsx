@@ -54,9 +54,14 @@ export function Ribbon({ host, announce }: TabProps) {
   useLayoutEffect(() => {
     const el = panel.current;
     if (!el) return;
+    // A panel too wide for the window first draws its groups closer and writes
+    // long labels on two lines; only when that is not enough it hides the labels.
     const measure = () => {
-      el.classList.remove("ribbon__panel--compact");
-      if (el.scrollWidth > el.clientWidth + 1) el.classList.add("ribbon__panel--compact");
+      el.classList.remove("ribbon__panel--narrow", "ribbon__panel--compact");
+      for (const step of ["ribbon__panel--narrow", "ribbon__panel--compact"]) {
+        if (el.scrollWidth <= el.clientWidth + 1) break;
+        el.classList.add(step);
+      }
       updateHidden();
     };
     measure();

@@ -2,7 +2,7 @@
 import { useComputed } from "@preact/signals";
 import { useEffect, useRef, useState } from "preact/hooks";
 import { bookStore, rowSelection } from "../book";
-import { ModuleRegistry, rowTypeDisplayName, UNKNOWN_CELL } from "../braille";
+import { BLANK_CELL, ModuleRegistry, rowTypeDisplayName, UNKNOWN_CELL } from "../braille";
 import { formatMessage } from "../i18n";
 import { escapeHtml } from "../output";
 import {
@@ -225,26 +225,49 @@ export function TypeCell({ rowId, type, trailing }: { rowId: string; type: strin
   );
 }
 
+/**
+ * Braille has no spaces: its words end at blank cells, which the page takes for
+ * letters. A line may break after them (and inside a word only when the word
+ * alone is wider than the cell), as the text beside it breaks at spaces.
+ */
+const BREAK = Symbol("break");
+/** An untranslatable character, shown as a marked "?". */
+const MARK = Symbol("mark");
+const PIECE = new RegExp(`${BLANK_CELL}+(?=[^${BLANK_CELL}])|${UNKNOWN_CELL}`, "g");
+
+/** A braille text as runs of cells, breaks and marks: the full cell and the light row's markup draw the same pieces. */
+function braillePieces(text: string): (string | typeof BREAK | typeof MARK)[] {
+  const out: (string | typeof BREAK | typeof MARK)[] = [];
+  let from = 0;
+  for (const match of text.matchAll(PIECE)) {
+    const unknown = match[0] === UNKNOWN_CELL;
+    const end = unknown ? match.index : match.index + match[0].length;
+    if (end > from) out.push(text.slice(from, end));
+    out.push(unknown ? MARK : BREAK);
+    from = match.index + match[0].length;
+  }
+  if (from < text.length) out.push(text.slice(from));
+  return out;
+}
+
+const markTitle = () => formatMessage("editor.untranslatableChar", "Untranslatable character");
+
 /** What a braille cell shows: the text, each untranslatable character as a marked "?", and its label. */
 export function brailleContent(type: string, data: string) {
-  const text = shownBraille(type, data);
-  const parts = text.split(UNKNOWN_CELL);
-  const unknown = parts.length - 1;
+  const pieces = braillePieces(shownBraille(type, data));
   return {
-    label: brailleLabel(unknown),
-    children:
-      unknown === 0
-        ? text
-        : parts.map((part, i) => (
-            <>
-              {part}
-              {i < unknown && (
-                <span class="braille-cell__unknown" title={formatMessage("editor.untranslatableChar", "Untranslatable character")}>
-                  ?
-                </span>
-              )}
-            </>
-          )),
+    label: brailleLabel(pieces.filter((p) => p === MARK).length),
+    children: pieces.map((piece) =>
+      piece === BREAK ? (
+        <wbr />
+      ) : piece === MARK ? (
+        <span class="braille-cell__unknown" title={markTitle()}>
+          ?
+        </span>
+      ) : (
+        piece
+      ),
+    ),
   };
 }
 
@@ -254,9 +277,12 @@ function brailleLabel(unknown: number): string {
 
 /** The braille cell's text as markup, and its label, for rows drawn as plain markup and drawn again and again. */
 export function brailleHtml(type: string, data: string): { label: string; html: string } {
-  const parts = rememberedBraille(type, data).split(UNKNOWN_CELL);
-  const mark = `<span class="braille-cell__unknown" title="${escapeHtml(formatMessage("editor.untranslatableChar", "Untranslatable character"))}">?</span>`;
-  return { label: brailleLabel(parts.length - 1), html: parts.map(escapeHtml).join(mark) };
+  const pieces = braillePieces(rememberedBraille(type, data));
+  const mark = `<span class="braille-cell__unknown" title="${escapeHtml(markTitle())}">?</span>`;
+  return {
+    label: brailleLabel(pieces.filter((p) => p === MARK).length),
+    html: pieces.map((piece) => (piece === BREAK ? "<wbr>" : piece === MARK ? mark : escapeHtml(piece))).join(""),
+  };
 }
 
 /** The comment button's look and names, for a row with this comment. */

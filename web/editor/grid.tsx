@@ -197,6 +197,14 @@ function sameLines(a: readonly Line[], b: readonly Line[]): boolean {
   return true;
 }
 
+/**
+ * The narrowest the editor pane gets while the docks beside it can give way:
+ * the fixed columns (200 px), the pane's padding (32 px) and 448 px for the
+ * content and braille columns, which the stylesheet shares as 256 and 192.
+ * The default docks leave it just this much in the default window (1280 px).
+ */
+export const EDITOR_MIN_WIDTH = 680;
+
 /** The row's text as the token editor shows it, as markup: characters, controls as chips. */
 function tokensHtml(data: string): string {
   let html = "";

@@ -3,6 +3,7 @@
 // the ribbon widgets their tabs are built from.
 export { uiState, type ActiveCell, type CellColumn, type EditorAPI, type ExportScope } from "./uiState";
 export { EditorArea } from "./EditorArea";
+export { EDITOR_MIN_WIDTH } from "./grid";
 export { Ribbon } from "./Ribbon";
 export { ribbonTabRegistry, type RibbonTabDefinition, type TabProps } from "./ribbonTabs";
 export { Registry } from "./registry";

@@ -33,6 +33,23 @@ export interface RibbonButtonProps {
   symbol?: boolean;
 }
 
+/**
+ * A label as two lines cut at the blank nearest its middle: a ribbon a little
+ * too wide for its window writes the labels under icons so before it hides them.
+ */
+function labelLines(label: string) {
+  let cut = -1;
+  for (let i = label.indexOf(" "); i >= 0; i = label.indexOf(" ", i + 1)) {
+    if (cut < 0 || Math.abs(label.length - 2 * i) < Math.abs(label.length - 2 * cut)) cut = i;
+  }
+  if (cut < 0) return label;
+  return (
+    <>
+      <span class="ribbon-btn__line">{label.slice(0, cut)}</span> <span class="ribbon-btn__line">{label.slice(cut + 1)}</span>
+    </>
+  );
+}
+
 export function RibbonButton(p: RibbonButtonProps) {
   let cls = "ribbon-btn";
   if (p.pressed) cls += " ribbon-btn--active";
@@ -58,7 +75,7 @@ export function RibbonButton(p: RibbonButtonProps) {
             {p.icon}
           </span>
         ))}
-      {p.label !== undefined && <span class="ribbon-btn__label">{p.label}</span>}
+      {p.label !== undefined && <span class="ribbon-btn__label">{p.icon !== undefined ? labelLines(p.label) : p.label}</span>}
     </button>
   );
 }

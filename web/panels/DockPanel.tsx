@@ -3,6 +3,7 @@
 import { useEffect, useLayoutEffect, useRef, useState } from "preact/hooks";
 import { formatMessage } from "../i18n";
 import type { HostAdapter } from "../host";
+import { FoldedDock } from "./FoldedDock";
 import { panelLayout } from "./layout";
 import { panelTitle, type DockSide, type PanelDefinition } from "./registry";
 import { PanelResizeHandle } from "./ResizeHandle";
@@ -55,7 +56,8 @@ export function measureDensity(strip: HTMLElement): TabDensity {
 export function DockPanel({ side, host, announce }: DockPanelProps) {
   const visible = panelLayout.visiblePanels(side);
   const active = panelLayout.activePanel(side);
-  const width = panelLayout.dockWidth(side);
+  const width = panelLayout.shownWidth(side);
+  const folded = panelLayout.isFolded(side);
   const { min, max } = panelLayout.widthRange(side);
   const other: DockSide = side === "left" ? "right" : "left";
 
@@ -81,16 +83,17 @@ export function DockPanel({ side, host, announce }: DockPanelProps) {
     if (focused && focused !== document.body && focused.isConnected) return;
     const content = document.getElementById(contentId(side));
     if (content) focusPanelContent(content);
+    else if (folded) dock.current?.querySelector<HTMLElement>('[tabindex="0"]')?.focus();
     else document.getElementById("editor-main")?.focus();
-  }, [visibleKey, activeId]);
+  }, [visibleKey, activeId, folded]);
 
   // Measure with every tab drawn, then settle; only when what decides the fit changes.
-  useLayoutEffect(() => setMeasuring(true), [width, visibleKey, activeId]);
+  useLayoutEffect(() => setMeasuring(true), [width, visibleKey, activeId, folded]);
   useLayoutEffect(() => {
     if (!measuring || !strip.current) return;
     setDensity(measureDensity(strip.current));
     setMeasuring(false);
-  }, [measuring]);
+  }, [measuring, folded]);
 
   useEffect(() => {
     if (!menuOpen) return;
@@ -105,6 +108,13 @@ export function DockPanel({ side, host, announce }: DockPanelProps) {
   }, [menuOpen]);
 
   if (visible.length === 0 || active === null) return null;
+  if (folded) {
+    return (
+      <div ref={dock} class={`panel-dock panel-dock--${side} panel-dock--folded`} style={{ width: `${width}px` }}>
+        <FoldedDock side={side} panels={visible} active={active} announce={announce} />
+      </div>
+    );
+  }
 
   const shownDensity: TabDensity = measuring ? "full" : density;
   const tabs = shownDensity === "menu" && !measuring ? [active] : visible;
