@@ -5,7 +5,7 @@
 import type { Announce, HostAdapter } from "../host";
 import type { MessageDescriptor } from "../i18n";
 import { EDITOR_ACTIONS } from "./actionTable";
-import { Registry } from "./registry";
+import { Registry } from "../braille";
 
 export interface ActionContext {
   host: HostAdapter;

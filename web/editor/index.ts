@@ -6,7 +6,6 @@ export { EditorArea } from "./EditorArea";
 export { EDITOR_MIN_WIDTH } from "./grid";
 export { Ribbon } from "./Ribbon";
 export { ribbonTabRegistry, type RibbonTabDefinition, type TabProps } from "./ribbonTabs";
-export { Registry } from "./registry";
 export { RibbonButton, RibbonGroup, RibbonSelect, type RibbonButtonProps, type SelectOption } from "./ribbonWidgets";
 export { ActionButton, type ActionButtonProps } from "./HomeTab";
 export { Icon, PANEL_ICONS } from "./icons";

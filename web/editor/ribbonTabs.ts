@@ -6,7 +6,7 @@ import type { Announce, HostAdapter } from "../host";
 import { defineMessage, type MessageDescriptor } from "../i18n";
 import { HomeTab } from "./HomeTab";
 import { ChemistryPalette, MathPalette, MusicPalette, PhoneticsPalette, SpecialPalette } from "./palettes";
-import { Registry } from "./registry";
+import { Registry } from "../braille";
 
 export interface TabProps {
   host: HostAdapter;
