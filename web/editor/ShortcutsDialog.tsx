@@ -1,16 +1,18 @@
-// The keyboard shortcuts dialog: the shortcut table, group by group.
+// The keyboard shortcuts dialog: the shortcut table group by group, then the
+// keys that later layers registered with sections of their own.
 import { formatDescriptor, formatMessage } from "../i18n";
 import { DialogFrame } from "../output";
-import { shortcutOf } from "./actions";
-import { SHORTCUT_GROUP_TITLES, shortcutGroups, shortcutLines } from "./shortcuts";
+import { actionRegistry, shortcutOf } from "./actions";
+import { sectionedShortcutLines, sectionKey, sectionTitle, shortcutGroups, shortcutLines } from "./shortcuts";
 
 export function ShortcutsDialog({ onClose }: { onClose: () => void }) {
+  const lines = [...shortcutLines(shortcutOf), ...sectionedShortcutLines(actionRegistry.list())];
   return (
     <DialogFrame class="shortcuts-dialog print-dialog" title={formatMessage("shortcuts.title", "Keyboard shortcuts")} onClose={onClose}>
       <div class="shortcuts-dialog__groups">
-        {shortcutGroups(shortcutLines(shortcutOf)).map(({ group, entries }) => (
-          <section key={group} class="shortcuts-dialog__group">
-            <h3>{formatDescriptor(SHORTCUT_GROUP_TITLES[group])}</h3>
+        {shortcutGroups(lines).map(({ group, entries }) => (
+          <section key={sectionKey(group)} class="shortcuts-dialog__group">
+            <h3>{formatDescriptor(sectionTitle(group))}</h3>
             <table>
               <tbody>
                 {entries.map((s) => (

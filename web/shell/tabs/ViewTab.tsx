@@ -62,7 +62,7 @@ export function ViewTab({ host, announce }: TabProps) {
           }}
         />
       </RibbonGroup>
-      <RibbonGroup label={t("ribbon.view.editor", "Editor")}>
+      <RibbonGroup label={t("ribbon.view.editor", "Editor")} ctx={ctx}>
         <RibbonButton
           icon="braille"
           label={t("ribbon.view.brailleColumn", "Braille column")}
@@ -72,16 +72,14 @@ export function ViewTab({ host, announce }: TabProps) {
         />
         <ActionButton
           action="view.collapseRibbon"
-          ctx={ctx}
           icon="collapse"
           label={t("ribbon.view.collapse", "Collapse ribbon")}
           title={t("ribbon.view.collapseTitle", "Show only the tab strip")}
         />
       </RibbonGroup>
-      <RibbonGroup label={t("ribbon.view.help", "Help")}>
+      <RibbonGroup label={t("ribbon.view.help", "Help")} ctx={ctx}>
         <ActionButton
           action="view.help"
-          ctx={ctx}
           icon="keyboard"
           label={t("ribbon.view.shortcuts", "Shortcuts")}
           title={t("ribbon.view.shortcutsTitle", "Keyboard shortcuts")}
