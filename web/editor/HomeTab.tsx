@@ -67,7 +67,6 @@ const HomeTabBody = memo(function HomeTabBody({ host, announce, current }: TabPr
         <ActionButton action="file.open" icon="open" label={t("ribbon.home.open", "Open")} title={t("ribbon.home.openTitle", "Open book")} />
         <ActionButton
           action="file.save"
-         
           icon="save"
           label={t("ribbon.home.save", "Save")}
           title={modified ? t("ribbon.home.saveTitleModified", "Save book (unsaved changes)") : t("ribbon.home.saveTitle", "Save book")}
@@ -76,7 +75,6 @@ const HomeTabBody = memo(function HomeTabBody({ host, announce, current }: TabPr
         <ActionButton action="file.saveAs" icon="saveAs" label={t("ribbon.home.saveAs", "Save as")} title={t("ribbon.home.saveAsTitle", "Save book as")} />
         <ActionButton
           action="file.import"
-         
           icon="import"
           label={t("ribbon.import", "Import")}
           title={t("ribbon.home.importTitle", "Import scanned pages or a PDF and split them into documents")}
@@ -101,7 +99,6 @@ const HomeTabBody = memo(function HomeTabBody({ host, announce, current }: TabPr
           <ActionButton
             key={q.type}
             action={"rowType." + q.type}
-           
             label={formatDescriptor(q.label)}
             title={formatMessage("ribbon.home.typeRow", "{type} row", { type: rowTypeDisplayName(q.type) })}
             pressed={current === q.type}

@@ -2,10 +2,10 @@
 // that the keyboard handler runs, what it does and when its button is enabled.
 // The keys, the ribbon's tooltips and the shortcuts dialog all read this table;
 // later subsystems add their actions by registering them.
+import { Registry } from "../braille";
 import type { Announce, HostAdapter } from "../host";
 import type { MessageDescriptor } from "../i18n";
 import { EDITOR_ACTIONS, TEXT_ACTIONS } from "./actionTable";
-import { Registry } from "../braille";
 
 export interface ActionContext {
   host: HostAdapter;

@@ -1,8 +1,8 @@
 // Panels and the registry they are registered in once at start-up.
 import type { ComponentChild } from "preact";
-import { formatDescriptor, type MessageDescriptor } from "../i18n";
-import type { HostAdapter } from "../host";
 import { Registry } from "../braille";
+import type { HostAdapter } from "../host";
+import { formatDescriptor, type MessageDescriptor } from "../i18n";
 
 export type DockSide = "left" | "right";
 export const DOCK_SIDES: readonly DockSide[] = ["left", "right"];
