@@ -76,6 +76,23 @@ describe("PDF drawing layer", () => {
     expect(run("qpdf", ["--check", tempFile("runs.pdf", await gen.save())])).toContain("No syntax or stream encoding errors");
   });
 
+  it("writes moves in plain decimals of at most three places, without trailing zeros", async () => {
+    const gen = await PdfGen.create();
+    const page = gen.addPage();
+    const H = page.size.height;
+    const dot = [new PdfRect(-1, -1, 2, 2)];
+    for (const x of [0.0004, 1000.001, 999.95, 1000, 0.5, 7]) page.drawEllipseGroup(null, PdfBrush.Black, "dot", { x, y: H - 12.3456 }, dot);
+    const moves = [...page.contentText().matchAll(/1 0 0 1 (\S+) (\S+) cm/g)].map((m) => [m[1], m[2]]);
+    expect(moves).toEqual([
+      ["0", "12.346"],
+      ["1000.001", "0"],
+      ["-0.051", "0"],
+      ["0.05", "0"],
+      ["-999.5", "0"],
+      ["6.5", "0"],
+    ]);
+  });
+
   it("writes a page's drawing, however long, as one stream that inflates to it", async () => {
     const gen = await PdfGen.create();
     const page = gen.addPage();

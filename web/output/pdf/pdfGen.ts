@@ -2,8 +2,8 @@
 // top-left coordinate system measured in points, written straight into PDF
 // objects. Font bytes come through an injected file cache, so this module
 // never touches files or the network.
-import { zlibSync } from "fflate";
 import { PDF_FONT_FILES } from "./fontFiles";
+import { zlib } from "./deflate";
 import { PdfFile, pdfDate, pdfNumber, pdfText, ref } from "./pdfFile";
 import { EmbeddedFont, StandardFont, type PdfFontFace, type StandardFontName } from "./pdfFonts";
 import { TrueTypeFont } from "./trueType";
@@ -144,6 +144,8 @@ export interface PdfMetadata {
 
 interface TextMeasure {
   encoded: string;
+  /** The encoded text with a space before it, as a content stream shows it. */
+  encodedBytes: Uint8Array;
   w: number;
   hd: number;
   ha: number;
@@ -154,7 +156,7 @@ interface TextMeasure {
  * platform's stream compressor, one per page, added some 25 MB to the peak
  * memory of a 500-page export, for little time saved in the worker.
  */
-const deflate = (bytes: Uint8Array) => zlibSync(bytes, { level: 6 });
+const deflate = zlib;
 
 export class PdfGen {
   readonly pages: PageGen[] = [];
@@ -168,6 +170,7 @@ export class PdfGen {
   private readonly fonts = new Map<string, PdfFontFace>();
   private readonly measures = new Map<string, Map<number, Map<string, TextMeasure>>>();
   private readonly shapes = new Map<string, number>();
+  private readonly nameBytes = new Map<string, Uint8Array>();
   private readonly alphas = new Map<string, number>();
   private readonly groups = new Map<string, { pen: PdfPen | null; brush: PdfBrush | null; ref: number | null }[]>();
 
@@ -258,6 +261,13 @@ export class PdfGen {
     return name;
   }
 
+  /** A resource name as content-stream bytes, a space before it; one array per name, so runs compare them by identity. */
+  bytesOfName(name: string): Uint8Array {
+    let bytes = this.nameBytes.get(name);
+    if (!bytes) this.nameBytes.set(name, (bytes = ascii(" " + name)));
+    return bytes;
+  }
+
   /** The form of a keyed group of shapes, made once per document and paint; null when it cannot be one. */
   groupRef(
     key: string,
@@ -282,8 +292,10 @@ export class PdfGen {
     if (!byText) bySize.set(size, (byText = new Map()));
     let m = byText.get(text);
     if (!m) {
+      const encoded = font.encodeText(text);
       m = {
-        encoded: font.encodeText(text),
+        encoded,
+        encodedBytes: ascii(" " + encoded),
         w: font.widthOfTextAtSize(text, size),
         hd: font.heightAtSize(size, { descender: true }),
         ha: font.heightAtSize(size, { descender: false }),
@@ -371,10 +383,25 @@ function makeEllipsePath(rx: number, ry: number, cx = 0, cy = 0): string {
   return `${x4} ${y2} m ${x4} ${y3} ${x3} ${y4} ${x2} ${y4} c ${x1} ${y4} ${x0} ${y3} ${x0} ${y2} c ${x0} ${y1} ${x1} ${y0} ${x2} ${y0} c ${x3} ${y0} ${x4} ${y1} ${x4} ${y2} c h`;
 }
 
+/** A text of ASCII as bytes. */
+const ascii = (text: string) => new TextEncoder().encode(text);
+
+// The operators of a placement, as bytes copied in whole.
+const SHAPE_FIRST = ascii("q 1 0 0 1");
+const SHAPE_NEXT = ascii(" 1 0 0 1");
+const CM = ascii(" cm");
+const DO = ascii(" Do");
+const TD = ascii(" Td");
+const TJ = ascii(" Tj");
+const TF = ascii(" Tf");
+const DIGITS = 48;
+
 /**
  * A page's operators as bytes, written as they are drawn: a braille page
- * places hundreds of dots and letters, and a text per placement, joined at
- * the end, was most of what a big book's export allocated.
+ * places hundreds of dots and letters. Placements copy prepared bytes and
+ * write their numbers digit by digit, so drawing makes no texts; that kept a
+ * big book's export from filling the worker's heap, and keeps the code the
+ * script engine compiles for the hot path small.
  */
 class ContentBuffer {
   // One buffer passes from page to page: the document keeps its pages, and a
@@ -386,7 +413,7 @@ class ContentBuffer {
   /** Appends a text; the operators are ASCII, anything else goes as UTF-8. */
   write(text: string): void {
     const n = text.length;
-    if (this.length + 3 * n > this.bytes.length) this.grow(3 * n);
+    this.room(3 * n);
     const bytes = this.bytes;
     let at = this.length;
     for (let i = 0; i < n; i++) {
@@ -406,9 +433,48 @@ class ContentBuffer {
     this.write(text);
   }
 
-  /** The bytes written, copied out; the buffer is empty afterwards. */
-  take(): Uint8Array<ArrayBuffer> {
-    const out = this.bytes.slice(0, this.length);
+  /** Appends prepared bytes. */
+  put(src: Uint8Array): void {
+    this.room(src.length);
+    this.bytes.set(src, this.length);
+    this.length += src.length;
+  }
+
+  /** Appends a space and a whole number of thousandths as a decimal, no trailing zeros (as `String(v / 1000)`). */
+  milli(v: number): void {
+    this.room(24);
+    const b = this.bytes;
+    let at = this.length;
+    b[at++] = 32;
+    if (v < 0) {
+      b[at++] = 45;
+      v = -v;
+    }
+    let whole = Math.floor(v / 1000);
+    let frac = v - whole * 1000;
+    let digits = 1;
+    for (let p = 10; p <= whole; p *= 10) digits++;
+    for (let k = at + digits - 1; k >= at; k--) {
+      b[k] = DIGITS + (whole % 10);
+      whole = Math.floor(whole / 10);
+    }
+    at += digits;
+    if (frac !== 0) {
+      b[at++] = 46;
+      b[at++] = DIGITS + Math.floor(frac / 100);
+      frac %= 100;
+      if (frac !== 0) {
+        b[at++] = DIGITS + Math.floor(frac / 10);
+        frac %= 10;
+        if (frac !== 0) b[at++] = DIGITS + frac;
+      }
+    }
+    this.length = at;
+  }
+
+  /** `use` of the bytes written, in place; the buffer is empty afterwards. */
+  drain<T>(use: (bytes: Uint8Array) => T): T {
+    const out = use(this.bytes.subarray(0, this.length));
     this.length = 0;
     if (this.bytes.length > (ContentBuffer.spare?.length ?? 0)) ContentBuffer.spare = this.bytes;
     this.bytes = new Uint8Array(0);
@@ -417,6 +483,10 @@ class ContentBuffer {
 
   text(): string {
     return new TextDecoder().decode(this.bytes.subarray(0, this.length));
+  }
+
+  private room(more: number): void {
+    if (this.length + more > this.bytes.length) this.grow(more);
   }
 
   private utf8(rest: string, at: number): number {
@@ -441,27 +511,9 @@ class ContentBuffer {
 /** A point in thousandths of a point, as the content stream writes it. */
 const milli = (v: number) => Math.round(v * 1000);
 
-// Braille pages repeat a few hundred distances thousands of times; their
-// texts are kept rather than made anew from the numbers.
-const milliTexts = new Map<number, string>();
-
-function milliText(v: number): string {
-  let text = milliTexts.get(v);
-  if (text === undefined) {
-    text = v === 0 ? "0" : String(v / 1000);
-    if (milliTexts.size < 20_000) milliTexts.set(v, text);
-  }
-  return text;
-}
-
-/**
- * Placements written one after another without leaving their group: shapes
- * of one form, moved from one to the next by relative translations, and
- * texts of one colour, moved by relative line offsets inside one text object.
- */
-type Run =
-  | { kind: "shape"; name: string; x: number; y: number }
-  | { kind: "text"; state: string; font: string; size: number; x: number; y: number };
+const NO_RUN = 0;
+const SHAPE_RUN = 1;
+const TEXT_RUN = 2;
 
 /**
  * A page's drawing is collected as content-stream bytes and written out as
@@ -473,18 +525,30 @@ type Run =
  */
 export class PageGen {
   private readonly content = new ContentBuffer();
-  private run: Run | null = null;
+  /**
+   * The run being written: placements that follow one another without
+   * leaving their group, shapes of one form moved from one to the next by
+   * relative translations, and texts of one colour moved by relative line
+   * offsets inside one text object. Its fields are changed in place.
+   */
+  private runKind = NO_RUN;
+  private runShape: Uint8Array | null = null;
+  private runState = "";
+  private runFont = "";
+  private runSize = 0;
+  private runX = 0;
+  private runY = 0;
   private readonly height: number;
   private readonly fontKeys = new Map<string, string>();
   private readonly alphaKeys = new Map<string, string>();
-  private readonly shapeNames = new Map<string, string>();
-  private readonly groups = new Map<string, { pen: PdfPen | null; brush: PdfBrush | null; name: string }>();
+  private readonly shapeNames = new Map<string, Uint8Array>();
+  private readonly groups = new Map<string, { pen: PdfPen | null; brush: PdfBrush | null; name: Uint8Array }>();
   // The page's content streams, written as the page is flushed.
   readonly contents: number[] = [];
   // The last text's paint and font, used again while they stay the same.
   private lastText: { brush: PdfBrush | null; font: string; state: string; key: string } | null = null;
   // The last dot's form, looked up again only when its size or paint changes.
-  private lastShape: { width: number; height: number; pen: PdfPen | null; brush: PdfBrush | null; name: string } | null = null;
+  private lastShape: { width: number; height: number; pen: PdfPen | null; brush: PdfBrush | null; name: Uint8Array } | null = null;
 
   constructor(
     readonly gen: PdfGen,
@@ -515,17 +579,16 @@ export class PageGen {
   async flush(): Promise<void> {
     this.endRun();
     if (this.content.length === 0) return;
-    const bytes = deflate(this.content.take());
+    const bytes = this.content.drain(deflate);
     const n = this.gen.file.reserve();
     this.gen.file.putStream(n, " /Filter /FlateDecode", bytes);
     this.contents.push(n);
   }
 
   private endRun(): void {
-    const run = this.run;
-    if (!run) return;
-    this.content.write(run.kind === "text" ? " ET Q" : " Q");
-    this.run = null;
+    if (this.runKind === NO_RUN) return;
+    this.content.write(this.runKind === TEXT_RUN ? " ET Q" : " Q");
+    this.runKind = NO_RUN;
   }
 
   /** Starts an operator line of its own, after the lines before it. */
@@ -534,72 +597,63 @@ export class PageGen {
     if (this.content.length > 0) this.content.write("\n");
   }
 
-  /** Places a shared form with its origin at (x, y) in PDF coordinates. */
-  private placeShape(name: string, x: number, y: number): void {
+  /** Places a shared form, by its name's bytes, with its origin at (x, y) in PDF coordinates. */
+  private placeShape(name: Uint8Array, x: number, y: number): void {
     const mx = milli(x);
     const my = milli(y);
-    const run = this.run;
-    if (run?.kind === "shape" && run.name === name) {
-      this.content.token("1 0 0 1");
-      this.writeDo(mx - run.x, my - run.y, name);
-      run.x = mx;
-      run.y = my;
-      return;
+    const c = this.content;
+    if (this.runKind === SHAPE_RUN && this.runShape === name) {
+      c.put(SHAPE_NEXT);
+      c.milli(mx - this.runX);
+      c.milli(my - this.runY);
+    } else {
+      this.startOp();
+      c.put(SHAPE_FIRST);
+      c.milli(mx);
+      c.milli(my);
+      this.runKind = SHAPE_RUN;
+      this.runShape = name;
     }
-    this.startOp();
-    this.content.write("q 1 0 0 1");
-    this.writeDo(mx, my, name);
-    this.run = { kind: "shape", name, x: mx, y: my };
+    c.put(CM);
+    c.put(name);
+    c.put(DO);
+    this.runX = mx;
+    this.runY = my;
   }
 
-  /** Shows an encoded text at (x, y) in PDF coordinates. */
-  private placeText(state: string, font: string, size: number, encoded: string, x: number, y: number): void {
+  /** Shows an encoded text (its bytes, a space before them) at (x, y) in PDF coordinates. */
+  private placeText(state: string, font: string, size: number, encoded: Uint8Array, x: number, y: number): void {
     const mx = milli(x);
     const my = milli(y);
     const ms = milli(size);
-    const run = this.run;
     const c = this.content;
-    if (run?.kind === "text" && run.state === state) {
-      if (run.font !== font || run.size !== ms) {
+    if (this.runKind === TEXT_RUN && this.runState === state) {
+      if (this.runFont !== font || this.runSize !== ms) {
         c.token(font);
-        c.token(milliText(ms));
-        c.token("Tf");
+        c.milli(ms);
+        c.put(TF);
       }
-      this.writeTj(mx - run.x, my - run.y, encoded);
-      run.font = font;
-      run.size = ms;
-      run.x = mx;
-      run.y = my;
-      return;
+      c.milli(mx - this.runX);
+      c.milli(my - this.runY);
+    } else {
+      this.startOp();
+      c.write("q BT ");
+      c.write(state);
+      c.write(font);
+      c.milli(ms);
+      c.put(TF);
+      c.milli(mx);
+      c.milli(my);
+      this.runKind = TEXT_RUN;
+      this.runState = state;
     }
-    this.startOp();
-    c.write("q BT ");
-    c.write(state);
-    c.write(font);
-    c.token(milliText(ms));
-    c.token("Tf");
-    this.writeTj(mx, my, encoded);
-    this.run = { kind: "text", state, font, size: ms, x: mx, y: my };
-  }
-
-  /** " x y cm name Do", the end of a form's placement. */
-  private writeDo(x: number, y: number, name: string): void {
-    const c = this.content;
-    c.token(milliText(x));
-    c.token(milliText(y));
-    c.token("cm");
-    c.token(name);
-    c.token("Do");
-  }
-
-  /** " x y Td text Tj", a move and the text shown there. */
-  private writeTj(x: number, y: number, encoded: string): void {
-    const c = this.content;
-    c.token(milliText(x));
-    c.token(milliText(y));
-    c.token("Td");
-    c.token(encoded);
-    c.token("Tj");
+    c.put(TD);
+    c.put(encoded);
+    c.put(TJ);
+    this.runFont = font;
+    this.runSize = ms;
+    this.runX = mx;
+    this.runY = my;
   }
 
   private push(op: string): void {
@@ -689,12 +743,12 @@ export class PageGen {
     return { content: `${state}${paths.join(" ")} ${op}`, halfWidth, halfHeight };
   }
 
-  /** A short resource name for a form: a page places its dots thousands of times. */
-  private xObjectName(n: number): string {
-    return this.gen.resourceName("XObject", n);
+  /** A short resource name for a form, as bytes: a page places its dots thousands of times. */
+  private xObjectName(n: number): Uint8Array {
+    return this.gen.bytesOfName(this.gen.resourceName("XObject", n));
   }
 
-  private shapeName(key: string, content: () => string, halfWidth: number, halfHeight: number): string {
+  private shapeName(key: string, content: () => string, halfWidth: number, halfHeight: number): Uint8Array {
     let name = this.shapeNames.get(key);
     if (!name) {
       name = this.xObjectName(this.gen.shapeRef(content(), halfWidth, halfHeight));
@@ -721,7 +775,7 @@ export class PageGen {
     if (!brush && !pen) return;
     const f = this.gen.getFont(font.font);
     // Encoding first: a character the font lacks fails before anything is drawn.
-    const { w, hd, ha, encoded } = this.gen.measure(font.font, f, text, font.size);
+    const { w, hd, ha, encoded, encodedBytes } = this.gen.measure(font.font, f, text, font.size);
     let x = rect.left;
     if (CENTRED.has(align)) x = rect.left + (rect.width - w) / 2;
     else if (RIGHT_ALIGNED.has(align)) x = rect.right - w;
@@ -748,7 +802,7 @@ export class PageGen {
     const y = this.height - baseline;
     const last = this.lastText;
     if (!pen && last && last.brush === brush && last.font === font.font) {
-      this.placeText(last.state, last.key, font.size, encoded, x, y);
+      this.placeText(last.state, last.key, font.size, encodedBytes, x, y);
       return;
     }
     const fill = brush ? brush.color : PdfColor.fromRgb(0, 0, 0);
@@ -762,7 +816,7 @@ export class PageGen {
     }
     const key = this.fontKey(font.font, f);
     this.lastText = { brush, font: font.font, state, key };
-    this.placeText(state, key, font.size, encoded, x, y);
+    this.placeText(state, key, font.size, encodedBytes, x, y);
   }
 
   private fontKey(name: string, font: PdfFontFace): string {
