@@ -322,9 +322,11 @@ function writeBlock(
   return p + ll[256]!;
 }
 
-// Working memory kept from call to call.
+// Working memory kept from call to call. The two that grow are handed to the
+// compressor as arguments: a module variable that is assigned again throws
+// away the engine's optimised code that read it.
 let out = new u8(1 << 16);
-let head = new u16(1 << 15);
+let heads = new u16(1 << 15);
 const prev = new u16(32768);
 const syms = new i32(25000);
 const lf = new u16(288);
@@ -335,10 +337,9 @@ const NICE = 128;
 const CHAIN = 128;
 
 /** The deflate stream of `dat` into `w`; returns its length in bits. */
-function deflateInto(dat: Uint8Array, w: Uint8Array, hashBits: number): number {
+function deflateInto(dat: Uint8Array, w: Uint8Array, head: Uint16Array, hashBits: number): number {
   const s = dat.length;
   const mask = (1 << hashBits) - 1;
-  if (head.length < mask + 1) head = new u16(mask + 1);
   head.fill(0, 0, mask + 1);
   prev.fill(0);
   lf.fill(0);
@@ -377,7 +378,8 @@ function deflateInto(dat: Uint8Array, w: Uint8Array, hashBits: number): number {
       const maxd = Math.min(32767, i);
       const ml = Math.min(258, rem);
       while (dif <= maxd && --chain && imod !== pimod) {
-        if (dat[i + l] === dat[i + l - dif]) {
+        // Reading past the end would find nothing equal, and cost a recompilation.
+        if (l < rem && dat[i + l] === dat[i + l - dif]) {
           let nl = 0;
           for (; nl < ml && dat[i + nl] === dat[i + nl - dif]; ++nl);
           if (nl > l) {
@@ -442,7 +444,8 @@ export function zlib(dat: Uint8Array): Uint8Array {
   if (out.length < need) out = new u8(Math.max(need, 2 * out.length));
   const w = out.subarray(0, need).fill(0);
   const hashBits = Math.ceil(Math.max(8, Math.min(13, Math.log(s))) * 1.5);
-  const length = bytesOf(deflateInto(dat, w, hashBits));
+  if (heads.length < 1 << hashBits) heads = new u16(1 << hashBits);
+  const length = bytesOf(deflateInto(dat, w, heads, hashBits));
   const z = new u8(length + 6);
   z[0] = 0x78;
   z[1] = 0x9c;

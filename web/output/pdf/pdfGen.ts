@@ -805,6 +805,11 @@ export class PageGen {
       this.placeText(last.state, last.key, font.size, encodedBytes, x, y);
       return;
     }
+    this.startText(font, f, brush, pen, encoded, encodedBytes, x, y);
+  }
+
+  /** A text in a new paint or font; apart from `drawString`, whose every letter of a page takes the path above. */
+  private startText(font: PdfFont, f: PdfFontFace, brush: PdfBrush | null, pen: PdfPen | null, encoded: string, encodedBytes: Uint8Array, x: number, y: number): void {
     const fill = brush ? brush.color : PdfColor.fromRgb(0, 0, 0);
     // With a pen the text takes the lower of the two opacities.
     const opacity = pen ? Math.min(brush?.color.opacity ?? 1, pen.color.opacity) : fill.opacity;
@@ -818,6 +823,7 @@ export class PageGen {
     this.lastText = { brush, font: font.font, state, key };
     this.placeText(state, key, font.size, encodedBytes, x, y);
   }
+
 
   private fontKey(name: string, font: PdfFontFace): string {
     let key = this.fontKeys.get(name);
