@@ -1,6 +1,6 @@
 import { afterEach, describe, expect, it, vi } from "vitest";
 import { CzechTranslator } from "../braille";
-import { BOLD_FONT_NAME, ETextAlign, FONT_NAME, PdfBrush, PdfColor, PdfFont, PdfGen, PdfPen, PdfRect, getFileCache, setFileCache } from "./pdf/pdfGen";
+import { BOLD_FONT_NAME, FONT_NAME, PdfBrush, PdfColor, PdfDocument, PdfFont, PdfPen, PdfRect, TextAlign, getFileCache, setFileCache } from "./pdf/layer";
 import { PdfExporter } from "./pdfExport";
 import { exportContext } from "./context";
 import { layout, row, toyContext, view } from "./testFixtures";
@@ -15,7 +15,7 @@ afterEach(() => {
 
 describe("PDF drawing layer", () => {
   it("makes A4 pages in both orientations", async () => {
-    const gen = await PdfGen.create(1, true);
+    const gen = await PdfDocument.create(1, true);
     gen.addPage();
     expect(gen.pages.map((p) => p.size).map((s) => [s.width.toFixed(2), s.height.toFixed(2)])).toEqual([
       ["841.89", "595.28"],
@@ -29,7 +29,7 @@ describe("PDF drawing layer", () => {
 
   it("converts top-left coordinates for ellipses, rectangles, lines and aligned text", async () => {
     setFileCache({ loadFont: nodeFontLoader, loadArchive: async () => new Uint8Array() });
-    const gen = await PdfGen.create();
+    const gen = await PdfDocument.create();
     await gen.initialize();
     const page = gen.addPage();
     const H = page.size.height;
@@ -38,9 +38,9 @@ describe("PDF drawing layer", () => {
     page.drawRectangle(null, new PdfBrush(PdfColor.fromRgb(255, 0, 0, 0.5)), new PdfRect(10, 20, 30, 40));
     page.drawLine(new PdfPen(PdfColor.fromRgb(0, 0, 255), 2), { x: 1, y: 2 }, { x: 3, y: 4 });
     const font = gen.getFont(FONT_NAME);
-    page.drawString("A", new PdfFont(FONT_NAME, 10), PdfBrush.Black, null, new PdfRect(30, 40, 17, 5), ETextAlign.TopCenter);
+    page.drawString("A", new PdfFont(FONT_NAME, 10), PdfBrush.Black, null, new PdfRect(30, 40, 17, 5), TextAlign.TopCenter);
     // Neither brush nor pen: nothing drawn.
-    page.drawString("A", new PdfFont(FONT_NAME, 10), null, null, new PdfRect(0, 0, 1, 1), ETextAlign.Center);
+    page.drawString("A", new PdfFont(FONT_NAME, 10), null, null, new PdfRect(0, 0, 1, 1), TextAlign.Center);
     const ops = page.contentText().split("\n");
     expect(ops).toHaveLength(4);
     // The circle is a shared filled shape placed at its centre.
@@ -56,7 +56,7 @@ describe("PDF drawing layer", () => {
 
   it("places recurring dot groups and letters as runs of relative moves", async () => {
     setFileCache({ loadFont: nodeFontLoader, loadArchive: async () => new Uint8Array() });
-    const gen = await PdfGen.create();
+    const gen = await PdfDocument.create();
     await gen.initialize();
     const page = gen.addPage();
     const H = page.size.height;
@@ -65,8 +65,8 @@ describe("PDF drawing layer", () => {
     page.drawEllipseGroup(null, PdfBrush.Black, "cell-3", { x: 27.0085, y: 20 }, cell);
     page.drawEllipse(null, PdfBrush.Black, new PdfRect(49, 19, 2, 2));
     const font = new PdfFont(FONT_NAME, 10);
-    page.drawString("A", font, PdfBrush.Black, null, new PdfRect(10, 40, 20, 5), ETextAlign.TopLeft);
-    page.drawString("B", font, PdfBrush.Black, null, new PdfRect(10, 60, 20, 5), ETextAlign.TopLeft);
+    page.drawString("A", font, PdfBrush.Black, null, new PdfRect(10, 40, 20, 5), TextAlign.TopLeft);
+    page.drawString("B", font, PdfBrush.Black, null, new PdfRect(10, 60, 20, 5), TextAlign.TopLeft);
     const ops = page.contentText().split("\n");
     const y = String(Math.round((H - 20) * 1000) / 1000);
     expect(ops[0]).toMatch(new RegExp(`^q 1 0 0 1 10 ${y} cm (/S\\d+) Do 1 0 0 1 17.009 0 cm \\1 Do Q$`));
@@ -77,7 +77,7 @@ describe("PDF drawing layer", () => {
   });
 
   it("writes moves in plain decimals of at most three places, without trailing zeros", async () => {
-    const gen = await PdfGen.create();
+    const gen = await PdfDocument.create();
     const page = gen.addPage();
     const H = page.size.height;
     const dot = [new PdfRect(-1, -1, 2, 2)];
@@ -94,7 +94,7 @@ describe("PDF drawing layer", () => {
   });
 
   it("writes a page's drawing, however long, as one stream that inflates to it", async () => {
-    const gen = await PdfGen.create();
+    const gen = await PdfDocument.create();
     const page = gen.addPage();
     // Well past the first buffer's 64 KiB, alternating forms so every dot starts a run.
     for (let i = 0; i < 6000; i++) {
@@ -114,7 +114,7 @@ describe("PDF drawing layer", () => {
     setFileCache(null);
     expect(() => getFileCache()).toThrow("FileCache not set. Call setFileCache() before using PDF generation.");
     const warn = vi.spyOn(console, "warn").mockImplementation(() => {});
-    const gen = await PdfGen.create();
+    const gen = await PdfDocument.create();
     await gen.initialize();
     expect(warn.mock.calls.map((c) => c[0])).toEqual([
       "Failed to load NotoSans font, falling back to Helvetica:",

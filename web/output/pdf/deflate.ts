@@ -3,7 +3,9 @@
 // copyright Arjun Barrett). It is ours so that its working memory is kept
 // from stream to stream: fflate takes some 250 KB of fresh buffers and a
 // tree of objects per call, which for a big book's pages was most of what the
-// PDF worker allocated, and its collector let that pile up.
+// PDF worker allocated, and its collector let that pile up. Pages are
+// compressed here too: the platform's stream compressor, one per page, added
+// some 25 MB to the peak memory of a 500-page export, for little time saved.
 
 const u8 = Uint8Array;
 const u16 = Uint16Array;
