@@ -110,6 +110,20 @@ describe("PDF drawing layer", () => {
     expect(run("qpdf", [`--show-object=${page.contents[0]}`, "--filtered-stream-data", path])).toBe(text);
   });
 
+  it("writes Czech text that pdftotext reads back as it was drawn", async () => {
+    setFileCache({ loadFont: nodeFontLoader, loadArchive: async () => new Uint8Array() });
+    const gen = await PdfDocument.create();
+    await gen.initialize();
+    const page = gen.addPage();
+    const lines = ["Příliš žluťoučký kůň úpěl ďábelské ódy.", "PŘÍLIŠ ŽLUŤOUČKÝ KŮŇ ÚPĚL ĎÁBELSKÉ ÓDY 1234"];
+    lines.forEach((line, i) => {
+      const font = new PdfFont(i === 0 ? FONT_NAME : BOLD_FONT_NAME, 12);
+      page.drawString(line, font, PdfBrush.Black, null, new PdfRect(40, 40 + 30 * i, 500, 20), TextAlign.TopLeft);
+    });
+    const text = run("pdftotext", ["-raw", tempFile("czech.pdf", await gen.save()), "-"]);
+    expect(text.split("\n").slice(0, 2)).toEqual(lines);
+  });
+
   it("falls back to the standard fonts with a warning each when there is no file cache", async () => {
     setFileCache(null);
     expect(() => getFileCache()).toThrow("FileCache not set. Call setFileCache() before using PDF generation.");
@@ -150,6 +164,14 @@ describe("braille PDF", () => {
     expect(fonts.map((f) => f.split(/\s+/)[0].replace(/^[A-Z]{6}\+/, "")).sort()).toEqual(["NotoSans-Bold", "NotoSans-Regular"]);
     for (const f of fonts) expect(f).toMatch(/CID TrueType\s+Identity-H\s+yes /);
     expect(await PdfExporter.export(book(), fixed, nodeFontLoader)).toEqual(bytes);
+  });
+
+  it("shows Czech letters under their cells that pdftotext reads back", async () => {
+    const text = "Příliš žluťoučký kůň úpěl ďábelské ódy";
+    const cells = [...text.toLowerCase()].map((ch) => cz.translate(ch)).join("");
+    const bytes = await PdfExporter.export(view([row("raw", cells)]), czech, nodeFontLoader);
+    const read = run("pdftotext", ["-raw", tempFile("hints.pdf", bytes), "-"]);
+    expect(read.replace(/\s+/g, "")).toBe(text.toUpperCase().replace(/ /g, ""));
   });
 
   it("puts A5 pages on portrait A4 sheets", async () => {
