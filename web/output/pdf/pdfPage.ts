@@ -1,9 +1,9 @@
 // A page of the PDF layer: shapes and aligned text drawn in a top-left
 // coordinate system in points, written as one content stream that refers to
 // the document's shared forms, fonts and graphics states.
-import { ascii, CM, ContentBuffer, DO, milli, SHAPE_FIRST, SHAPE_NEXT, TD, TF, TJ } from "./contentStream";
+import { CM, ContentBuffer, DO, milli, SHAPE_FIRST, SHAPE_NEXT, TD, TF, TJ } from "./contentStream";
 import { zlib } from "./deflate";
-import { PdfBrush, PdfColor, PdfRect, TextAlign, type PdfFont, type PdfPen, type PdfPoint, type PdfSize } from "./drawing";
+import { PdfColor, PdfRect, TextAlign, type PdfBrush, type PdfFont, type PdfPen, type PdfPoint, type PdfSize } from "./drawing";
 import { pdfNumber, ref, type PdfFile } from "./pdfFile";
 import type { PdfFontFace } from "./pdfFonts";
 
