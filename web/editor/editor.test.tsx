@@ -6,7 +6,7 @@ import { bookStore, startBookStore, createBook, rowSelection, type Row } from ".
 import { registerModules, registerTranslators } from "../braille";
 import { EditorArea } from "./EditorArea";
 import { acceptedDropIndex, ROWS_PER_BLOCK } from "./grid";
-import { focusCell, focusNextRow, revealCell, startEditingRow, visibleRowIds } from "./rowCommands";
+import { focusCell, focusNextRow, revealCell, startEditingRow, visibleRowIds } from "./cellFocus";
 import { editorStats } from "./stats";
 import { Ribbon } from "./Ribbon";
 import { defineMessage } from "../i18n";

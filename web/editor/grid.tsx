@@ -26,7 +26,7 @@ import {
   stopNearRows,
   afterFrame,
 } from "./nearRows";
-import { cellElement, focusCell } from "./rowCommands";
+import { cellElement, focusCell } from "./cellFocus";
 import { editorStats } from "./stats";
 import { controlChipHtml } from "./TokenTextEditor";
 import { uiState } from "./uiState";
