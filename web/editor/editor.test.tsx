@@ -5,8 +5,9 @@ import { afterEach, beforeAll, beforeEach, describe, expect, it, vi } from "vite
 import { bookStore, startBookStore, createBook, rowSelection, type Row } from "../book";
 import { registerModules, registerTranslators } from "../braille";
 import { EditorArea } from "./EditorArea";
-import { acceptedDropIndex, ROWS_PER_BLOCK } from "./grid";
 import { focusCell, focusNextRow, revealCell, startEditingRow, visibleRowIds } from "./cellFocus";
+import { ROWS_PER_BLOCK } from "./nearRows";
+import { acceptedDropIndex } from "./rowDrag";
 import { editorStats } from "./stats";
 import { Ribbon } from "./Ribbon";
 import { defineMessage } from "../i18n";
