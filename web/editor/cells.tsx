@@ -14,7 +14,7 @@ import {
   focusPreviousColumn,
   focusPreviousRow,
   startEditingRow,
-} from "./rowCommands";
+} from "./cellFocus";
 import { rememberedBraille, shownBraille } from "./rowBraille";
 import { pickCandidate, typeCandidates, typeForQuery } from "./typeCandidates";
 import { uiState, type CellColumn } from "./uiState";

@@ -1,7 +1,7 @@
 // The widgets every ribbon tab is built from.
 import type { ComponentChildren } from "preact";
+import { refocusActiveCell } from "./cellFocus";
 import { Icon, ICON_PATHS } from "./icons";
-import { refocusActiveCell } from "./rowCommands";
 
 export interface RibbonGroupProps {
   label: string;
