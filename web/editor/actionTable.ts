@@ -2,6 +2,7 @@
 import { bookStore, rowSelection } from "../book";
 import { defineMessage, formatMessage } from "../i18n";
 import type { ActionContext, EditorAction, EditedRow, KeyPlace } from "./actions";
+import { focusCell } from "./cellFocus";
 import { printEditorView } from "./exports";
 import { newBookCommand, openBookCommand, saveBookCommand } from "./fileCommands";
 import { importOpeners, openImport } from "./importEntry";
@@ -11,7 +12,6 @@ import {
   copySelection,
   cutSelection,
   deleteRows,
-  focusCell,
   hasRowTargets,
   insertPageBreak,
   insertRow,

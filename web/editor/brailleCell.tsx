@@ -5,7 +5,7 @@ import { BLANK_CELL, UNKNOWN_CELL } from "../braille";
 import { formatMessage } from "../i18n";
 import { escapeHtml } from "../output";
 import { displayClass, useCellDisplay } from "./cellDisplay";
-import { focusNextCell, focusNextRow, focusPreviousCell, focusPreviousColumn, focusPreviousRow } from "./rowCommands";
+import { focusNextCell, focusNextRow, focusPreviousCell, focusPreviousColumn, focusPreviousRow } from "./cellFocus";
 import { rememberedBraille, shownBraille } from "./rowBraille";
 import { uiState } from "./uiState";
 

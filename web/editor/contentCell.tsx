@@ -17,7 +17,7 @@ import {
   focusPreviousColumn,
   focusPreviousRow,
   startEditingRow,
-} from "./rowCommands";
+} from "./cellFocus";
 import { TokenTextEditor, type BeginHow } from "./TokenTextEditor";
 import { uiState, type ExitReason } from "./uiState";
 

@@ -14,5 +14,5 @@ export { confirmDiscardChanges, windowTitle } from "./fileCommands";
 export { currentExportRequest, printEditorView } from "./exports";
 export { selectDocumentsForExport, pickerInitialIds } from "./exportSelection";
 export { previewService, type PreviewMode, type PreviewResult } from "./previewService";
-export { focusCell, revealCell, visibleRowIds } from "./rowCommands";
+export { focusCell, revealCell, visibleRowIds } from "./cellFocus";
 export { compareNatural } from "./symbols";

@@ -3,8 +3,8 @@ import { useComputed } from "@preact/signals";
 import { createContext, type ComponentChildren } from "preact";
 import { useContext } from "preact/hooks";
 import { actionRegistry, type ActionContext } from "./actions";
+import { refocusActiveCell } from "./cellFocus";
 import { Icon, ICON_PATHS } from "./icons";
-import { refocusActiveCell } from "./rowCommands";
 
 export interface RibbonGroupProps {
   label: string;

@@ -12,7 +12,7 @@ import {
   focusPreviousCell,
   focusPreviousRow,
   startEditingRow,
-} from "./rowCommands";
+} from "./cellFocus";
 import { pickCandidate, typeCandidates, typeForQuery } from "./typeCandidates";
 import { uiState } from "./uiState";
 
