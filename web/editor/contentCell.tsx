@@ -6,7 +6,7 @@ import { useEffect, useLayoutEffect, useMemo, useRef } from "preact/hooks";
 import { BookStore, bookStore, dataToTokens, DeleteRowCommand, rowSelection, tokensToData, type Row, type Token } from "../book";
 import { ModuleRegistry, rowTypeDisplayName } from "../braille";
 import { formatMessage } from "../i18n";
-import { displayClass, useCellDisplay } from "./cells";
+import { displayClass, useCellDisplay } from "./cellDisplay";
 import { EditTextCommand } from "./editText";
 import {
   focusCell,

@@ -50,6 +50,7 @@ const panelViews = (): Catalogue => ({
   "source.altNamed": "Zdrojový obrázek: {name}",
   "source.emptyFor": "{name} nemá zdrojový obrázek.",
   "source.emptyHint": "Použijte Přidat…, vložte obrázek (Ctrl+V) nebo sem přetáhněte soubor.",
+  "source.fit": "Přizpůsobit panelu",
   "source.fitToPanel": "Přizpůsobit panelu (Ctrl+0)",
   "source.remove": "Odebrat obrázek",
   "source.removeQuestion": "Odebrat zdrojový obrázek dokumentu „{name}“?",

@@ -14,18 +14,10 @@ import {
 } from "../../editor";
 import type { Printer } from "../../host";
 import { formatMessage } from "../../i18n";
-import {
-  brfExportSpec,
-  bundleExportSpec,
-  embossWith,
-  exportPdf,
-  htmlExportSpec,
-  pefExportSpec,
-  runExport,
-  type ExportSpec,
-} from "../../output";
+import { embossWith } from "../../output";
 import { panelLayout, panelRegistry } from "../../panels";
 import { showPanel } from "../panelCommands";
+import "./bookActions";
 import { addDocumentCommand, deleteDocumentCommand } from "./documentCommands";
 import { ProcessSourceGroup } from "./ProcessSourceGroup";
 
@@ -41,7 +33,7 @@ export function BookTab({ host, announce }: TabProps) {
 
   return (
     <>
-      <RibbonGroup label={t("ribbon.book.documents", "Documents")}>
+      <RibbonGroup label={t("ribbon.book.documents", "Documents")} ctx={ctx}>
         <RibbonButton
           icon="doc"
           label={t("ribbon.book.new", "New")}
@@ -63,7 +55,6 @@ export function BookTab({ host, announce }: TabProps) {
         />
         <ActionButton
           action="file.import"
-          ctx={ctx}
           icon="import"
           label={t("ribbon.import", "Import")}
           title={t("ribbon.book.importTitle", "Load scanned pages or a PDF, mark the exercises and create documents")}
@@ -87,14 +78,14 @@ function ExportGroup({ host, announce }: TabProps) {
   const [, setPickerRuns] = useState(0);
   const t = (id: string, text: string) => formatMessage(id, text);
   const pick = () => void selectDocumentsForExport(announce).finally(() => setPickerRuns((n) => n + 1));
-  const run = (format: ExportSpec) => void runExport(host, announce, format, currentExportRequest());
+  const ctx = { host, announce };
   const selectionLabel =
     scope.kind === "selection" && scope.ids.length > 0
       ? formatMessage("scope.selectionCount", "Selected documents ({count})…", { count: scope.ids.length })
       : t("scope.selection", "Selected documents…");
 
   return (
-    <RibbonGroup label={t("ribbon.book.export", "Export")}>
+    <RibbonGroup label={t("ribbon.book.export", "Export")} ctx={ctx}>
       <RibbonSelect
         wide
         label={t("ribbon.book.scope", "What to export")}
@@ -120,30 +111,24 @@ function ExportGroup({ host, announce }: TabProps) {
       )}
       <ActionButton
         action="file.print"
-        ctx={{ host, announce }}
         icon="print"
         label={t("ribbon.book.print", "Print")}
         title={t("ribbon.book.printTitle", "Print the rows (text and Braille) on paper")}
       />
-      <RibbonButton
-        icon="pdf"
-        label="PDF"
-        title={t("ribbon.book.pdfTitle", "Braille PDF (dots with letters underneath)")}
-        onClick={() => void exportPdf(host, announce, currentExportRequest())}
-      />
-      <RibbonButton
+      <ActionButton action="export.pdf" icon="pdf" label="PDF" title={t("ribbon.book.pdfTitle", "Braille PDF (dots with letters underneath)")} />
+      <ActionButton
+        action="export.brf"
         icon="file"
         label="BRF"
         title={t("ribbon.book.brfTitle", "Braille Ready Format — ASCII table in Properties → Print & emboss")}
-        onClick={() => run(brfExportSpec())}
       />
-      <RibbonButton icon="file" label="PEF" title={t("ribbon.book.pefTitle", "Portable Embosser Format")} onClick={() => run(pefExportSpec())} />
-      <RibbonButton icon="html" label="HTML" title={t("ribbon.book.htmlTitle", "Accessible HTML")} onClick={() => run(htmlExportSpec())} />
-      <RibbonButton
+      <ActionButton action="export.pef" icon="file" label="PEF" title={t("ribbon.book.pefTitle", "Portable Embosser Format")} />
+      <ActionButton action="export.html" icon="html" label="HTML" title={t("ribbon.book.htmlTitle", "Accessible HTML")} />
+      <ActionButton
+        action="export.bundle"
         icon="bundle"
         label={t("ribbon.book.bundle", "Emboss bundle")}
         title={t("ribbon.book.bundleTitle", "ZIP with the PDF and NC files for the embossing machine (X flip in Properties → Print & emboss)")}
-        onClick={() => run(bundleExportSpec(host))}
       />
     </RibbonGroup>
   );

@@ -1,24 +1,14 @@
 // The View tab: which panels show, the layout presets, the editor's braille
 // column and the ribbon's collapse, the shortcuts and the settings.
-import { useEffect, useState } from "preact/hooks";
 import { ActionButton, PANEL_ICONS, RibbonButton, RibbonGroup, uiState, type TabProps } from "../../editor";
 import { formatDescriptor, formatMessage } from "../../i18n";
-import { LAYOUT_PRESETS, panelLayout, panelRegistry, panelTitle, type PanelDefinition } from "../../panels";
+import { LAYOUT_PRESETS, panelLayout, panelRegistry, panelTitle } from "../../panels";
 import { togglePanel } from "../panelCommands";
-
-/** The panels in registration order; the view follows later registrations. */
-function useRegisteredPanels(): PanelDefinition[] {
-  const [panels, setPanels] = useState(() => panelRegistry.list());
-  useEffect(() => {
-    setPanels(panelRegistry.list());
-    return panelRegistry.onChange(() => setPanels(panelRegistry.list()));
-  }, []);
-  return panels;
-}
 
 export function ViewTab({ host, announce }: TabProps) {
   void panelLayout.layout.value;
-  const panels = useRegisteredPanels();
+  // Reading the registry follows panels registered later.
+  const panels = panelRegistry.list();
   const showBraille = uiState.showBraille.value;
   const ctx = { host, announce };
   const t = (id: string, text: string) => formatMessage(id, text);
@@ -72,7 +62,7 @@ export function ViewTab({ host, announce }: TabProps) {
           }}
         />
       </RibbonGroup>
-      <RibbonGroup label={t("ribbon.view.editor", "Editor")}>
+      <RibbonGroup label={t("ribbon.view.editor", "Editor")} ctx={ctx}>
         <RibbonButton
           icon="braille"
           label={t("ribbon.view.brailleColumn", "Braille column")}
@@ -82,16 +72,14 @@ export function ViewTab({ host, announce }: TabProps) {
         />
         <ActionButton
           action="view.collapseRibbon"
-          ctx={ctx}
           icon="collapse"
           label={t("ribbon.view.collapse", "Collapse ribbon")}
           title={t("ribbon.view.collapseTitle", "Show only the tab strip")}
         />
       </RibbonGroup>
-      <RibbonGroup label={t("ribbon.view.help", "Help")}>
+      <RibbonGroup label={t("ribbon.view.help", "Help")} ctx={ctx}>
         <ActionButton
           action="view.help"
-          ctx={ctx}
           icon="keyboard"
           label={t("ribbon.view.shortcuts", "Shortcuts")}
           title={t("ribbon.view.shortcutsTitle", "Keyboard shortcuts")}

@@ -3,7 +3,7 @@ import { render } from "preact";
 import { beforeAll, describe, expect, it } from "vitest";
 import { startBookStore } from "../book";
 import { registerModules, registerTranslators } from "../braille";
-import { BrailleCell, brailleHtml } from "./cells";
+import { BrailleCell, brailleHtml } from "./brailleCell";
 
 startBookStore({ restore: false });
 
