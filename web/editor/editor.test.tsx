@@ -475,7 +475,7 @@ describe("rows away from the view", () => {
     try {
       area(id(3)).focus();
       await key(area(id(3)), "x");
-      await act(() => vi.runAllTimers());
+      await act(() => void vi.runAllTimers());
       const before = editorStats.rowRenders;
       await act(() => {
         const t = area(id(3));
