@@ -6,7 +6,7 @@ export { EditorArea } from "./EditorArea";
 export { EDITOR_MIN_WIDTH } from "./grid";
 export { Ribbon } from "./Ribbon";
 export { ribbonTabRegistry, type RibbonTabDefinition, type TabProps } from "./ribbonTabs";
-export { ActionButton, RibbonButton, RibbonGroup, RibbonSelect, type ActionButtonProps, type RibbonButtonProps, type SelectOption } from "./ribbonWidgets";
+export { ActionButton, RibbonGroup, RibbonSelect, type ActionButtonProps, type SelectOption } from "./ribbonWidgets";
 export { Icon, PANEL_ICONS } from "./icons";
 export { actionRegistry, performAction, runKey, shortcutOf, type ActionContext, type EditorAction, type KeyPlace } from "./actions";
 export { importOpeners, droppedFilesHandlers, type ImportOpener, type DroppedFilesHandler } from "./importEntry";
