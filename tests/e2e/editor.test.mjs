@@ -209,7 +209,7 @@ describe("editor", () => {
     // Rows of each kind, some of them long enough to wrap, some with a comment.
     const list = Array.from({ length: 200 }, (_, i) => ({
       type: kinds[i % kinds.length],
-      data: Array.from({ length: 2 + (i % 9) * 3 }, (_, k) => words[(i + k * 5) % words.length]).join(" ") + ".",
+      data: Array.from({ length: 2 + (i % 9) * 2 }, (_, k) => words[(i + k * 5) % words.length]).join(" ") + ".",
       ...(i % 7 === 3 ? { comment: "poznámka" } : {}),
     }));
     await withApp(async (app) => {

@@ -2,7 +2,7 @@
 import { after, before, test } from "node:test";
 import assert from "node:assert/strict";
 import { createServer } from "node:http";
-import { startApp } from "./lib/app.mjs";
+import { pollUntil, startApp } from "./lib/app.mjs";
 
 let app;
 let server;
@@ -36,6 +36,22 @@ after(async () => {
   await app?.quit();
 });
 
+/** Makes garbage in the page until a collection has run (an object held only weakly is gone); false after 10 s. */
+function collectGarbage() {
+  return app.executeAsync(`const done = arguments[0];
+    const end = Date.now() + 10000;
+    const held = new WeakRef({});
+    // A weakly held object lives at least to the end of the task that made it.
+    const churn = () => {
+      if (held.deref() === undefined) return done(true);
+      if (Date.now() > end) return done(false);
+      let keep = 0;
+      for (let i = 0; i < 50; i++) keep += new Array(100000).fill(i).length;
+      setTimeout(churn, keep > 0 ? 0 : 1);
+    };
+    setTimeout(churn, 0);`);
+}
+
 /** Whether the page's framework offers its fetch (loaded lazily). */
 function hasFetch() {
   return app.executeAsync(`const done = arguments[0];
@@ -67,12 +83,10 @@ test("an SSE stream from a loopback server arrives chunk by chunk", async (t) =>
   // Each event must reach the page while the response is still open.
   await app.waitFor(`return window.__sse.chunks.join("").includes("data: one")`, { timeout: 10000 });
   assert.equal(await app.execute("return window.__sse.done"), false);
-  // The page holds only the reader: garbage made now lets a collection run
-  // while the read waits, and the body must still arrive.
-  await app.execute(`let keep = 0;
-    for (let i = 0; i < 200; i++) keep += new Array(100000).fill(i).length;
-    return keep;`);
-  await new Promise((r) => setTimeout(r, 500));
+  // The page holds only the reader: a collection runs while the read waits
+  // (garbage is made until an object held only weakly is gone), and the body
+  // must still arrive.
+  assert.equal(await collectGarbage(), true);
   stream.write("data: two\n\n");
   await app.waitFor(`return window.__sse.chunks.join("").includes("data: two")`, { timeout: 10000 });
   assert.equal(await app.execute("return window.__sse.done"), false);
@@ -87,15 +101,8 @@ test("a response dropped unread closes its connection once collected", async (t)
   const url = `http://127.0.0.1:${server.address().port}/idle`;
   assert.equal(await app.executeAsync(`const [url, done] = arguments;
     window.__quilletFramework().then((fw) => fw.fetch(url)).then((res) => done(res.status), (e) => done(String(e)));`, url), 200);
-  // Garbage until a collection finds the dropped response.
-  const deadline = Date.now() + 10000;
-  while (!idleClosed && Date.now() < deadline) {
-    await app.execute(`let keep = 0;
-      for (let i = 0; i < 200; i++) keep += new Array(100000).fill(i).length;
-      return keep;`);
-    await new Promise((r) => setTimeout(r, 200));
-  }
-  assert.ok(idleClosed, "the host still holds the connection of a collected response");
+  // Collections until one finds the dropped response.
+  await pollUntil(async () => idleClosed || ((await collectGarbage()) && idleClosed), "the host to let go of the collected response's connection", 10000);
 });
 
 test("a plain-http address off the loopback is refused by the scope", async (t) => {

@@ -109,8 +109,14 @@ describe("panels", () => {
       area.dispatchEvent(drop);
       return [marked, drop.defaultPrevented];`);
     assert.deepEqual(outcome, [true, true]);
-    // Give a wrongly taken file the time to be stored.
-    await new Promise((r) => setTimeout(r, 500));
+    // A taken file makes the panel busy (its buttons disabled) at its next render,
+    // before anything is read: two frames later the panel is still idle.
+    assert.equal(
+      await app.executeAsync(`const done = arguments[0];
+        requestAnimationFrame(() => requestAnimationFrame(() =>
+          done(document.querySelector('.source-panel button[title="Replace image…"]').disabled)));`),
+      false,
+    );
     assert.equal(await status(app), before);
     assert.equal(await app.execute(`return document.querySelector(".source-panel").classList.contains("source--drag-over")`), false);
     assert.equal(await app.execute(`return document.querySelector(".sr-announce").textContent`), "Source image replaced: image.png");

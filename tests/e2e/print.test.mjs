@@ -9,17 +9,24 @@ import { appWindows, closeWindow, pollUntil, startPlainApp, transientFor } from 
 const key = (k) => execFileSync("xdotool", ["key", "--clearmodifiers", k]);
 const visible = (app, name) => appWindows(app, name, { visibleOnly: true })[0];
 
-async function focus(id) {
-  execFileSync("xdotool", ["windowfocus", "--sync", id]);
-  await new Promise((r) => setTimeout(r, 300));
+/**
+ * Focuses the window and presses the key until `done` holds: a window just
+ * focused may not take the first key yet.
+ */
+async function pressIn(id, k, done, what) {
+  for (let attempt = 0; ; attempt++) {
+    execFileSync("xdotool", ["windowfocus", "--sync", id]);
+    key(k);
+    try {
+      return await pollUntil(done, what, 2000);
+    } catch (e) {
+      if (attempt === 4) throw e;
+    }
+  }
 }
 
 /** Ctrl+P in the main window; the print dialog's id once it shows. */
-async function openPrintDialog(app, main) {
-  await focus(main);
-  key("ctrl+p");
-  return pollUntil(() => visible(app, "^Print$"), "the Print dialog");
-}
+const openPrintDialog = (app, main) => pressIn(main, "ctrl+p", () => visible(app, "^Print$"), "the Print dialog");
 
 test("Ctrl+P opens the native print dialog over the window; Cancel closes it and the app goes on", async () => {
   const app = await startPlainApp();
@@ -29,15 +36,11 @@ test("Ctrl+P opens the native print dialog over the window; Cancel closes it and
 
     const dialog = await openPrintDialog(app, main);
     assert.equal(transientFor(dialog), main, "the print dialog belongs to the main window");
-    await focus(dialog);
-    key("alt+c"); // its Cancel button
-    await pollUntil(() => !visible(app, "^Print$"), "the Print dialog to close");
+    await pressIn(dialog, "alt+c", () => !visible(app, "^Print$"), "the Print dialog to close"); // its Cancel button
 
     // Still answering: the page's keys reach the host again, and Escape cancels too.
     const again = await openPrintDialog(app, main);
-    await focus(again);
-    key("Escape");
-    await pollUntil(() => !visible(app, "^Print$"), "the Print dialog to close");
+    await pressIn(again, "Escape", () => !visible(app, "^Print$"), "the Print dialog to close");
 
     // The page answers the close request (nothing changed, so no question) and the app ends cleanly.
     closeWindow(main);

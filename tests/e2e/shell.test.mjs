@@ -7,6 +7,7 @@ import { appWindows, closeWindow as pressCloseButton, pollUntil as waitUntil, st
 const F9 = "\uE039";
 const ENTER = "\uE007";
 const END = "\uE010";
+const HOME = "\uE011";
 const TITLE_SUFFIX = " \u2013 Quillet";
 
 const windowsNamed = (app, name) => appWindows(app, name);
@@ -45,13 +46,16 @@ describe("application frame", () => {
       // The right dock shows whichever right-side panels this build registers, at
       // the default width of the first of them (Source 360, else Assistant 380).
       if (docks.right) assert.equal(docks.right.width, docks.right.tabs[0] === "Assistant" ? 380 : 360);
-      // End on the handle widens the dock to half the workspace the layout was told about.
+      // End on the handle widens the dock as far as the editor (680 px) and the other dock
+      // leave it, and never past half the workspace; the right dock at its minimum leaves room.
+      await app.sendKeys(await app.findElement(".panel-resize--right"), HOME);
+      await app.waitFor(`return document.querySelector(".panel-dock--right").getBoundingClientRect().width === 260`);
       await app.sendKeys(await app.findElement(".panel-resize--left"), END);
       const widths = await app.waitFor(`
         const dock = document.querySelector(".panel-dock--left").getBoundingClientRect().width;
-        const half = Math.floor(document.querySelector(".braille-editor__workspace").clientWidth / 2);
-        return dock !== 240 && { dock, half };`);
-      assert.equal(widths.dock, widths.half);
+        const workspace = document.querySelector(".braille-editor__workspace").clientWidth;
+        return dock !== 240 && { dock, most: Math.min(Math.floor(workspace / 2), workspace - 680 - 260) };`);
+      assert.equal(widths.dock, widths.most);
     });
   });
 

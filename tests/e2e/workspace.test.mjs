@@ -104,7 +104,7 @@ describe("workspace", () => {
         if (ribbon.compact) assert.ok(ribbon.emptyHeight < 16, JSON.stringify(ribbon));
       }
       // Narrower still, the groups that do not fit scroll under an arrow at the end that hides them.
-      await resize(app, 760, 600);
+      await resize(app, 660, 600);
       await app.click(await app.findElement(".ribbon__scroll--after"));
       // One step reaches the end of the Math tab (it scrolls smoothly): there the arrow before shows, the arrow after goes.
       await app.waitFor(`

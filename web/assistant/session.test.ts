@@ -372,7 +372,7 @@ describe("retry and continue", () => {
     const client = scriptedClient([{ result: { finishReason: "length", partialToolCalls: [{ name: "propose_rows", rawArgs: raw.slice(0, -20) }] } }]);
     session.setHost(fakeHost({ chat: client }));
     await session.send("x");
-    store.setItemDataDirect("row-a", "edited");
+    store.setRowData("row-a", "edited");
     expect(await session.continueAnswer(last().id)).toBeNull();
     expect(client.requests).toHaveLength(1);
     expect(last()).toMatchObject({ proposalState: "invalid", error: "Row 0 was edited since the proposal. Ask again." });
@@ -503,11 +503,14 @@ describe("saving and restoring", () => {
     expect(again.messages.value[1]!.error).toBe("The rows around insert position 0 were deleted since the proposal. Ask again.");
 
     // A message added before the restore settles wins over the stored conversation.
+    const reads = vi.spyOn(storage, "loadConversation");
     const busy = new BookStore({ storage, restore: true });
     const early = new AssistantSession(busy, { rowTypes: () => ROW_TYPES, selection });
-    early.pushLocalProposal("early", "propose_rows", { operations: [] }, "m");
     await busy.ready;
-    await new Promise((resolve) => setTimeout(resolve, 10));
+    expect(reads).toHaveBeenCalledOnce(); // the stored conversation is on its way
+    early.pushLocalProposal("early", "propose_rows", { operations: [] }, "m");
+    // The session weighs what was read as soon as the read answers, before this await resumes.
+    await reads.mock.results[0]!.value;
     expect(early.messages.value.map((m) => m.text)).toEqual(["early", ""]);
   });
 

@@ -65,6 +65,11 @@ export interface AutosaveStore {
   replaceAll(snapshot: AutosaveSnapshot): Promise<void>;
 }
 
+/** A failed write is logged and the book goes on: it is written again at its next change. */
+export function logWriteFailure(what: string, error: unknown): void {
+  console.error(`[autosave] ${what} failed:`, error);
+}
+
 const BOOK = "book";
 const DOCUMENTS = "documents";
 const ASSETS = "assets";

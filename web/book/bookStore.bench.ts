@@ -26,7 +26,7 @@ for (const [rows, perDoc] of [
     bench(
       "flush",
       async () => {
-        store.setItemDataDirect(store.items[0]!.id, `changed ${n++}`);
+        store.setRowData(store.items[0]!.id, `changed ${n++}`);
         await store.flush();
       },
       {

@@ -136,7 +136,7 @@ describe("rows, trailing row and modified state", () => {
     const s = quiet();
     s.fillDocument(s.activeDocId.value, rows("a"));
     s.markSaved("/tmp/x.qlt");
-    s.setItemDataDirect("r0-a", "b");
+    s.setRowData("r0-a", "b");
     s.updateItemType("r0-a", "math");
     s.updateItemComment("r0-a", "note");
     expect(s.items[0]).toMatchObject({ data: "b", type: "math", comment: "note" });
@@ -163,7 +163,7 @@ describe("autosave scheduling", () => {
     const s = quiet(storage);
     s.fillDocument(s.activeDocId.value, rows("a"));
     await vi.advanceTimersByTimeAsync(300);
-    s.setItemDataDirect("r0-a", "b");
+    s.setRowData("r0-a", "b");
     await vi.advanceTimersByTimeAsync(499);
     expect(saveDocument).not.toHaveBeenCalled();
     await vi.advanceTimersByTimeAsync(1);
@@ -172,7 +172,7 @@ describe("autosave scheduling", () => {
     expect(await storage.loadDocument(s.activeDocId.value)).toEqual({ id: s.activeDocId.value, items: [{ type: "text", data: "b" }] });
     // The small book record is written once, to remember that the book now has unsaved changes.
     expect(saveBook.mock.calls.map(([b]) => b.modified)).toEqual([true]);
-    s.setItemDataDirect("r0-a", "c");
+    s.setRowData("r0-a", "c");
     await vi.advanceTimersByTimeAsync(500);
     await s.saving;
     expect([saveDocument.mock.calls.length, saveBook.mock.calls.length]).toEqual([2, 1]);

@@ -8,5 +8,7 @@ export { rowSelection, RowSelection } from "./selection";
 export { newRowId } from "./ids";
 export { readBookFile, writeBookFile, type BookImage, type BookReadResult } from "./bookFile";
 export { MemoryAutosaveStore, type AutosaveStore, type StoredConversation } from "./autosave";
-export { BookStore, type BookMeta, type BookStoreOptions, type MoveDirection, type NewDocument, type SourceImageInfo } from "./bookStore";
+export { BookStore, type BookMeta, type BookStoreOptions, type NewDocument } from "./bookStore";
+export type { MoveDirection } from "./documentTree";
+export type { SourceImageInfo } from "./sourceImages";
 export { bookStore, startBookStore } from "./appBookStore";

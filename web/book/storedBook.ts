@@ -1,12 +1,82 @@
-// Reading the autosave's book record back. It is outside input: any part of it may
-// be of the wrong type, shared, repeated or cyclic (structured clones keep cycles),
-// and reading it must still end and keep every intact document.
-import type { DocumentNode, SourceImage } from "./model";
+// The autosave's records of the open book: written from it as plain data, and
+// read back as outside input: any part of a record may be of the wrong type,
+// shared, repeated or cyclic (structured clones keep cycles), and reading it must
+// still end and keep every intact document.
+import type { AutosaveSnapshot, SkeletonNode, StoredAsset, StoredBook, StoredDocument, StoredRow } from "./autosave";
+import { copySource } from "./documentTree";
+import { newRowId } from "./ids";
+import { BOOK_FORMAT, BOOK_VERSION, flattenDocuments, type Book, type DocumentNode, type PageLayout, type Row, type SourceImage } from "./model";
 
 /** What the autosave remembers of the book file beside the rows. */
 export interface FileState {
   modified: boolean;
   filePath: string | null;
+}
+
+export function sameFileState(a: FileState, b: FileState): boolean {
+  return a.modified === b.modified && a.filePath === b.filePath;
+}
+
+function plainLayout(layout: PageLayout): PageLayout {
+  const [t, r, b, l] = layout.margins;
+  return { pageSize: layout.pageSize, orientation: layout.orientation, margins: [t, r, b, l], maxCharsPerLine: layout.maxCharsPerLine };
+}
+
+function skeletonOf(nodes: DocumentNode[]): SkeletonNode[] {
+  return nodes.map((node) => {
+    const s: SkeletonNode = { id: node.id, name: node.name, children: skeletonOf(node.children) };
+    if (node.source) s.source = copySource(node.source);
+    if (node.archetypeId !== undefined) s.archetypeId = node.archetypeId;
+    return s;
+  });
+}
+
+export function storedBookOf(book: Book, activeDocId: string, state: FileState): StoredBook {
+  return {
+    format: BOOK_FORMAT,
+    version: BOOK_VERSION,
+    name: book.name,
+    author: book.author,
+    ...(book.translatorId !== undefined ? { translatorId: book.translatorId } : {}),
+    layout: plainLayout(book.layout),
+    documents: skeletonOf(book.documents),
+    activeDocId,
+    ...(state.modified ? { modified: true } : {}),
+    ...(state.filePath !== null ? { filePath: state.filePath } : {}),
+  };
+}
+
+export function storedDocumentOf(node: DocumentNode): StoredDocument {
+  const items = new Array<StoredRow>(node.items.length);
+  for (let i = 0; i < node.items.length; i++) {
+    const row = node.items[i]!;
+    const stored: StoredRow = { type: row.type, data: row.data };
+    if (row.comment !== undefined) stored.comment = row.comment;
+    items[i] = stored;
+  }
+  return { id: node.id, items };
+}
+
+/** The whole book as the autosave keeps it: the book record, every document's rows, every image. */
+export function snapshotOf(book: Book, activeDocId: string, state: FileState, assets: StoredAsset[]): AutosaveSnapshot {
+  return {
+    book: storedBookOf(book, activeDocId, state),
+    documents: flattenDocuments(book.documents).map(storedDocumentOf),
+    assets,
+  };
+}
+
+/** A stored document's rows, each with a new id; entries that are not rows are skipped. */
+export function rowsFromStored(doc: StoredDocument | null): Row[] {
+  if (!doc || !Array.isArray(doc.items)) return [];
+  const rows: Row[] = [];
+  for (const item of doc.items) {
+    if (!item || typeof item.type !== "string" || typeof item.data !== "string") continue;
+    const row: Row = { id: newRowId(), type: item.type, data: item.data };
+    if (typeof item.comment === "string") row.comment = item.comment;
+    rows.push(row);
+  }
+  return rows;
 }
 
 export function isRecord(value: unknown): value is Record<string, unknown> {

@@ -1,5 +1,5 @@
 import { CharTranslator } from "./charTranslator";
-import { translatorRegistry, type TranslatorRegistry } from "./registry";
+import { translatorRegistry, type TranslatorRegistry } from "./translatorRegistry";
 import { TableTranslator } from "./tableTranslator";
 import {
   BULGARIAN_TABLE,

@@ -1,54 +1,87 @@
-import { defineMessage, formatDescriptor, type MessageDescriptor } from "../i18n";
-import type { Translator } from "./types";
+// The one registry behind every list that other subsystems fill: row-type
+// modules, translators, panels, archetypes, ribbon tabs and actions. Entries
+// keep registration order, and a second registration of an id replaces the
+// first in its place. Reading entries subscribes, so a view follows
+// registrations made after it mounted.
+import { batch, signal } from "@preact/signals";
 
-/** The translators by id, in registration order. */
-export class TranslatorRegistry {
-  private readonly translators = new Map<string, Translator>();
+interface RegistryOptions<T> {
+  /** The entry's id; its `id` field unless given. */
+  readonly idOf?: (entry: T) => string;
+}
 
-  /** A second registration of an id replaces the translator in its first place. */
-  register(translator: Translator): void {
-    this.translators.set(translator.id, translator);
+/**
+ * How `get` answers an id nobody registered: with nothing (`Missing` is
+ * undefined), or, for `Missing` never, by throwing the registry's own message.
+ */
+type Options<T, Missing> = [Missing] extends [never]
+  ? [options: RegistryOptions<T> & { readonly missing: string }]
+  : [options?: RegistryOptions<T> & { readonly missing?: undefined }];
+
+export class Registry<T, Missing extends undefined = undefined> {
+  private readonly byId = new Map<string, T>();
+  private readonly entries = signal<readonly T[]>([]);
+  private readonly listeners = new Set<() => void>();
+  private readonly idOf: (entry: T) => string;
+  private readonly missing: string | undefined;
+
+  constructor(initial: readonly T[] = [], ...[options]: Options<T, Missing>) {
+    this.idOf = options?.idOf ?? ((entry) => (entry as { id: string }).id);
+    this.missing = options?.missing;
+    for (const entry of initial) this.byId.set(this.idOf(entry), entry);
+    this.entries.value = [...this.byId.values()];
   }
 
-  get(id: string): Translator {
-    const translator = this.translators.get(id);
-    if (!translator) throw new Error("Translator not found: " + id);
-    return translator;
+  /** Adds the entry, or replaces the one of its id in its place. Returns its removal. */
+  register(entry: T): () => void {
+    // A Map keeps the place of a key's first insertion when it is set again.
+    this.byId.set(this.idOf(entry), entry);
+    this.changed();
+    return () => {
+      const id = this.idOf(entry);
+      if (this.byId.get(id) !== entry) return;
+      this.byId.delete(id);
+      this.changed();
+    };
   }
 
   has(id: string): boolean {
-    return this.translators.has(id);
+    void this.entries.value;
+    return this.byId.has(id);
   }
 
-  list(): Translator[] {
-    return [...this.translators.values()];
+  /** The entry of this id; for an unknown id the registry's error, or undefined where it has none. */
+  get(id: string): T | Missing {
+    void this.entries.value;
+    const entry = this.byId.get(id);
+    if (entry !== undefined) return entry;
+    if (this.missing === undefined) return undefined as Missing;
+    throw new Error(this.missing + id);
   }
-}
 
-export const translatorRegistry = new TranslatorRegistry();
+  /** The entries in registration order. */
+  list(): readonly T[] {
+    return this.entries.value;
+  }
 
-// Message ids of the translators' names; each English default is the
-// translator's displayName.
-const TRANSLATOR_NAMES: Readonly<Record<string, MessageDescriptor>> = {
-  cs: defineMessage("translator.cs", "Czech Braille"),
-  en: defineMessage("translator.en", "English Braille"),
-  fr: defineMessage("translator.fr", "French Braille"),
-  de: defineMessage("translator.de", "German Braille"),
-  it: defineMessage("translator.it", "Italian Braille"),
-  es: defineMessage("translator.es", "Spanish Braille"),
-  pt: defineMessage("translator.pt", "Portuguese Braille"),
-  sk: defineMessage("translator.sk", "Slovak Braille"),
-  fi: defineMessage("translator.fi", "Finnish Braille"),
-  hu: defineMessage("translator.hu", "Hungarian Braille"),
-  pl: defineMessage("translator.pl", "Polish Braille"),
-  gr: defineMessage("translator.gr", "Greek Braille"),
-  ru: defineMessage("translator.ru", "Russian Braille"),
-  bu: defineMessage("translator.bu", "Bulgarian Braille"),
-  uk: defineMessage("translator.uk", "Ukrainian Braille"),
-};
+  /** The entries, without subscribing. */
+  peekList(): readonly T[] {
+    return this.entries.peek();
+  }
 
-/** The translator's localised name; its English name for one we do not know. */
-export function translatorDisplayName(translator: Translator): string {
-  const descriptor = Object.hasOwn(TRANSLATOR_NAMES, translator.id) ? TRANSLATOR_NAMES[translator.id] : undefined;
-  return descriptor ? formatDescriptor(descriptor) : translator.displayName;
+  /** Calls the listener after every change; returns its removal. */
+  onChange(listener: () => void): () => void {
+    this.listeners.add(listener);
+    return () => {
+      this.listeners.delete(listener);
+    };
+  }
+
+  private changed(): void {
+    // Listeners and the views that read the entries see the change together.
+    batch(() => {
+      this.entries.value = [...this.byId.values()];
+      for (const listener of [...this.listeners]) listener();
+    });
+  }
 }

@@ -2,13 +2,14 @@
 import { effect } from "@preact/signals";
 import { useEffect, useRef } from "preact/hooks";
 import { bookStore } from "../book";
-import { formatDescriptor, formatMessage } from "../i18n";
+import { formatMessage } from "../i18n";
 import type { Announce, HostAdapter } from "../host";
-import { runKey, shortcutOf } from "./actions";
-import { EditorHints, RowGrid } from "./grid";
+import { runKey } from "./actions";
+import { focusEditor } from "./cellFocus";
+import { EditorHints } from "./editorHints";
+import { RowGrid } from "./grid";
 import { openImport, takeDroppedFiles } from "./importEntry";
-import { focusEditor } from "./rowCommands";
-import { SHORTCUT_GROUP_TITLES, shortcutGroups, shortcutLines } from "./shortcuts";
+import { ShortcutsDialog } from "./ShortcutsDialog";
 import { SymbolPalette } from "./SymbolPalette";
 import { sameCell, uiState, type CellColumn } from "./uiState";
 
@@ -160,43 +161,5 @@ export function EditorArea({ host, announce, showPanel, hasPanel }: EditorAreaPr
         />
       )}
     </>
-  );
-}
-
-export function ShortcutsDialog({ onClose }: { onClose: () => void }) {
-  const dialog = useRef<HTMLDialogElement>(null);
-  useEffect(() => {
-    const el = dialog.current;
-    if (el && typeof el.showModal === "function" && !el.open) el.showModal();
-  }, []);
-  const title = formatMessage("shortcuts.title", "Keyboard shortcuts");
-  return (
-    <dialog ref={dialog} class="shortcuts-dialog print-dialog" aria-label={title} onKeyDown={(e) => e.stopPropagation()} onClose={onClose}>
-      <h2 class="print-dialog__title">{title}</h2>
-      <div class="shortcuts-dialog__groups">
-        {shortcutGroups(shortcutLines(shortcutOf)).map(({ group, entries }) => (
-          <section key={group} class="shortcuts-dialog__group">
-            <h3>{formatDescriptor(SHORTCUT_GROUP_TITLES[group])}</h3>
-            <table>
-              <tbody>
-                {entries.map((s) => (
-                  <tr key={s.keys + s.description.id}>
-                    <td>
-                      <kbd>{s.keys}</kbd>
-                    </td>
-                    <td>{formatDescriptor(s.description)}</td>
-                  </tr>
-                ))}
-              </tbody>
-            </table>
-          </section>
-        ))}
-      </div>
-      <div class="print-dialog__actions">
-        <button type="button" class="print-dialog__btn print-dialog__btn--ok" onClick={onClose}>
-          {formatMessage("common.close", "Close")}
-        </button>
-      </div>
-    </dialog>
   );
 }

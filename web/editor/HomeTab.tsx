@@ -5,9 +5,9 @@ import { memo } from "preact/compat";
 import { bookStore, rowSelection } from "../book";
 import { ModuleRegistry, rowTypeDisplayName } from "../braille";
 import { defineMessage, formatDescriptor, formatMessage, type MessageDescriptor } from "../i18n";
-import { actionRegistry, type ActionContext } from "./actions";
+import type { ActionContext } from "./actions";
 import { changeRowType, currentRowType } from "./rowCommands";
-import { RibbonButton, RibbonGroup, RibbonSelect, type RibbonButtonProps, type SelectOption } from "./ribbonWidgets";
+import { ActionButton, RibbonGroup, RibbonSelect, type SelectOption } from "./ribbonWidgets";
 import type { TabProps } from "./ribbonTabs";
 import { uiState } from "./uiState";
 
@@ -42,20 +42,6 @@ export function moreTypeGroups(): { label: string; options: SelectOption[] }[] {
   })).filter((g) => g.options.length > 0);
 }
 
-export type ActionButtonProps = Omit<RibbonButtonProps, "onClick" | "disabled" | "shortcut"> & { action: string; ctx: ActionContext };
-
-/**
- * A ribbon button for an action: its shortcut, what it does and when it is
- * enabled. The enabled state is computed apart, so typing in a row renders
- * the button again only when that state changes.
- */
-export function ActionButton({ action: id, ctx, ...rest }: ActionButtonProps) {
-  const action = actionRegistry.get(id);
-  const enabled = useComputed(() => action?.enabled?.() ?? true).value;
-  if (!action) return null;
-  return <RibbonButton {...rest} shortcut={action.shortcut} disabled={!enabled} onClick={() => action.perform(ctx)} />;
-}
-
 export function HomeTab({ host, announce }: TabProps) {
   // The pressed type follows the active row; typing in it does not change it.
   const current = useComputed<string | null>(() => {
@@ -76,46 +62,43 @@ const HomeTabBody = memo(function HomeTabBody({ host, announce, current }: TabPr
 
   return (
     <>
-      <RibbonGroup label={t("ribbon.home.file", "File")}>
-        <ActionButton action="file.new" ctx={ctx} icon="new" label={t("ribbon.home.new", "New")} title={t("ribbon.home.newTitle", "New book")} />
-        <ActionButton action="file.open" ctx={ctx} icon="open" label={t("ribbon.home.open", "Open")} title={t("ribbon.home.openTitle", "Open book")} />
+      <RibbonGroup label={t("ribbon.home.file", "File")} ctx={ctx}>
+        <ActionButton action="file.new" icon="new" label={t("ribbon.home.new", "New")} title={t("ribbon.home.newTitle", "New book")} />
+        <ActionButton action="file.open" icon="open" label={t("ribbon.home.open", "Open")} title={t("ribbon.home.openTitle", "Open book")} />
         <ActionButton
           action="file.save"
-          ctx={ctx}
           icon="save"
           label={t("ribbon.home.save", "Save")}
           title={modified ? t("ribbon.home.saveTitleModified", "Save book (unsaved changes)") : t("ribbon.home.saveTitle", "Save book")}
           attention={modified}
         />
-        <ActionButton action="file.saveAs" ctx={ctx} icon="saveAs" label={t("ribbon.home.saveAs", "Save as")} title={t("ribbon.home.saveAsTitle", "Save book as")} />
+        <ActionButton action="file.saveAs" icon="saveAs" label={t("ribbon.home.saveAs", "Save as")} title={t("ribbon.home.saveAsTitle", "Save book as")} />
         <ActionButton
           action="file.import"
-          ctx={ctx}
           icon="import"
           label={t("ribbon.import", "Import")}
           title={t("ribbon.home.importTitle", "Import scanned pages or a PDF and split them into documents")}
         />
       </RibbonGroup>
-      <RibbonGroup label={t("ribbon.home.edit", "Edit")}>
-        <ActionButton action="edit.undo" ctx={ctx} icon="undo" label={t("ribbon.home.undo", "Undo")} />
-        <ActionButton action="edit.redo" ctx={ctx} icon="redo" label={t("ribbon.home.redo", "Redo")} />
-        <ActionButton action="edit.cut" ctx={ctx} icon="cut" label={t("ribbon.home.cut", "Cut")} title={t("ribbon.home.cutTitle", "Cut rows")} />
-        <ActionButton action="edit.copy" ctx={ctx} icon="copy" label={t("ribbon.home.copy", "Copy")} title={t("ribbon.home.copyTitle", "Copy rows")} />
-        <ActionButton action="edit.paste" ctx={ctx} icon="paste" label={t("ribbon.home.paste", "Paste")} title={t("ribbon.home.pasteTitle", "Paste rows")} />
+      <RibbonGroup label={t("ribbon.home.edit", "Edit")} ctx={ctx}>
+        <ActionButton action="edit.undo" icon="undo" label={t("ribbon.home.undo", "Undo")} />
+        <ActionButton action="edit.redo" icon="redo" label={t("ribbon.home.redo", "Redo")} />
+        <ActionButton action="edit.cut" icon="cut" label={t("ribbon.home.cut", "Cut")} title={t("ribbon.home.cutTitle", "Cut rows")} />
+        <ActionButton action="edit.copy" icon="copy" label={t("ribbon.home.copy", "Copy")} title={t("ribbon.home.copyTitle", "Copy rows")} />
+        <ActionButton action="edit.paste" icon="paste" label={t("ribbon.home.paste", "Paste")} title={t("ribbon.home.pasteTitle", "Paste rows")} />
       </RibbonGroup>
-      <RibbonGroup label={t("ribbon.home.rows", "Rows")}>
-        <ActionButton action="rows.insertAbove" ctx={ctx} icon="insertAbove" label={t("ribbon.home.insertAbove", "Insert above")} title={t("ribbon.home.insertAboveTitle", "Insert a row above")} />
-        <ActionButton action="rows.insertBelow" ctx={ctx} icon="insertBelow" label={t("ribbon.home.insertBelow", "Insert below")} title={t("ribbon.home.insertBelowTitle", "Insert a row below")} />
-        <ActionButton action="rows.delete" ctx={ctx} icon="deleteRow" label={t("ribbon.home.deleteRow", "Delete row")} title={t("ribbon.home.deleteRowTitle", "Delete the row(s)")} />
-        <ActionButton action="rows.moveUp" ctx={ctx} icon="moveUp" label={t("ribbon.home.up", "Up")} title={t("ribbon.home.upTitle", "Move the row(s) up")} />
-        <ActionButton action="rows.moveDown" ctx={ctx} icon="moveDown" label={t("ribbon.home.down", "Down")} title={t("ribbon.home.downTitle", "Move the row(s) down")} />
+      <RibbonGroup label={t("ribbon.home.rows", "Rows")} ctx={ctx}>
+        <ActionButton action="rows.insertAbove" icon="insertAbove" label={t("ribbon.home.insertAbove", "Insert above")} title={t("ribbon.home.insertAboveTitle", "Insert a row above")} />
+        <ActionButton action="rows.insertBelow" icon="insertBelow" label={t("ribbon.home.insertBelow", "Insert below")} title={t("ribbon.home.insertBelowTitle", "Insert a row below")} />
+        <ActionButton action="rows.delete" icon="deleteRow" label={t("ribbon.home.deleteRow", "Delete row")} title={t("ribbon.home.deleteRowTitle", "Delete the row(s)")} />
+        <ActionButton action="rows.moveUp" icon="moveUp" label={t("ribbon.home.up", "Up")} title={t("ribbon.home.upTitle", "Move the row(s) up")} />
+        <ActionButton action="rows.moveDown" icon="moveDown" label={t("ribbon.home.down", "Down")} title={t("ribbon.home.downTitle", "Move the row(s) down")} />
       </RibbonGroup>
-      <RibbonGroup label={t("ribbon.home.type", "Type")}>
+      <RibbonGroup label={t("ribbon.home.type", "Type")} ctx={ctx}>
         {QUICK_TYPES.map((q) => (
           <ActionButton
             key={q.type}
             action={"rowType." + q.type}
-            ctx={ctx}
             label={formatDescriptor(q.label)}
             title={formatMessage("ribbon.home.typeRow", "{type} row", { type: rowTypeDisplayName(q.type) })}
             pressed={current === q.type}
@@ -130,9 +113,9 @@ const HomeTabBody = memo(function HomeTabBody({ host, announce, current }: TabPr
           onChange={(value) => value !== "" && changeRowType(value, announce)}
         />
       </RibbonGroup>
-      <RibbonGroup label={t("ribbon.home.insert", "Insert")}>
-        <ActionButton action="insert.pageBreak" ctx={ctx} icon="pageBreak" label={t("ribbon.home.pageBreak", "Page break")} title={t("ribbon.home.pageBreakTitle", "Page break after this row")} />
-        <ActionButton action="insert.symbol" ctx={ctx} icon="symbol" label={t("ribbon.home.symbol", "Symbol")} title={t("ribbon.home.symbolTitle", "Insert a symbol or Braille control")} />
+      <RibbonGroup label={t("ribbon.home.insert", "Insert")} ctx={ctx}>
+        <ActionButton action="insert.pageBreak" icon="pageBreak" label={t("ribbon.home.pageBreak", "Page break")} title={t("ribbon.home.pageBreakTitle", "Page break after this row")} />
+        <ActionButton action="insert.symbol" icon="symbol" label={t("ribbon.home.symbol", "Symbol")} title={t("ribbon.home.symbolTitle", "Insert a symbol or Braille control")} />
       </RibbonGroup>
     </>
   );

@@ -2,6 +2,7 @@
 import { useEffect, useLayoutEffect, useRef, useState } from "preact/hooks";
 import { ModuleRegistry, rowTypeDisplayName } from "../braille";
 import { formatDescriptor, formatMessage } from "../i18n";
+import { performAction, shortcutOf } from "./actions";
 import { Icon } from "./icons";
 import { activeRowType } from "./palettes";
 import { displayedTab, followEditing, shownTabs } from "./ribbonRules";
@@ -54,9 +55,14 @@ export function Ribbon({ host, announce }: TabProps) {
   useLayoutEffect(() => {
     const el = panel.current;
     if (!el) return;
+    // A panel too wide for the window first draws its groups closer and writes
+    // long labels on two lines; only when that is not enough it hides the labels.
     const measure = () => {
-      el.classList.remove("ribbon__panel--compact");
-      if (el.scrollWidth > el.clientWidth + 1) el.classList.add("ribbon__panel--compact");
+      el.classList.remove("ribbon__panel--narrow", "ribbon__panel--compact");
+      for (const step of ["ribbon__panel--narrow", "ribbon__panel--compact"]) {
+        if (el.scrollWidth <= el.clientWidth + 1) break;
+        el.classList.add(step);
+      }
       updateHidden();
     };
     measure();
@@ -131,9 +137,9 @@ export function Ribbon({ host, announce }: TabProps) {
           type="button"
           class="ribbon__toggle"
           aria-label={collapseText}
-          title={`${collapseText} (Ctrl+F1)`}
+          title={`${collapseText} (${shortcutOf("view.collapseRibbon")})`}
           aria-expanded={!collapsed}
-          onClick={() => uiState.toggleRibbonCollapsed()}
+          onClick={() => performAction("view.collapseRibbon", { host, announce })}
           onDblClick={(e) => e.stopPropagation()}
         >
           <Icon name={collapsed ? "expand" : "collapse"} />

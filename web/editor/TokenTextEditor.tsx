@@ -6,6 +6,7 @@ import type { Token } from "../book";
 import { controlDefinition } from "../braille";
 import { formatDescriptor } from "../i18n";
 import { escapeHtml } from "../output";
+import { runKey, type EditedRow } from "./actions";
 import {
   applyMirrorEdit,
   CONTROL_PLACEHOLDER,
@@ -215,6 +216,11 @@ export function TokenTextEditor(props: TokenTextEditorProps) {
       }
       return;
     }
+    // The keys of the actions table heard in a row's text (deleting the row).
+    if (p.onDeleteRow && runKey("text", e, { typing: true, field: false }, { deleteRow: p.onDeleteRow } satisfies EditedRow)) {
+      e.stopPropagation();
+      return;
+    }
     const handled = (fn: () => void) => {
       e.preventDefault();
       e.stopPropagation();
@@ -239,9 +245,6 @@ export function TokenTextEditor(props: TokenTextEditorProps) {
         return;
       case "Insert":
         handled(() => p.onInsertBelow());
-        return;
-      case "Delete":
-        if (e.ctrlKey && p.onDeleteRow) handled(() => p.onDeleteRow!());
         return;
     }
   };

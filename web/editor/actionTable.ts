@@ -1,7 +1,8 @@
 // The editor's own actions, in the order their key tests run.
 import { bookStore, rowSelection } from "../book";
 import { defineMessage, formatMessage } from "../i18n";
-import type { ActionContext, EditorAction, KeyPlace } from "./actions";
+import type { ActionContext, EditorAction, EditedRow, KeyPlace } from "./actions";
+import { focusCell } from "./cellFocus";
 import { printEditorView } from "./exports";
 import { newBookCommand, openBookCommand, saveBookCommand } from "./fileCommands";
 import { importOpeners, openImport } from "./importEntry";
@@ -11,7 +12,6 @@ import {
   copySelection,
   cutSelection,
   deleteRows,
-  focusCell,
   hasRowTargets,
   insertPageBreak,
   insertRow,
@@ -286,6 +286,18 @@ export const EDITOR_ACTIONS: readonly EditorAction[] = [
     keyScope: "editor",
     matches: (e, p) => e.key === "ArrowUp" && selectionKey(e, p) && uiState.activeCell.peek() === null,
     perform: () => focusEdgeRow("last"),
+  },
+];
+
+/** Keys heard in the text of the row being edited; the others there are the token editor's own. */
+export const TEXT_ACTIONS: readonly EditorAction<EditedRow>[] = [
+  {
+    id: "rows.deleteEdited",
+    label: defineMessage("shortcuts.deleteRow", "Delete this row"),
+    shortcut: "Ctrl+Delete",
+    keyScope: "text",
+    matches: (e) => e.key === "Delete" && e.ctrlKey,
+    perform: (row) => row.deleteRow(),
   },
 ];
 

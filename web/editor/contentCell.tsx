@@ -6,7 +6,7 @@ import { useEffect, useLayoutEffect, useMemo, useRef } from "preact/hooks";
 import { BookStore, bookStore, dataToTokens, DeleteRowCommand, rowSelection, tokensToData, type Row, type Token } from "../book";
 import { ModuleRegistry, rowTypeDisplayName } from "../braille";
 import { formatMessage } from "../i18n";
-import { displayClass, useCellDisplay } from "./cells";
+import { displayClass, useCellDisplay } from "./cellDisplay";
 import { EditTextCommand } from "./editText";
 import {
   focusCell,
@@ -17,7 +17,7 @@ import {
   focusPreviousColumn,
   focusPreviousRow,
   startEditingRow,
-} from "./rowCommands";
+} from "./cellFocus";
 import { TokenTextEditor, type BeginHow } from "./TokenTextEditor";
 import { uiState, type ExitReason } from "./uiState";
 
@@ -169,7 +169,7 @@ export function ContentCell({ rowId, type, data, index, trailing }: ContentCellP
     const value = tokensToData(next);
     emitted.current = { data: value, tokens: next };
     if (isTrailingId(rowId)) bookStore.setTrailingRowData(value);
-    else bookStore.setItemDataDirect(rowId, value);
+    else bookStore.setRowData(rowId, value);
   };
 
   const onKeyDown = (e: KeyboardEvent) => {

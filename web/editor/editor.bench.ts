@@ -68,7 +68,7 @@ describe("grid, 5,000 rows", async () => {
     async () => {
       const r0 = editorStats.rowRenders;
       const b0 = editorStats.brailleCalls;
-      await act(() => bookStore.setItemDataDirect("b-2501", `text ${n++}`));
+      await act(() => bookStore.setRowData("b-2501", `text ${n++}`));
       renders += editorStats.rowRenders - r0;
       braille += editorStats.brailleCalls - b0;
       keystrokes++;

@@ -5,8 +5,9 @@ import { afterEach, beforeAll, beforeEach, describe, expect, it, vi } from "vite
 import { bookStore, startBookStore, createBook, rowSelection, type Row } from "../book";
 import { registerModules, registerTranslators } from "../braille";
 import { EditorArea } from "./EditorArea";
-import { acceptedDropIndex, ROWS_PER_BLOCK } from "./grid";
-import { focusCell, focusNextRow, revealCell, startEditingRow, visibleRowIds } from "./rowCommands";
+import { focusCell, focusNextRow, revealCell, startEditingRow, visibleRowIds } from "./cellFocus";
+import { ROWS_PER_BLOCK } from "./nearRows";
+import { acceptedDropIndex } from "./rowDrag";
 import { editorStats } from "./stats";
 import { Ribbon } from "./Ribbon";
 import { defineMessage } from "../i18n";
@@ -14,6 +15,7 @@ import { actionRegistry } from "./actions";
 import { droppedFilesHandlers, importOpeners } from "./importEntry";
 import { ribbonTabRegistry } from "./ribbonTabs";
 import { printEditorView } from "./exports";
+import { previewService } from "./previewService";
 import { uiState } from "./uiState";
 
 startBookStore();
@@ -26,7 +28,16 @@ const host = {
   fileSystem: {},
 } as never;
 
-const frame = () => act(() => new Promise<void>((r) => setTimeout(r, 20)));
+/** Lets 20 ms pass: on the clock, or on the test's own timers where it runs them. */
+const frame = () => act(() => (vi.isFakeTimers() ? void vi.advanceTimersByTime(20) : new Promise<void>((r) => setTimeout(r, 20))));
+/** Waits, a frame at a time, while `busy` holds (a bounded number of frames, so that a fault fails rather than hangs). */
+async function waitWhile(busy: () => boolean) {
+  for (let i = 0; i < 500 && busy(); i++) await frame();
+}
+/** Waits until the preview has built what changed: its build runs on a timer after the last change. */
+const previewBuilt = () => waitWhile(() => previewService.stale.peek());
+/** The page's timers and frames, run by the test from here on. */
+const runTimersByHand = () => vi.useFakeTimers({ toFake: ["setTimeout", "clearTimeout", "requestAnimationFrame", "cancelAnimationFrame"] });
 const rows = () => bookStore.activeNode.items;
 const area = (id: string) => root.querySelector<HTMLTextAreaElement>(`[data-content-cell="${id}"] textarea`)!;
 const trailingId = () => bookStore.trailingRow.peek().id;
@@ -361,18 +372,22 @@ describe("rows away from the view", () => {
 
   it("that come near while the view scrolls show light rows, in full once it rests, and at once under the pointer", async () => {
     await settled();
+    // Nothing of the grid is left to the clock when the test starts drawing the frames itself.
+    await previewBuilt();
     const later = 2 * ROWS_PER_BLOCK;
     const first = () => root.querySelector(".row-list__block")!;
-    // The clock stands still until the view is let rest, so a slow test machine cannot rest it early.
-    const clock = vi.spyOn(performance, "now").mockReturnValue(performance.now());
+    // The clock stands still until the view is let rest, so that it rests when the test says, however slow the machine.
+    let now = performance.now();
+    let resting = false;
+    const clock = vi.spyOn(performance, "now").mockImplementation(() => now);
+    runTimersByHand();
     try {
-      // Frames are drawn by the test, one at a time.
-      const frames: FrameRequestCallback[] = [];
-      const raf = vi.spyOn(window, "requestAnimationFrame").mockImplementation((cb) => frames.push(cb));
+      // One frame drawn, then the work the page does once a frame is drawn.
       const drawFrame = () =>
-        act(async () => {
-          for (const cb of frames.splice(0)) cb(performance.now());
-          await new Promise((r) => setTimeout(r, 5));
+        act(() => {
+          if (resting) now += 16;
+          vi.advanceTimersToNextFrame();
+          vi.advanceTimersByTime(1);
         });
       const scrollTo = async (y: number) => {
         await act(() => {
@@ -389,18 +404,19 @@ describe("rows away from the view", () => {
       // The view moves down past the first block's reach.
       await scrollTo(2300);
       for (let i = 0; i < 10; i++) await drawFrame();
-      raf.mockRestore();
       // A block the view left keeps its rows in full until the view rests.
       expect([first().classList.contains("row-list__block--far"), full(0)]).toEqual([false, true]);
       expect(block()!.classList.contains("row-list__block--far")).toBe(false);
       expect([full(later), full(later + 1), root.querySelector(`[data-content-cell="${id(later)}"]`)!.textContent]).toEqual([false, false, `line ${later}`]);
       await act(() => void root.querySelector(`[data-content-cell="${id(later + 1)}"]`)!.dispatchEvent(new Event("pointerover", { bubbles: true })));
       expect([full(later), full(later + 1)]).toEqual([false, true]);
+      resting = true;
+      for (let i = 0; i < 100 && !(full(later) && full(COUNT - 1) && !full(0)); i++) await drawFrame();
+      expect([full(later), full(COUNT - 1), full(0), first().childElementCount]).toEqual([true, true, false, 0]);
     } finally {
+      vi.useRealTimers();
       clock.mockRestore();
     }
-    for (let i = 0; i < 100 && !(full(later) && full(COUNT - 1) && !full(0)); i++) await frame();
-    expect([full(later), full(COUNT - 1), full(0), first().childElementCount]).toEqual([true, true, false, 0]);
   });
 
   it("let go of the rows held while scrolling once the view rests, also after a jump back to rows already in full", async () => {
@@ -453,21 +469,24 @@ describe("rows away from the view", () => {
 
   it("typing renders the edited row alone", async () => {
     await settled();
-    area(id(3)).focus();
-    await key(area(id(3)), "x");
-    // Rows still coming near from earlier scrolls render too: wait for a quiet frame.
-    for (let last = -1, i = 0; i < 100 && editorStats.rowRenders !== last; i++) {
-      last = editorStats.rowRenders;
+    await previewBuilt();
+    // Whatever the key sets going (rows coming near or up, the preview of the edit) is run to its end before the count.
+    runTimersByHand();
+    try {
+      area(id(3)).focus();
+      await key(area(id(3)), "x");
+      await act(() => void vi.runAllTimers());
+      const before = editorStats.rowRenders;
+      await act(() => {
+        const t = area(id(3));
+        t.value += "yz";
+        t.dispatchEvent(new Event("input", { bubbles: true }));
+      });
       await frame();
+      expect(editorStats.rowRenders - before).toBe(1);
+    } finally {
+      vi.useRealTimers();
     }
-    const before = editorStats.rowRenders;
-    await act(() => {
-      const t = area(id(3));
-      t.value += "yz";
-      t.dispatchEvent(new Event("input", { bubbles: true }));
-    });
-    await frame();
-    expect(editorStats.rowRenders - before).toBe(1);
   });
 });
 
@@ -694,13 +713,13 @@ describe("cells and dialogs", () => {
       { id: "b", type: "text", data: "two" },
     ]);
     const marks = () => [...root.querySelectorAll(".page-break[aria-label]")].map((m) => m.getAttribute("aria-label"));
-    await act(() => new Promise<void>((r) => setTimeout(r, 600)));
+    await previewBuilt();
     expect(marks()).toEqual(["Page 2 starts here"]);
     await type("b", " more");
-    await act(() => new Promise<void>((r) => setTimeout(r, 600)));
+    await previewBuilt();
     expect(marks()).toEqual(["Page 2 starts here"]);
     await act(() => bookStore.loadBook({ ...createBook(), documents: [{ id: "doc-1", name: "D", items: [{ id: "a", type: "text", data: "one" }], children: [] }] }));
-    await act(() => new Promise<void>((r) => setTimeout(r, 600)));
+    await previewBuilt();
     expect(marks()).toEqual([]);
   });
 

@@ -4,7 +4,7 @@ import { bookStore } from "../book";
 import type { Announce } from "../host";
 import { formatMessage } from "../i18n";
 import { pickDocuments } from "../output";
-import { refocusActiveCell } from "./rowCommands";
+import { refocusActiveCell } from "./cellFocus";
 import { uiState } from "./uiState";
 
 export type PickDocuments = typeof pickDocuments;

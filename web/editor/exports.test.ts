@@ -1,8 +1,8 @@
-import { afterEach, beforeAll, describe, expect, it, vi } from "vitest";
+import { afterAll, afterEach, beforeAll, describe, expect, it, vi } from "vitest";
 import { bookStore, createBook, startBookStore } from "../book";
 import { registerModules, registerTranslators } from "../braille";
 import { currentExportRequest, printEditorView } from "./exports";
-import { printingRows } from "./nearRows";
+import { NearRows } from "./nearRows";
 import { uiState } from "./uiState";
 
 startBookStore({ restore: false });
@@ -34,10 +34,15 @@ describe("currentExportRequest", () => {
 });
 
 describe("printEditorView", () => {
+  // The near rows of a grid on the page, which a print asks for every row.
+  const grid = new NearRows();
+  beforeAll(() => grid.start());
+  afterAll(() => grid.stop());
+
   it("commits an open edit, then prints the page with every row in it, and takes the far rows out again", async () => {
     const calls: string[] = [];
     uiState.setExitEditHandler((reason) => calls.push("exit " + reason));
-    vi.stubGlobal("window", { print: () => calls.push(`print, all rows ${printingRows.peek()}`) });
+    vi.stubGlobal("window", { print: () => calls.push(`print, all rows ${grid.printing.peek()}`) });
     try {
       await printEditorView();
     } finally {
@@ -45,7 +50,7 @@ describe("printEditorView", () => {
       uiState.setExitEditHandler(null);
     }
     expect(calls).toEqual(["exit none", "print, all rows true"]);
-    expect(printingRows.peek()).toBe(false);
+    expect(grid.printing.peek()).toBe(false);
   });
 
   it("takes the far rows out again when printing fails", async () => {
@@ -59,6 +64,6 @@ describe("printEditorView", () => {
     } finally {
       vi.unstubAllGlobals();
     }
-    expect(printingRows.peek()).toBe(false);
+    expect(grid.printing.peek()).toBe(false);
   });
 });

@@ -3,7 +3,7 @@
 import { bookStore } from "../book";
 import { resolveTranslator, translatorRegistry } from "../braille";
 import { exportContext, type ExportRequest } from "../output";
-import { printingRows } from "./nearRows";
+import { showEveryRow } from "./nearRows";
 import { uiState } from "./uiState";
 
 export function currentExportRequest(): ExportRequest {
@@ -24,7 +24,7 @@ export function currentExportRequest(): ExportRequest {
 export function printEditorView(): Promise<void> {
   uiState.exitEdit("none");
   if (typeof window === "undefined" || typeof window.print !== "function") return Promise.resolve();
-  printingRows.value = true;
+  showEveryRow(true);
   return new Promise((resolve, reject) =>
     setTimeout(() => {
       try {
@@ -33,7 +33,7 @@ export function printEditorView(): Promise<void> {
       } catch (e) {
         reject(e);
       } finally {
-        printingRows.value = false;
+        showEveryRow(false);
       }
     }, 0),
   );

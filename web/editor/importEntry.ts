@@ -1,6 +1,6 @@
 // Where the import subsystem plugs into the editor: the Import buttons, the
 // hints' link and files dropped onto the editor reach the import dialog here.
-import { Registry } from "./registry";
+import { Registry } from "../braille";
 
 export interface ImportOpener {
   readonly id: string;

@@ -131,7 +131,7 @@ describe("preview of the open book", () => {
       const service = new PreviewService();
       const release = service.activate();
       expect(service.result.value?.pageOfRow.get("r")).toBe(0);
-      bookStore.setItemDataDirect("r", "ab");
+      bookStore.setRowData("r", "ab");
       expect(service.stale.value).toBe(true);
       vi.advanceTimersByTime(400);
       expect(service.stale.value).toBe(false);

@@ -2,11 +2,11 @@
 // holds the places of the Book and View tabs, whose subsystem registers their
 // content under the same ids; the ribbon shows a registration at once.
 import type { ComponentType } from "preact";
+import { Registry } from "../braille";
 import type { Announce, HostAdapter } from "../host";
 import { defineMessage, type MessageDescriptor } from "../i18n";
 import { HomeTab } from "./HomeTab";
 import { ChemistryPalette, MathPalette, MusicPalette, PhoneticsPalette, SpecialPalette } from "./palettes";
-import { Registry } from "./registry";
 
 export interface TabProps {
   host: HostAdapter;

@@ -1,22 +1,32 @@
 // The widgets every ribbon tab is built from.
-import type { ComponentChildren } from "preact";
+import { useComputed } from "@preact/signals";
+import { createContext, type ComponentChildren } from "preact";
+import { useContext } from "preact/hooks";
+import { actionRegistry, type ActionContext } from "./actions";
+import { refocusActiveCell } from "./cellFocus";
 import { Icon, ICON_PATHS } from "./icons";
-import { refocusActiveCell } from "./rowCommands";
 
 export interface RibbonGroupProps {
   label: string;
+  /** The host and announce the group's action buttons act with. */
+  ctx?: ActionContext;
   children?: ComponentChildren;
   wrap?: boolean;
   class?: string;
   style?: string;
 }
 
-export function RibbonGroup({ label, children, wrap, class: extra, style }: RibbonGroupProps) {
+const GroupContext = createContext<ActionContext | null>(null);
+
+/** A labelled group of ribbon buttons, the one every tab is built from. */
+export function RibbonGroup({ label, ctx, children, wrap, class: extra, style }: RibbonGroupProps) {
   return (
-    <div class={extra ? `ribbon-group ${extra}` : "ribbon-group"} style={style} role="group" aria-label={label}>
-      <div class={wrap ? "ribbon-group__buttons ribbon-group__buttons--wrap" : "ribbon-group__buttons"}>{children}</div>
-      <div class="ribbon-group__label">{label}</div>
-    </div>
+    <GroupContext.Provider value={ctx ?? null}>
+      <div class={extra ? `ribbon-group ${extra}` : "ribbon-group"} style={style} role="group" aria-label={label}>
+        <div class={wrap ? "ribbon-group__buttons ribbon-group__buttons--wrap" : "ribbon-group__buttons"}>{children}</div>
+        <div class="ribbon-group__label">{label}</div>
+      </div>
+    </GroupContext.Provider>
   );
 }
 
@@ -31,6 +41,23 @@ export interface RibbonButtonProps {
   ariaLabel?: string;
   attention?: boolean;
   symbol?: boolean;
+}
+
+/**
+ * A label as two lines cut at the blank nearest its middle: a ribbon a little
+ * too wide for its window writes the labels under icons so before it hides them.
+ */
+function labelLines(label: string) {
+  let cut = -1;
+  for (let i = label.indexOf(" "); i >= 0; i = label.indexOf(" ", i + 1)) {
+    if (cut < 0 || Math.abs(label.length - 2 * i) < Math.abs(label.length - 2 * cut)) cut = i;
+  }
+  if (cut < 0) return label;
+  return (
+    <>
+      <span class="ribbon-btn__line">{label.slice(0, cut)}</span> <span class="ribbon-btn__line">{label.slice(cut + 1)}</span>
+    </>
+  );
 }
 
 export function RibbonButton(p: RibbonButtonProps) {
@@ -58,9 +85,29 @@ export function RibbonButton(p: RibbonButtonProps) {
             {p.icon}
           </span>
         ))}
-      {p.label !== undefined && <span class="ribbon-btn__label">{p.label}</span>}
+      {p.label !== undefined && <span class="ribbon-btn__label">{p.icon !== undefined ? labelLines(p.label) : p.label}</span>}
     </button>
   );
+}
+
+export type ActionButtonProps = Omit<RibbonButtonProps, "onClick" | "disabled" | "shortcut"> & {
+  action: string;
+  /** The host and announce it acts with; its group's unless given. */
+  ctx?: ActionContext;
+};
+
+/**
+ * A ribbon button for an action: its shortcut, what it does and when it is
+ * enabled. The enabled state is computed apart, so typing in a row renders
+ * the button again only when that state changes.
+ */
+export function ActionButton({ action: id, ctx, ...rest }: ActionButtonProps) {
+  const group = useContext(GroupContext);
+  const action = actionRegistry.get(id);
+  const enabled = useComputed(() => action?.enabled?.() ?? true).value;
+  if (!action) return null;
+  const context = ctx ?? group;
+  return <RibbonButton {...rest} shortcut={action.shortcut} disabled={!enabled} onClick={() => context && action.perform?.(context)} />;
 }
 
 export interface SelectOption {

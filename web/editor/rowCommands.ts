@@ -1,5 +1,4 @@
-// Row commands behind the editor's row keys and the Home tab, the row
-// clipboard, and the focus moves between grid cells.
+// Row commands behind the editor's row keys and the Home tab, and the row clipboard.
 import {
   bookStore,
   ChangeRowTypeCommand,
@@ -16,16 +15,9 @@ import {
 import { ModuleRegistry, rowTypeDisplayName } from "../braille";
 import { formatMessage } from "../i18n";
 import type { Announce, HostAdapter } from "../host";
-import { focusPastGrid } from "./leaveGrid";
+import { focusCellAfterFrame, focusedCell, startEditingRow } from "./cellFocus";
 import { rowBraille } from "./rowBraille";
-import { uiState, type CellColumn } from "./uiState";
-
-export const COLUMNS: readonly CellColumn[] = ["type", "content", "braille"];
-const ATTR: Record<CellColumn, string> = {
-  type: "data-type-cell",
-  content: "data-content-cell",
-  braille: "data-braille-cell",
-};
+import { uiState } from "./uiState";
 
 // ---- the row clipboard -------------------------------------------------------
 
@@ -114,11 +106,6 @@ function runSteps(description: string, cmds: EditCommand[], alwaysComposite = fa
   bookStore.execute(cmds.length === 1 && !alwaysComposite ? cmds[0]! : new CompositeCommand(description, cmds));
 }
 
-function nextFrame(fn: () => void): void {
-  if (typeof requestAnimationFrame === "function") requestAnimationFrame(fn);
-  else setTimeout(fn, 0);
-}
-
 // ---- row commands ------------------------------------------------------------
 
 export function deleteRows(announce: Announce): void {
@@ -132,7 +119,7 @@ export function deleteRows(announce: Announce): void {
   const top = idx[0]!;
   const after = items();
   const focusId = after.length === 0 ? bookStore.trailingRow.peek().id : after[Math.min(top, after.length - 1)]!.id;
-  nextFrame(() => focusCell(focusId, "content"));
+  focusCellAfterFrame(focusId, "content");
   announce(formatMessage("announce.rowsDeleted", "Deleted {count, plural, one {# row} other {# rows}}", { count: idx.length }));
 }
 
@@ -154,10 +141,7 @@ export function moveRows(direction: "up" | "down", announce: Announce): void {
     runSteps("Move rows down", [...idx].reverse().map((i) => new MoveRowCommand(rows, i, i + 1)), true);
     announce(formatMessage("announce.movedDown", "Moved down"));
   }
-  if (remembered) {
-    const cell = remembered;
-    nextFrame(() => focusCell(cell.id, cell.col));
-  }
+  if (remembered) focusCellAfterFrame(remembered.id, remembered.col);
 }
 
 /**
@@ -259,22 +243,6 @@ export function insertPageBreak(announce: Announce): void {
 
 // ---- clipboard ---------------------------------------------------------------
 
-interface FocusedCell {
-  id: string;
-  col: CellColumn;
-}
-
-function focusedCell(): FocusedCell | null {
-  if (typeof document === "undefined") return null;
-  const el = document.activeElement;
-  if (!el) return null;
-  for (const col of COLUMNS) {
-    const cell = el.closest(`[${ATTR[col]}]`);
-    if (cell) return { id: cell.getAttribute(ATTR[col])!, col };
-  }
-  return null;
-}
-
 function rowOfCell(id: string): Row | undefined {
   return items().find((r) => r.id === id) ?? (isTrailing(id) ? bookStore.trailingRow.peek() : undefined);
 }
@@ -304,7 +272,7 @@ function setCellType(id: string, type: string): void {
 
 function setCellData(id: string, data: string): void {
   if (isTrailing(id)) bookStore.setTrailingRowData(data);
-  else bookStore.updateItemData(id, data);
+  else bookStore.setRowData(id, data);
 }
 
 function writeClipboard(host: HostAdapter, text: string): void {
@@ -380,126 +348,4 @@ export async function pasteAtSelection(host: HostAdapter, announce: Announce): P
   bookStore.execute(new PasteRowsCommand(all, at, rows));
   rowSelection.clear();
   announce(formatMessage("announce.pasted", "Pasted {count, plural, one {# row} other {# rows}}", { count: rows.length }));
-}
-
-// ---- focus -------------------------------------------------------------------
-
-function quoted(id: string): string {
-  return `"${id.replace(/\\/g, "\\\\").replace(/"/g, '\\"')}"`;
-}
-
-export function cellElement(id: string, col: CellColumn): HTMLElement | null {
-  if (typeof document === "undefined") return null;
-  return document.querySelector<HTMLElement>(`[${ATTR[col]}=${quoted(id)}]`);
-}
-
-export function focusCell(id: string, col: CellColumn): boolean {
-  const el = cellElement(id, col);
-  if (!el) return bringUp(id, col);
-  const target = col === "content" ? (el.querySelector<HTMLElement>("textarea") ?? el) : el;
-  target.focus();
-  return true;
-}
-
-/**
- * A row of a block away from the view is not in the page: made the active
- * cell, its block comes near and the row, drawn in full, takes the focus.
- */
-function bringUp(id: string, col: CellColumn): boolean {
-  if (typeof document === "undefined" || (col === "braille" && !uiState.showBraille.peek())) return false;
-  if (!items().some((r) => r.id === id)) return false;
-  uiState.setActiveCell({ id, col });
-  return true;
-}
-
-/** Focuses a row's cell and scrolls it into the middle of the view (once drawn, for a row away from it). */
-export function revealCell(id: string, col: CellColumn): boolean {
-  const el = cellElement(id, col);
-  if (!focusCell(id, col)) return false;
-  if (el) el.scrollIntoView?.({ block: "center" });
-  else requestAnimationFrame(() => cellElement(id, col)?.scrollIntoView?.({ block: "center" }));
-  return true;
-}
-
-/** Where the focus goes when it moves to the editor: the active document's first row, or its trailing row when it has none. */
-export function focusEditor(): boolean {
-  return focusCell(items()[0]?.id ?? bookStore.trailingRow.peek().id, "content");
-}
-
-export function startEditingRow(id: string): void {
-  uiState.requestEdit(id);
-}
-
-/** The grid's rows in order, the trailing row last; rows of far blocks too, which the page does not hold. */
-export function visibleRowIds(): string[] {
-  return [...items().map((r) => r.id), bookStore.trailingRow.peek().id];
-}
-
-function neighbourRow(id: string, step: 1 | -1): string | null {
-  const ids = visibleRowIds();
-  const i = ids.indexOf(id);
-  if (i < 0) return null;
-  return ids[i + step] ?? null;
-}
-
-export function focusNextRow(id: string, col: CellColumn): void {
-  const next = neighbourRow(id, 1);
-  if (next) focusCell(next, col);
-}
-
-export function focusPreviousRow(id: string, col: CellColumn): void {
-  const prev = neighbourRow(id, -1);
-  if (prev) focusCell(prev, col);
-}
-
-function columnAfter(id: string, col: CellColumn, step: 1 | -1): CellColumn | null {
-  for (let i = COLUMNS.indexOf(col) + step; i >= 0 && i < COLUMNS.length; i += step) {
-    if (cellElement(id, COLUMNS[i]!)) return COLUMNS[i]!;
-  }
-  return null;
-}
-
-export function focusNextColumn(id: string, col: CellColumn): void {
-  const next = columnAfter(id, col, 1);
-  if (next) focusCell(id, next);
-}
-
-export function focusPreviousColumn(id: string, col: CellColumn): void {
-  const prev = columnAfter(id, col, -1);
-  if (prev) focusCell(id, prev);
-}
-
-/** From the grid's last cell (first, backwards) the focus leaves the grid. */
-function leaveGrid(id: string, col: CellColumn, forward: boolean): void {
-  const grid = cellElement(id, col)?.closest('[role="grid"]');
-  if (grid) focusPastGrid(grid, forward);
-}
-
-export function focusNextCell(id: string, col: CellColumn): void {
-  const next = columnAfter(id, col, 1);
-  if (next) {
-    focusCell(id, next);
-    return;
-  }
-  const row = neighbourRow(id, 1);
-  if (row) focusCell(row, "type");
-  else leaveGrid(id, col, true);
-}
-
-export function focusPreviousCell(id: string, col: CellColumn): void {
-  const prev = columnAfter(id, col, -1);
-  if (prev) {
-    focusCell(id, prev);
-    return;
-  }
-  const row = neighbourRow(id, -1);
-  if (!row) return leaveGrid(id, col, false);
-  for (const c of ["braille", "content", "type"] as const) if (focusCell(row, c)) return;
-}
-
-export function refocusActiveCell(): void {
-  nextFrame(() => {
-    const cell = uiState.activeCell.peek();
-    if (cell) focusCell(cell.id, cell.col);
-  });
 }

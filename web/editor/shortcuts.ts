@@ -13,8 +13,11 @@ export interface ShortcutLine {
   description: MessageDescriptor;
 }
 
+/** A section of the dialog: a group of the table, or the title a registered action brings. */
+export type ShortcutSection = ShortcutGroup | MessageDescriptor;
+
 export interface Shortcut {
-  group: ShortcutGroup;
+  group: ShortcutSection;
   keys: string;
   description: MessageDescriptor;
 }
@@ -47,7 +50,7 @@ export const SHORTCUT_LINES: readonly ShortcutLine[] = [
   s("rows", ["rows.insertBelow"], "shortcuts.insert", "New empty row below (same type)"),
   s("rows", ["insert.pageBreak"], "shortcuts.pageBreak", "Page break after this row"),
   s("rows", "Delete / Backspace", "shortcuts.delete", "Clear the selected cell; with rows selected: delete the rows"),
-  s("rows", ["rows.delete"], "shortcuts.deleteRow", "Delete this row"),
+  s("rows", ["rows.deleteEdited"], "shortcuts.deleteRow", "Delete this row"),
   s("rows", ["rows.moveUp", "rows.moveDown"], "shortcuts.moveRows", "Move the current or selected rows up / down"),
   s("rows", ["rows.selectAll"], "shortcuts.selectAll", "Select all rows (inside text: select the text)"),
   s("rows", "Ctrl+C / X / V", "shortcuts.clipboard", "Copy, cut, paste rows (or text while editing)"),
@@ -75,11 +78,26 @@ export function shortcutLines(shortcutOf: (actionId: string) => string | undefin
   }));
 }
 
+/** Lines for the registered actions that bring a section of their own: the keys of the layers above the editor. */
+export function sectionedShortcutLines(
+  actions: readonly { label: MessageDescriptor; shortcut?: string; shortcutGroup?: MessageDescriptor }[],
+): Shortcut[] {
+  return actions.flatMap(({ label, shortcut, shortcutGroup }) =>
+    shortcut && shortcutGroup ? [{ group: shortcutGroup, keys: shortcut, description: label }] : [],
+  );
+}
+
+export const sectionKey = (section: ShortcutSection): string => (typeof section === "string" ? section : section.id);
+
+export function sectionTitle(section: ShortcutSection): MessageDescriptor {
+  return typeof section === "string" ? SHORTCUT_GROUP_TITLES[section] : section;
+}
+
 /** Groups in the order they first occur in the table. */
-export function shortcutGroups(lines: readonly Shortcut[]): { group: ShortcutGroup; entries: Shortcut[] }[] {
-  const out: { group: ShortcutGroup; entries: Shortcut[] }[] = [];
+export function shortcutGroups(lines: readonly Shortcut[]): { group: ShortcutSection; entries: Shortcut[] }[] {
+  const out: { group: ShortcutSection; entries: Shortcut[] }[] = [];
   for (const entry of lines) {
-    let g = out.find((x) => x.group === entry.group);
+    let g = out.find((x) => sectionKey(x.group) === sectionKey(entry.group));
     if (!g) out.push((g = { group: entry.group, entries: [] }));
     g.entries.push(entry);
   }

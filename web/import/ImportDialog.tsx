@@ -4,6 +4,7 @@
 import { useLayoutEffect, useRef, useState } from "preact/hooks";
 import { speakIn, type Announce, type HostAdapter } from "../host";
 import { formatMessage } from "../i18n";
+import { DialogFrame } from "../output";
 import { createImportDocuments, planImport } from "./createDocuments";
 import { endEncoders } from "./encodePool";
 import { addFilesFromDialog, dialogTitle, dropWaitingPdf, importDrop, importDroppedFiles, scanPage, waitingPdf } from "./importFiles";
@@ -80,21 +81,15 @@ export function ImportDialog({ host, announce }: ImportDialogProps) {
   const page = importSession.selectedPage.value;
   const pdf = waitingPdf.value;
 
-  useLayoutEffect(() => {
-    const element = dialog.current!;
-    const before = document.activeElement;
-    if (!element.open) element.showModal?.();
-    return () => {
-      if (element.open) element.close();
+  useLayoutEffect(
+    () => () => {
       dropWaitingPdf();
       // The import lets its workers go with it: they start again with the next one.
       endEncoders();
       endPdfReader();
-      const editor = document.getElementById("editor-main");
-      if (before instanceof HTMLElement && before.isConnected && before !== document.body) before.focus();
-      else editor?.focus();
-    };
-  }, []);
+    },
+    [],
+  );
 
   // The rest of the window is inert while the dialog is open, its live region too.
   const say = (message: string) => {
@@ -199,16 +194,12 @@ export function ImportDialog({ host, announce }: ImportDialogProps) {
     });
 
   return (
-    <dialog
-      ref={dialog}
+    <DialogFrame
+      dialogRef={dialog}
       class="import-dialog"
-      aria-label={dialogTitle()}
-      // Keys typed here are the dialog's, not the editor's shortcuts.
-      onKeyDown={(e) => e.stopPropagation()}
-      onCancel={(e) => {
-        e.preventDefault();
-        void requestClose();
-      }}
+      label={dialogTitle()}
+      focusAfter={() => document.getElementById("editor-main")}
+      onClose={() => void requestClose()}
       onDragEnter={onDragOver}
       onDragOver={onDragOver}
       onDragLeave={onDragLeave}
@@ -295,6 +286,6 @@ export function ImportDialog({ host, announce }: ImportDialogProps) {
           onCancel={dropWaitingPdf}
         />
       )}
-    </dialog>
+    </DialogFrame>
   );
 }

@@ -1,9 +1,10 @@
 // The PDF pages dialog: thumbnails of every page to pick from, a page range
 // and the resolution the picked pages are rendered at.
 import { memo } from "preact/compat";
-import { useEffect, useId, useLayoutEffect, useMemo, useRef, useState } from "preact/hooks";
+import { useEffect, useId, useMemo, useRef, useState } from "preact/hooks";
 import type { HostAdapter } from "../host";
 import { formatMessage, formatNumber } from "../i18n";
+import { DialogFrame } from "../output";
 import { parsePageRange } from "./pageRange";
 import { useNearView } from "./nearView";
 import { importPdfPages, importRoom, pageLimitMessage, PDF_DEFAULT_DPI, PDF_RESOLUTIONS, pdfThumbnail, type OpenedPdf } from "./pdf";
@@ -59,8 +60,6 @@ const Tile = memo(function Tile(props: {
 });
 
 export function PdfImportDialog({ pdf, host, onDone, onCancel }: PdfImportDialogProps) {
-  const dialog = useRef<HTMLDialogElement>(null);
-  const titleId = useId();
   const limitId = useId();
   const all = useMemo(() => Array.from({ length: pdf.pageCount }, (_, i) => i + 1), [pdf]);
   const [selected, setSelected] = useState<ReadonlySet<number>>(() => new Set(all));
@@ -75,14 +74,6 @@ export function PdfImportDialog({ pdf, host, onDone, onCancel }: PdfImportDialog
   nearNow.current = near;
   const [importing, setImporting] = useState(false);
   const [tileCount, setTileCount] = useState(Math.min(FIRST_TILES, pdf.pageCount));
-
-  useLayoutEffect(() => {
-    const element = dialog.current!;
-    if (!element.open) element.showModal?.();
-    return () => {
-      if (element.open) element.close();
-    };
-  }, []);
 
   const tilesIn = tileCount >= Math.min(pdf.pageCount, TILES_BEFORE_THUMBS);
   // Refused before anything is rendered: more pages than the import holds at once.
@@ -167,20 +158,12 @@ export function PdfImportDialog({ pdf, host, onDone, onCancel }: PdfImportDialog
   };
 
   return (
-    <dialog
-      ref={dialog}
+    <DialogFrame
       class="print-dialog pdf-dialog"
-      aria-label={formatMessage("import.pdfTitle", "Import PDF pages")}
-      aria-describedby={titleId}
-      onKeyDown={(e) => e.stopPropagation()}
-      onCancel={(e) => {
-        e.preventDefault();
-        cancel();
-      }}
+      label={formatMessage("import.pdfTitle", "Import PDF pages")}
+      title={formatMessage("import.pdfFrom", "Import pages from {name}.pdf", { name: pdf.name })}
+      onClose={cancel}
     >
-      <h2 id={titleId} class="print-dialog__title">
-        {formatMessage("import.pdfFrom", "Import pages from {name}.pdf", { name: pdf.name })}
-      </h2>
       <div class="pdf-dialog__controls">
         <button type="button" class="print-dialog__btn print-dialog__btn--cancel" onClick={() => setSelected(new Set(all))}>
           {formatMessage("docPicker.all", "All")}
@@ -242,6 +225,6 @@ export function PdfImportDialog({ pdf, host, onDone, onCancel }: PdfImportDialog
             : formatMessage("import.importPages", "Import {count, plural, one {# page} other {# pages}}", { count: selected.size })}
         </button>
       </div>
-    </dialog>
+    </DialogFrame>
   );
 }

@@ -1,6 +1,6 @@
 // How a document's source image is turned into rows: the archetype records and
 // their registry, filled once at start-up.
-import { Registry } from "../editor";
+import { Registry } from "../braille";
 import { defineMessage, formatDescriptor, formatMessage, type MessageDescriptor } from "../i18n";
 
 export type ArchetypeRun = "assistant" | "ocr" | "image" | "none";

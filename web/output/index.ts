@@ -39,4 +39,4 @@ export { LptPrinter, LPT_SETTINGS_KEY, type LptDefaults } from "./lptPrinter";
 export { embossWith, sendToPrinter, type AskPrinterOptions, type EmbossHost } from "./emboss";
 export { PrinterOptionsDialog, askPrinterOptions, type PrinterOptionsDialogProps } from "./PrinterOptionsDialog";
 export { DocumentPicker, pickDocuments, type DocumentPickerProps } from "./DocumentPicker";
-export { ModalFrame, showModal, type ModalFrameProps } from "./modalDialog";
+export { DialogFrame, ModalFrame, showModal, type ModalFrameProps } from "./modalDialog";

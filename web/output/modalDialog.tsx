@@ -1,8 +1,82 @@
-// The modal frame the printer options dialog and the document picker share,
-// and a way to show one outside any component tree.
-import { render, type ComponentChildren, type VNode } from "preact";
+// The frame every modal dialog is drawn in, the confirm-or-cancel form the
+// printer options dialog, the document picker and other questions share, and a
+// way to show one outside any component tree.
+import { render, type ComponentChildren, type DialogHTMLAttributes, type RefObject, type VNode } from "preact";
 import { useId, useLayoutEffect, useRef } from "preact/hooks";
 import { formatMessage } from "../i18n";
+
+export interface DialogFrameProps extends Omit<DialogHTMLAttributes<HTMLDialogElement>, "class" | "title" | "label" | "onCancel" | "onKeyDown"> {
+  class: string;
+  /** The heading: it names the dialog, or describes it when `label` names it. */
+  title?: ComponentChildren;
+  /** The dialog's name, when that is not its heading. */
+  label?: string;
+  /** What takes the focus as the dialog opens (a text field with its text selected); else the web view's choice. */
+  initialFocus?: string;
+  /** Where the focus goes when the dialog closes and what had it before is gone. */
+  focusAfter?: () => HTMLElement | null;
+  /** Escape, the dialog's own close: the owner closes the dialog by no longer drawing it. */
+  onClose(): void;
+  dialogRef?: RefObject<HTMLDialogElement | null>;
+  children?: ComponentChildren;
+}
+
+/**
+ * A native dialog shown modal while it is drawn. Keys typed in it stay its
+ * own, not the editor's shortcuts; closing gives the focus back to what had it.
+ */
+export function DialogFrame({ class: cls, title, label, initialFocus, focusAfter, onClose, dialogRef, children, ...rest }: DialogFrameProps) {
+  const dialog = useRef<HTMLDialogElement | null>(null);
+  const titleId = useId();
+  const close = useRef(onClose);
+  close.current = onClose;
+  const after = useRef(focusAfter);
+  after.current = focusAfter;
+
+  useLayoutEffect(() => {
+    const el = dialog.current!;
+    const before = document.activeElement;
+    if (!el.open) el.showModal?.();
+    if (initialFocus) {
+      const first = el.querySelector<HTMLElement>(initialFocus);
+      first?.focus();
+      // Typing replaces the proposed value, as in the system's own dialogs.
+      if (first instanceof HTMLInputElement && (first.type === "text" || first.type === "number")) first.select();
+    }
+    return () => {
+      if (el.open) el.close();
+      if (before instanceof HTMLElement && before.isConnected && before !== document.body) before.focus();
+      else after.current?.()?.focus();
+    };
+  }, []);
+
+  const named = title !== undefined && label === undefined;
+  return (
+    <dialog
+      {...rest}
+      ref={(el) => {
+        dialog.current = el;
+        if (dialogRef) dialogRef.current = el;
+      }}
+      class={cls}
+      aria-label={label}
+      aria-labelledby={named ? titleId : undefined}
+      aria-describedby={title !== undefined && !named ? titleId : undefined}
+      onKeyDown={(e) => e.stopPropagation()}
+      onCancel={(e) => {
+        e.preventDefault();
+        close.current();
+      }}
+    >
+      {title !== undefined && (
+        <h2 id={titleId} class="print-dialog__title">
+          {title}
+        </h2>
+      )}
+      {children}
+    </dialog>
+  );
+}
 
 export interface ModalFrameProps {
   /** Classes after "print-dialog". */
@@ -18,41 +92,15 @@ export interface ModalFrameProps {
   children: ComponentChildren;
 }
 
+/** A question in the dialog frame: its fields, Cancel (also Escape) and a confirming button. */
 export function ModalFrame(props: ModalFrameProps) {
-  const dialog = useRef<HTMLDialogElement>(null);
-  const titleId = useId();
-  const cancel = useRef(props.onCancel);
-  cancel.current = props.onCancel;
-
-  useLayoutEffect(() => {
-    const el = dialog.current!;
-    const before = document.activeElement;
-    if (!el.open) el.showModal();
-    const first = el.querySelector<HTMLElement>(props.initialFocus);
-    first?.focus();
-    // Typing replaces the proposed value, as in the system's own dialogs.
-    if (first instanceof HTMLInputElement && (first.type === "text" || first.type === "number")) first.select();
-    return () => {
-      if (el.open) el.close();
-      if (before instanceof HTMLElement && before.isConnected) before.focus();
-    };
-  }, []);
-
   return (
-    <dialog
-      ref={dialog}
+    <DialogFrame
       class={props.variant ? `print-dialog ${props.variant}` : "print-dialog"}
-      aria-labelledby={titleId}
-      // Keys typed here are the dialog's, not the editor's shortcuts.
-      onKeyDown={(e) => e.stopPropagation()}
-      onCancel={(e) => {
-        e.preventDefault();
-        cancel.current();
-      }}
+      title={props.title}
+      initialFocus={props.initialFocus}
+      onClose={props.onCancel}
     >
-      <h2 id={titleId} class="print-dialog__title">
-        {props.title}
-      </h2>
       <p class="print-dialog__subtitle">{props.subtitle}</p>
       <form
         method="dialog"
@@ -63,7 +111,7 @@ export function ModalFrame(props: ModalFrameProps) {
       >
         {props.children}
         <div class="print-dialog__actions">
-          <button type="button" class="print-dialog__btn print-dialog__btn--cancel" onClick={() => cancel.current()}>
+          <button type="button" class="print-dialog__btn print-dialog__btn--cancel" onClick={() => props.onCancel()}>
             {formatMessage("common.cancel", "Cancel")}
           </button>
           <button type="submit" class="print-dialog__btn print-dialog__btn--ok" disabled={props.okDisabled}>
@@ -71,7 +119,7 @@ export function ModalFrame(props: ModalFrameProps) {
           </button>
         </div>
       </form>
-    </dialog>
+    </DialogFrame>
   );
 }
 

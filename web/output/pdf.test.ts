@@ -1,6 +1,6 @@
 import { afterEach, describe, expect, it, vi } from "vitest";
 import { CzechTranslator } from "../braille";
-import { BOLD_FONT_NAME, ETextAlign, FONT_NAME, PdfBrush, PdfColor, PdfFont, PdfGen, PdfPen, PdfRect, getFileCache, setFileCache } from "./pdf/pdfGen";
+import { BOLD_FONT_NAME, FONT_NAME, PdfBrush, PdfColor, PdfDocument, PdfFont, PdfPen, PdfRect, TextAlign, getFileCache, setFileCache } from "./pdf/layer";
 import { PdfExporter } from "./pdfExport";
 import { exportContext } from "./context";
 import { layout, row, toyContext, view } from "./testFixtures";
@@ -15,7 +15,7 @@ afterEach(() => {
 
 describe("PDF drawing layer", () => {
   it("makes A4 pages in both orientations", async () => {
-    const gen = await PdfGen.create(1, true);
+    const gen = await PdfDocument.create(1, true);
     gen.addPage();
     expect(gen.pages.map((p) => p.size).map((s) => [s.width.toFixed(2), s.height.toFixed(2)])).toEqual([
       ["841.89", "595.28"],
@@ -29,7 +29,7 @@ describe("PDF drawing layer", () => {
 
   it("converts top-left coordinates for ellipses, rectangles, lines and aligned text", async () => {
     setFileCache({ loadFont: nodeFontLoader, loadArchive: async () => new Uint8Array() });
-    const gen = await PdfGen.create();
+    const gen = await PdfDocument.create();
     await gen.initialize();
     const page = gen.addPage();
     const H = page.size.height;
@@ -38,9 +38,9 @@ describe("PDF drawing layer", () => {
     page.drawRectangle(null, new PdfBrush(PdfColor.fromRgb(255, 0, 0, 0.5)), new PdfRect(10, 20, 30, 40));
     page.drawLine(new PdfPen(PdfColor.fromRgb(0, 0, 255), 2), { x: 1, y: 2 }, { x: 3, y: 4 });
     const font = gen.getFont(FONT_NAME);
-    page.drawString("A", new PdfFont(FONT_NAME, 10), PdfBrush.Black, null, new PdfRect(30, 40, 17, 5), ETextAlign.TopCenter);
+    page.drawString("A", new PdfFont(FONT_NAME, 10), PdfBrush.Black, null, new PdfRect(30, 40, 17, 5), TextAlign.TopCenter);
     // Neither brush nor pen: nothing drawn.
-    page.drawString("A", new PdfFont(FONT_NAME, 10), null, null, new PdfRect(0, 0, 1, 1), ETextAlign.Center);
+    page.drawString("A", new PdfFont(FONT_NAME, 10), null, null, new PdfRect(0, 0, 1, 1), TextAlign.Center);
     const ops = page.contentText().split("\n");
     expect(ops).toHaveLength(4);
     // The circle is a shared filled shape placed at its centre.
@@ -56,7 +56,7 @@ describe("PDF drawing layer", () => {
 
   it("places recurring dot groups and letters as runs of relative moves", async () => {
     setFileCache({ loadFont: nodeFontLoader, loadArchive: async () => new Uint8Array() });
-    const gen = await PdfGen.create();
+    const gen = await PdfDocument.create();
     await gen.initialize();
     const page = gen.addPage();
     const H = page.size.height;
@@ -65,8 +65,8 @@ describe("PDF drawing layer", () => {
     page.drawEllipseGroup(null, PdfBrush.Black, "cell-3", { x: 27.0085, y: 20 }, cell);
     page.drawEllipse(null, PdfBrush.Black, new PdfRect(49, 19, 2, 2));
     const font = new PdfFont(FONT_NAME, 10);
-    page.drawString("A", font, PdfBrush.Black, null, new PdfRect(10, 40, 20, 5), ETextAlign.TopLeft);
-    page.drawString("B", font, PdfBrush.Black, null, new PdfRect(10, 60, 20, 5), ETextAlign.TopLeft);
+    page.drawString("A", font, PdfBrush.Black, null, new PdfRect(10, 40, 20, 5), TextAlign.TopLeft);
+    page.drawString("B", font, PdfBrush.Black, null, new PdfRect(10, 60, 20, 5), TextAlign.TopLeft);
     const ops = page.contentText().split("\n");
     const y = String(Math.round((H - 20) * 1000) / 1000);
     expect(ops[0]).toMatch(new RegExp(`^q 1 0 0 1 10 ${y} cm (/S\\d+) Do 1 0 0 1 17.009 0 cm \\1 Do Q$`));
@@ -76,8 +76,25 @@ describe("PDF drawing layer", () => {
     expect(run("qpdf", ["--check", tempFile("runs.pdf", await gen.save())])).toContain("No syntax or stream encoding errors");
   });
 
+  it("writes moves in plain decimals of at most three places, without trailing zeros", async () => {
+    const gen = await PdfDocument.create();
+    const page = gen.addPage();
+    const H = page.size.height;
+    const dot = [new PdfRect(-1, -1, 2, 2)];
+    for (const x of [0.0004, 1000.001, 999.95, 1000, 0.5, 7]) page.drawEllipseGroup(null, PdfBrush.Black, "dot", { x, y: H - 12.3456 }, dot);
+    const moves = [...page.contentText().matchAll(/1 0 0 1 (\S+) (\S+) cm/g)].map((m) => [m[1], m[2]]);
+    expect(moves).toEqual([
+      ["0", "12.346"],
+      ["1000.001", "0"],
+      ["-0.051", "0"],
+      ["0.05", "0"],
+      ["-999.5", "0"],
+      ["6.5", "0"],
+    ]);
+  });
+
   it("writes a page's drawing, however long, as one stream that inflates to it", async () => {
-    const gen = await PdfGen.create();
+    const gen = await PdfDocument.create();
     const page = gen.addPage();
     // Well past the first buffer's 64 KiB, alternating forms so every dot starts a run.
     for (let i = 0; i < 6000; i++) {
@@ -93,11 +110,25 @@ describe("PDF drawing layer", () => {
     expect(run("qpdf", [`--show-object=${page.contents[0]}`, "--filtered-stream-data", path])).toBe(text);
   });
 
+  it("writes Czech text that pdftotext reads back as it was drawn", async () => {
+    setFileCache({ loadFont: nodeFontLoader, loadArchive: async () => new Uint8Array() });
+    const gen = await PdfDocument.create();
+    await gen.initialize();
+    const page = gen.addPage();
+    const lines = ["Příliš žluťoučký kůň úpěl ďábelské ódy.", "PŘÍLIŠ ŽLUŤOUČKÝ KŮŇ ÚPĚL ĎÁBELSKÉ ÓDY 1234"];
+    lines.forEach((line, i) => {
+      const font = new PdfFont(i === 0 ? FONT_NAME : BOLD_FONT_NAME, 12);
+      page.drawString(line, font, PdfBrush.Black, null, new PdfRect(40, 40 + 30 * i, 500, 20), TextAlign.TopLeft);
+    });
+    const text = run("pdftotext", ["-raw", tempFile("czech.pdf", await gen.save()), "-"]);
+    expect(text.split("\n").slice(0, 2)).toEqual(lines);
+  });
+
   it("falls back to the standard fonts with a warning each when there is no file cache", async () => {
     setFileCache(null);
     expect(() => getFileCache()).toThrow("FileCache not set. Call setFileCache() before using PDF generation.");
     const warn = vi.spyOn(console, "warn").mockImplementation(() => {});
-    const gen = await PdfGen.create();
+    const gen = await PdfDocument.create();
     await gen.initialize();
     expect(warn.mock.calls.map((c) => c[0])).toEqual([
       "Failed to load NotoSans font, falling back to Helvetica:",
@@ -133,6 +164,14 @@ describe("braille PDF", () => {
     expect(fonts.map((f) => f.split(/\s+/)[0].replace(/^[A-Z]{6}\+/, "")).sort()).toEqual(["NotoSans-Bold", "NotoSans-Regular"]);
     for (const f of fonts) expect(f).toMatch(/CID TrueType\s+Identity-H\s+yes /);
     expect(await PdfExporter.export(book(), fixed, nodeFontLoader)).toEqual(bytes);
+  });
+
+  it("shows Czech letters under their cells that pdftotext reads back", async () => {
+    const text = "Příliš žluťoučký kůň úpěl ďábelské ódy";
+    const cells = [...text.toLowerCase()].map((ch) => cz.translate(ch)).join("");
+    const bytes = await PdfExporter.export(view([row("raw", cells)]), czech, nodeFontLoader);
+    const read = run("pdftotext", ["-raw", tempFile("hints.pdf", bytes), "-"]);
+    expect(read.replace(/\s+/g, "")).toBe(text.toUpperCase().replace(/ /g, ""));
   });
 
   it("puts A5 pages on portrait A4 sheets", async () => {

@@ -7,7 +7,7 @@ import { PDF_FONT_FILES } from "./pdf/fontFiles";
 import { writeBraillePdf, type PageSource } from "./pdfWrite";
 // In the worker the PDF layer is part of the worker's own script: a chunk of
 // its own would import the worker's script again, and the web view would run it twice.
-import "./pdf/pdfGen";
+import "./pdf/layer";
 import { PAGES_PER_MESSAGE, fromWire, type PageToDraw, type PdfHeader, type PdfWorkerReply, type PdfWorkerRequest, type WirePage } from "./pdfWorkerProtocol";
 
 const scope = self as unknown as {

@@ -11,11 +11,11 @@ export type FontLoader = (path: string) => Promise<Uint8Array>;
 const DOTS_OF_PATTERN = Array.from({ length: 64 }, (_, mask) => dotNumbers(mask).map((d) => DOT_OFFSETS_MM[d]!));
 const PATTERN_KEYS = Array.from({ length: 64 }, (_, mask) => "braille-cell-" + mask);
 
-type PdfLayer = typeof import("./pdf/pdfGen");
+type PdfLayer = typeof import("./pdf/layer");
 let layer: Promise<PdfLayer> | null = null;
 
 function loadLayer(): Promise<PdfLayer> {
-  layer ??= import("./pdf/pdfGen");
+  layer ??= import("./pdf/layer");
   return layer;
 }
 
@@ -47,14 +47,14 @@ export async function writeBraillePdf(
   const { geometry } = header;
   const hintLetters = new Map(header.hints);
 
-  const gen = await L.PdfGen.create(0, false, { title: header.title, author: header.author, date: new Date(header.time) });
+  const doc = await L.PdfDocument.create(0, false, { title: header.title, author: header.author, date: new Date(header.time) });
   try {
     // The hint letters are set in these two.
-    await gen.initialize([L.FONT_NAME, L.BOLD_FONT_NAME]);
+    await doc.initialize([L.FONT_NAME, L.BOLD_FONT_NAME]);
   } catch (err) {
     console.warn("PDF initialization warning (fonts may be missing):", err);
   }
-  const mm = L.PdfUnit.MM;
+  const mm = L.POINTS_PER_MM;
   const regular = new L.PdfFont(L.FONT_NAME, HINT_FONT_MM * mm);
   const bold = new L.PdfFont(L.BOLD_FONT_NAME, HINT_FONT_MM * mm);
   const r = DOT_RADIUS_MM * mm;
@@ -68,12 +68,12 @@ export async function writeBraillePdf(
   // Hint letters come after the dots they sit under (they never overlap),
   // so each kind is written as one run: a page's letters wait here.
   const hints = { x: [] as number[], y: [] as number[], w: [] as number[], h: [] as number[], text: [] as string[], bold: [] as boolean[], count: 0 };
-  let pg: InstanceType<PdfLayer["PageGen"]>;
+  let pdfPage: InstanceType<PdfLayer["PdfPage"]>;
   const sink: PrimitiveSink = {
     cell(x, y, pattern) {
       origin.x = x * mm;
       origin.y = y * mm;
-      pg.drawEllipseGroup(null, black, PATTERN_KEYS[pattern]!, origin, dotRects[pattern]!);
+      pdfPage.drawEllipseGroup(null, black, PATTERN_KEYS[pattern]!, origin, dotRects[pattern]!);
     },
     hint(x, y, w, h, text, isBold) {
       const i = hints.count++;
@@ -85,10 +85,10 @@ export async function writeBraillePdf(
       hints.bold[i] = isBold;
     },
     rect(x, y, w, h, rgb) {
-      pg.drawRectangle(null, new L.PdfBrush(L.PdfColor.fromRgb(...rgb)), new L.PdfRect(x * mm, y * mm, w * mm, h * mm));
+      pdfPage.drawRectangle(null, new L.PdfBrush(L.PdfColor.fromRgb(...rgb)), new L.PdfRect(x * mm, y * mm, w * mm, h * mm));
     },
     line(x1, y1, x2, y2, width, rgb) {
-      pg.drawLine(new L.PdfPen(L.PdfColor.fromRgb(...rgb), width * mm), { x: x1 * mm, y: y1 * mm }, { x: x2 * mm, y: y2 * mm });
+      pdfPage.drawLine(new L.PdfPen(L.PdfColor.fromRgb(...rgb), width * mm), { x: x1 * mm, y: y1 * mm }, { x: x2 * mm, y: y2 * mm });
     },
   };
 
@@ -96,7 +96,7 @@ export async function writeBraillePdf(
     const run = await pages(index);
     if (run.length === 0) break;
     for (const page of run) {
-      pg = gen.addPage(header.landscape);
+      pdfPage = doc.addPage(header.landscape);
       hints.count = 0;
       visitPageCells(page.page, page.footer, geometry, hintLetters, sink);
       for (let i = 0; i < hints.count; i++) {
@@ -104,14 +104,14 @@ export async function writeBraillePdf(
         box.y = hints.y[i]! * mm;
         box.width = hints.w[i]! * mm;
         box.height = hints.h[i]! * mm;
-        pg.drawString(hints.text[i]!, hints.bold[i] ? bold : regular, black, null, box, L.ETextAlign.TopCenter);
+        pdfPage.drawString(hints.text[i]!, hints.bold[i] ? bold : regular, black, null, box, L.TextAlign.TopCenter);
       }
       // Written out at once: a big book's drawing is not held until the end.
-      await pg.flush();
+      await pdfPage.flush();
       onPage?.(page, index);
       index++;
     }
   }
-  return gen.save();
+  return doc.save();
 }
 

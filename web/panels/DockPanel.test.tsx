@@ -137,6 +137,29 @@ describe("dock tabs", () => {
   });
 });
 
+describe("folded dock", () => {
+  it("shows a strip of its panels' tabs when the window has no room; a tab unfolds the dock on its panel", () => {
+    panelLayout.setWorkspaceWidth(800);
+    mount("left");
+    const strip = root.querySelector<HTMLElement>('.panel-dock__folded[role="toolbar"]')!;
+    const buttons = [...strip.querySelectorAll<HTMLButtonElement>("button")];
+    expect(buttons.map((b) => [b.title, b.tabIndex])).toEqual([["Documents", 0], ["Structure", -1], ["Notes", -1]]);
+    expect(root.querySelector('[role="tab"], [role="separator"]')).toBeNull();
+    buttons[0]!.focus();
+    key(buttons[0]!, "ArrowDown");
+    expect(document.activeElement).toBe(buttons[1]);
+    act(() => buttons[1]!.click());
+    expect(root.querySelector(".panel-dock__folded")).toBeNull();
+    expect(root.querySelector("#panel-tab-left-structure")?.getAttribute("aria-selected")).toBe("true");
+    expect(said).toEqual(["Structure panel shown"]);
+    // The focus follows into the panel shown.
+    expect(root.querySelector("#panel-content-left")?.contains(document.activeElement)).toBe(true);
+    // A window of another width folds it again, and the focus stays in the dock, on its strip.
+    act(() => panelLayout.setWorkspaceWidth(801));
+    expect(document.activeElement?.closest(".panel-dock__folded")).not.toBeNull();
+  });
+});
+
 describe("resize handle", () => {
   it.each<[DockSide, string, number]>([
     ["left", "ArrowRight", 256],
@@ -154,10 +177,10 @@ describe("resize handle", () => {
   });
 
   it("End goes to half the workspace once it is known; Enter resets", () => {
-    panelLayout.setWorkspaceWidth(1001);
+    panelLayout.setWorkspaceWidth(3001);
     mount("left");
     key(handle(), "End");
-    expect(panelLayout.dockWidth("left")).toBe(500);
+    expect(panelLayout.dockWidth("left")).toBe(1500);
     key(handle(), "Enter");
     expect(panelLayout.dockWidth("left")).toBe(240);
     expect(said).toEqual(["Panel width reset"]);

@@ -1,8 +1,11 @@
 // One side of the dock layout: tabs of the side's open panels, the active
 // panel's content, the panel menu, the move button and the resize handle.
 import { useEffect, useLayoutEffect, useRef, useState } from "preact/hooks";
+import { runKey } from "../editor";
 import { formatMessage } from "../i18n";
 import type { HostAdapter } from "../host";
+import { FoldedDock } from "./FoldedDock";
+import { PANEL_TAB_KEY_SCOPE, type PanelTabKeys } from "./keyActions";
 import { panelLayout } from "./layout";
 import { panelTitle, type DockSide, type PanelDefinition } from "./registry";
 import { PanelResizeHandle } from "./ResizeHandle";
@@ -55,7 +58,8 @@ export function measureDensity(strip: HTMLElement): TabDensity {
 export function DockPanel({ side, host, announce }: DockPanelProps) {
   const visible = panelLayout.visiblePanels(side);
   const active = panelLayout.activePanel(side);
-  const width = panelLayout.dockWidth(side);
+  const width = panelLayout.shownWidth(side);
+  const folded = panelLayout.isFolded(side);
   const { min, max } = panelLayout.widthRange(side);
   const other: DockSide = side === "left" ? "right" : "left";
 
@@ -81,16 +85,17 @@ export function DockPanel({ side, host, announce }: DockPanelProps) {
     if (focused && focused !== document.body && focused.isConnected) return;
     const content = document.getElementById(contentId(side));
     if (content) focusPanelContent(content);
+    else if (folded) dock.current?.querySelector<HTMLElement>('[tabindex="0"]')?.focus();
     else document.getElementById("editor-main")?.focus();
-  }, [visibleKey, activeId]);
+  }, [visibleKey, activeId, folded]);
 
   // Measure with every tab drawn, then settle; only when what decides the fit changes.
-  useLayoutEffect(() => setMeasuring(true), [width, visibleKey, activeId]);
+  useLayoutEffect(() => setMeasuring(true), [width, visibleKey, activeId, folded]);
   useLayoutEffect(() => {
     if (!measuring || !strip.current) return;
     setDensity(measureDensity(strip.current));
     setMeasuring(false);
-  }, [measuring]);
+  }, [measuring, folded]);
 
   useEffect(() => {
     if (!menuOpen) return;
@@ -105,6 +110,13 @@ export function DockPanel({ side, host, announce }: DockPanelProps) {
   }, [menuOpen]);
 
   if (visible.length === 0 || active === null) return null;
+  if (folded) {
+    return (
+      <div ref={dock} class={`panel-dock panel-dock--${side} panel-dock--folded`} style={{ width: `${width}px` }}>
+        <FoldedDock side={side} panels={visible} active={active} announce={announce} />
+      </div>
+    );
+  }
 
   const shownDensity: TabDensity = measuring ? "full" : density;
   const tabs = shownDensity === "menu" && !measuring ? [active] : visible;
@@ -120,6 +132,9 @@ export function DockPanel({ side, host, announce }: DockPanelProps) {
   };
 
   const onTabKeyDown = (event: KeyboardEvent, panel: PanelDefinition) => {
+    const tab: PanelTabKeys = { close: () => closePanel(panel) };
+    if (runKey(PANEL_TAB_KEY_SCOPE, event, { typing: false, field: false }, tab)) return;
+    // The arrows, Home and End move along the tabs.
     const index = visible.findIndex((p) => p.id === panel.id);
     let target: PanelDefinition | undefined;
     switch (event.key) {
@@ -135,10 +150,6 @@ export function DockPanel({ side, host, announce }: DockPanelProps) {
       case "End":
         target = visible[visible.length - 1];
         break;
-      case "Delete":
-        event.preventDefault();
-        closePanel(panel);
-        return;
       default:
         return;
     }

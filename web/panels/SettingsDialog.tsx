@@ -3,8 +3,9 @@
 // is stored by its owner at once, so there is nothing to save or cancel.
 import type { ReadonlySignal } from "@preact/signals";
 import type { ComponentChild } from "preact";
-import { useId, useLayoutEffect, useRef, useState } from "preact/hooks";
+import { useState } from "preact/hooks";
 import type { AssistantHost, HostAdapter, OcrEngine } from "../host";
+import { DialogFrame } from "../output";
 import { detectLocale, formatMessage, localeSetting, LOCALE_NAMES, SUPPORTED_LOCALES, type LocaleChoice } from "../i18n";
 
 /** The OCR choice the dialog edits (the import subsystem's OCR manager). */
@@ -90,22 +91,7 @@ function OcrGroup({ ocr }: { ocr: OcrChoice }) {
 }
 
 export function SettingsDialog({ host, announce, onClose, ocr, assistantSettings }: SettingsDialogProps) {
-  const dialog = useRef<HTMLDialogElement>(null);
-  const titleId = useId();
   const [assistantOpen, setAssistantOpen] = useState(false);
-  const close = useRef(onClose);
-  close.current = onClose;
-
-  useLayoutEffect(() => {
-    const element = dialog.current!;
-    const before = document.activeElement;
-    if (!element.open) element.showModal?.();
-    element.querySelector<HTMLElement>("select, input, button")?.focus();
-    return () => {
-      if (element.open) element.close();
-      if (before instanceof HTMLElement && before.isConnected) before.focus();
-    };
-  }, []);
 
   const chooseLanguage = (choice: LocaleChoice) => {
     localeSetting.set(choice);
@@ -116,20 +102,12 @@ export function SettingsDialog({ host, announce, onClose, ocr, assistantSettings
   const assistant = host.assistant;
   return (
     <>
-      <dialog
-        ref={dialog}
+      <DialogFrame
         class="print-dialog settings-dialog"
-        aria-labelledby={titleId}
-        // Keys typed here are the dialog's, not the editor's shortcuts.
-        onKeyDown={(e) => e.stopPropagation()}
-        onCancel={(e) => {
-          e.preventDefault();
-          close.current();
-        }}
+        title={formatMessage("settings.title", "Settings")}
+        initialFocus="select, input, button"
+        onClose={onClose}
       >
-        <h2 id={titleId} class="print-dialog__title">
-          {formatMessage("settings.title", "Settings")}
-        </h2>
         <p class="print-dialog__subtitle">{formatMessage("settings.subtitle", "Saved on this device.")}</p>
 
         <fieldset class="settings-dialog__group">
@@ -170,11 +148,11 @@ export function SettingsDialog({ host, announce, onClose, ocr, assistantSettings
         </fieldset>
 
         <div class="print-dialog__actions">
-          <button type="button" class="print-dialog__btn print-dialog__btn--ok" onClick={() => close.current()}>
+          <button type="button" class="print-dialog__btn print-dialog__btn--ok" onClick={onClose}>
             {formatMessage("common.close", "Close")}
           </button>
         </div>
-      </dialog>
+      </DialogFrame>
       {assistantOpen &&
         assistant &&
         assistantSettings?.({

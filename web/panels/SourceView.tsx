@@ -2,9 +2,11 @@
 // adding, replacing or removing it by the file dialog, paste or drop.
 import { useRef, useState } from "preact/hooks";
 import { imageMimeFromFileName } from "../book";
+import { runKey, shortcutOf } from "../editor";
 import type { HostAdapter } from "../host";
 import { formatMessage } from "../i18n";
 import { activeNodeOf, type SourcePanelSource } from "./bookPort";
+import { SOURCE_KEY_SCOPE, type SourceZoomView } from "./sourceActions";
 import { fileNameOf, stageLayout, zoomIn, zoomOut, type SourceZoom } from "./sourceGeometry";
 import { useElementSize } from "./useElementSize";
 
@@ -149,13 +151,11 @@ export function SourceView({ host, announce, store, normalise }: SourceViewProps
     if (next !== null && next !== undefined) setZoom(next);
   };
 
+  // The zoom keys act while an image is shown.
   const onKeyDown = (event: KeyboardEvent) => {
-    if (!event.ctrlKey || event.altKey || event.metaKey || !layout) return;
-    if (event.key === "+" || event.key === "=") stepIn();
-    else if (event.key === "-") stepOut();
-    else if (event.key === "0") setZoom("fit");
-    else return;
-    event.preventDefault();
+    if (!layout) return;
+    const view: SourceZoomView = { zoomIn: stepIn, zoomOut: stepOut, fit: () => setZoom("fit") };
+    runKey(SOURCE_KEY_SCOPE, event, { typing: false, field: false }, view);
   };
 
   const onWheel = (event: WheelEvent) => {
@@ -234,7 +234,7 @@ export function SourceView({ host, announce, store, normalise }: SourceViewProps
           onClick={() => node && store.rotateSourceImage(node.id, 90)}
         />
         <span class="source-panel__spacer" />
-        <IconButton glyph="−" label={formatMessage("common.zoomOut", "Zoom out")} shortcut="Ctrl+-" disabled={noImage} onClick={stepOut} />
+        <IconButton glyph="−" label={formatMessage("common.zoomOut", "Zoom out")} shortcut={shortcutOf("source.zoomOut")} disabled={noImage} onClick={stepOut} />
         <button
           type="button"
           class="source-panel__zoom"
@@ -243,13 +243,13 @@ export function SourceView({ host, announce, store, normalise }: SourceViewProps
           title={
             zoom === "fit"
               ? formatMessage("source.actualSize", "Actual size (100%)")
-              : formatMessage("source.fitToPanel", "Fit to panel (Ctrl+0)")
+              : formatMessage("source.fitToPanel", "Fit to panel ({key})", { key: shortcutOf("source.fit") ?? "" })
           }
           onClick={() => setZoom(zoom === "fit" ? 1 : "fit")}
         >
           {zoom === "fit" ? `${formatMessage("common.fit", "Fit")} ${percent}`.trimEnd() : percent}
         </button>
-        <IconButton glyph="＋" label={formatMessage("common.zoomIn", "Zoom in")} shortcut="Ctrl++" disabled={noImage} onClick={stepIn} />
+        <IconButton glyph="＋" label={formatMessage("common.zoomIn", "Zoom in")} shortcut={shortcutOf("source.zoomIn")} disabled={noImage} onClick={stepIn} />
       </div>
       <div ref={viewport} class="source-panel__viewport" tabIndex={0} role="group" aria-label={title} onWheel={onWheel}>
         {source && layout ? (

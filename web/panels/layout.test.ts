@@ -1,6 +1,8 @@
 import { describe, expect, it } from "vitest";
 import { defineMessage } from "../i18n";
 import {
+  fitDocks,
+  FOLDED_DOCK_WIDTH,
   LAYOUT_PRESETS,
   LAYOUT_STORAGE_KEY,
   PanelLayout,
@@ -86,7 +88,8 @@ describe("width clamp", () => {
     ["no minimum of its own", "left", 100, null, ["close:documents", "open:extra"], 160],
     ["source minimum", "right", 100, null, ["close:assistant"], 220],
     ["source and assistant", "right", 100, null, [], 260],
-    ["half the workspace", "left", 900, 1001, [], 500],
+    ["half the workspace", "left", 2000, 3001, [], 1500],
+    ["what the editor and the other dock leave", "left", 900, 1401, [], 361],
     ["never below the minimum", "right", 900, 300, [], 260],
     ["unlimited before a report", "left", 5000, null, [], 5000],
     ["rounded", "left", 200.6, null, [], 201],
@@ -111,6 +114,65 @@ describe("width clamp", () => {
     expect(JSON.parse(storage.values.get(LAYOUT_STORAGE_KEY)!).left.width).toBe(300);
     layout.resetWidth("left");
     expect(layout.dockWidth("left")).toBe(240);
+  });
+});
+
+describe("docks in a small window", () => {
+  const LEFT = { width: 240, min: 180 };
+  const RIGHT = { width: 360, min: 260 };
+  const F = FOLDED_DOCK_WIDTH;
+  // The editor keeps 680 px; what the two docks are shown at, "F" when folded.
+  it.each<[string, number, DockSide | null, number | "F", number | "F"]>([
+    ["both at their widths", 1280, null, 240, 360],
+    ["the right gives way first", 1240, null, 240, 320],
+    ["both at their minimum widths", 1120, null, 180, 260],
+    ["the right folds, the left gets its width back", 1119, null, 240, "F"],
+    ["the unfolded right stays, the left folds", 1024, "right", "F", 1024 - 680 - F],
+    ["both fold", 800, null, "F", "F"],
+    ["the unfolded dock keeps its minimum rather than fold", 800, "right", "F", 260],
+    ["nothing gives way before the workspace is known", 0, null, 240, 360],
+  ])("%s", (_name, workspace, kept, left, right) => {
+    const fit = fitDocks(workspace, 680, { left: LEFT, right: RIGHT }, kept);
+    const shown = (side: DockSide) => (fit[side].folded ? "F" : fit[side].width);
+    expect([shown("left"), shown("right")]).toEqual([left, right]);
+    if (left === "F") expect(fit.left.width).toBe(F);
+  });
+
+  it("folds a dock alone only when even its minimum width does not fit", () => {
+    expect(fitDocks(900, 680, { left: LEFT }, null)).toEqual({ left: { width: 220, folded: false }, right: { width: 0, folded: false } });
+    expect(fitDocks(800, 680, { left: LEFT }, null).left.folded).toBe(true);
+  });
+
+  it("unfolds a folded dock for a panel asked for until the window changes width, and keeps the stored widths", () => {
+    const { layout, storage } = setup();
+    layout.setWorkspaceWidth(1024);
+    expect([layout.isFolded("left"), layout.isFolded("right"), layout.shownWidth("left")]).toEqual([false, true, 240]);
+    // The Source panel is open on the folded dock: showing it unfolds the dock, and the documents fold instead.
+    layout.toggle("source");
+    expect([layout.isOpen("source"), layout.isFolded("left"), layout.isFolded("right"), layout.shownWidth("right")]).toEqual([true, true, false, 312]);
+    // The handle offers no more than the editor leaves; asking for what is shown stores nothing.
+    expect(layout.widthRange("right").max).toBe(312);
+    const writes = storage.writes;
+    layout.setWidth("right", 400);
+    expect(storage.writes).toBe(writes);
+    layout.setWorkspaceWidth(1024);
+    expect(layout.isFolded("left")).toBe(true);
+    layout.setWorkspaceWidth(1280);
+    expect([layout.shownWidth("left"), layout.shownWidth("right"), layout.isFolded("left")]).toEqual([240, 360, false]);
+    layout.setWorkspaceWidth(1024);
+    expect([layout.isFolded("left"), layout.isFolded("right")]).toEqual([false, true]);
+    const stored = JSON.parse(storage.values.get(LAYOUT_STORAGE_KEY)!);
+    expect([stored.left.width, stored.right.width]).toEqual([240, 360]);
+  });
+
+  it("takes a narrower width set on a dock that gives way as the user's choice", () => {
+    const { layout } = setup();
+    layout.setWorkspaceWidth(1240);
+    expect(layout.shownWidth("right")).toBe(320);
+    layout.setWidth("right", 336);
+    expect(layout.dockWidth("right")).toBe(360);
+    layout.setWidth("right", 304);
+    expect([layout.dockWidth("right"), layout.shownWidth("right")]).toEqual([304, 304]);
   });
 });
 

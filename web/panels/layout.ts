@@ -1,6 +1,7 @@
 // The dock layout: which panels sit on which side, which are open, how wide
 // each dock is. Every change replaces the whole record and is stored at once.
-import { signal, type ReadonlySignal } from "@preact/signals";
+import { batch, computed, signal, type ReadonlySignal } from "@preact/signals";
+import { EDITOR_MIN_WIDTH } from "../editor";
 import { defineMessage, type MessageDescriptor } from "../i18n";
 import { DOCK_SIDES, panelRegistry, type DockSide, type PanelDefinition, type PanelRegistry } from "./registry";
 
@@ -32,6 +33,8 @@ export const DEFAULT_DOCK_WIDTH = 240;
 export const MAX_DOCK_SHARE = 0.5;
 /** A stored width beyond this is damage, not a choice: no screen is that wide. */
 export const MAX_STORED_WIDTH = 10000;
+/** What a folded dock keeps of its width: a strip of its panels' tabs. */
+export const FOLDED_DOCK_WIDTH = 32;
 
 export const LAYOUT_PRESETS: readonly LayoutPreset[] = [
   {
@@ -160,10 +163,71 @@ function otherSide(side: DockSide): DockSide {
   return side === "left" ? "right" : "left";
 }
 
+/** How a dock is shown: its width on screen, and whether it is folded to its strip of tabs. */
+export interface DockFit {
+  width: number;
+  folded: boolean;
+}
+
+/** What a dock with open panels asks for: the width it is set to and the least it can take. */
+export interface DockDemand {
+  width: number;
+  min: number;
+}
+
+/** The order in which docks give way: the right (the source, the assistant) before the documents. */
+const GIVING_WAY: readonly DockSide[] = ["right", "left"];
+
+/**
+ * How the docks are shown in a workspace that keeps `reserve` pixels for the
+ * editor. They keep their set widths while these fit; else they give way down
+ * to their minimum widths, the right dock first; when even that is too much, a
+ * dock folds to its strip and the others get their set widths back as far as
+ * they fit. `kept` is the dock the user unfolded: it folds last, and rather
+ * than fold it stays at its minimum width. Nothing gives way before the
+ * workspace width is known.
+ */
+export function fitDocks(
+  workspace: number,
+  reserve: number,
+  docks: Partial<Record<DockSide, DockDemand>>,
+  kept: DockSide | null,
+): Record<DockSide, DockFit> {
+  const fit: Record<DockSide, DockFit> = {
+    left: { width: docks.left?.width ?? 0, folded: false },
+    right: { width: docks.right?.width ?? 0, folded: false },
+  };
+  if (workspace <= 0) return fit;
+  const shown = GIVING_WAY.filter((side) => docks[side]);
+  const folding = kept && shown.includes(kept) ? [...shown.filter((side) => side !== kept), kept] : shown;
+  const room = workspace - reserve;
+  for (let folds = 0; ; folds++) {
+    const open = shown.filter((side) => !folding.slice(0, folds).includes(side));
+    let over = open.reduce((sum, side) => sum + docks[side]!.width, 0) - (room - folds * FOLDED_DOCK_WIDTH);
+    for (const side of open) {
+      const { width, min } = docks[side]!;
+      const cut = Math.max(0, Math.min(over, width - min));
+      fit[side] = { width: width - cut, folded: false };
+      over -= cut;
+    }
+    if (over <= 0 || open.length === 0) return fit;
+    const next = folding[folds]!;
+    if (open.length === 1 && next === kept) {
+      fit[next] = { width: Math.min(docks[next]!.width, docks[next]!.min), folded: false };
+      return fit;
+    }
+    fit[next] = { width: FOLDED_DOCK_WIDTH, folded: true };
+  }
+}
+
 export class PanelLayout {
   private readonly state;
   private readonly workspace = signal(0);
+  /** The dock the user unfolded while docks had to fold; forgotten when the window changes width. */
+  private readonly kept = signal<DockSide | null>(null);
   readonly layout: ReadonlySignal<DockLayout>;
+  /** How each dock is shown in the current workspace. */
+  readonly fit: ReadonlySignal<Record<DockSide, DockFit>>;
 
   constructor(
     private readonly registry: PanelRegistry = panelRegistry,
@@ -180,6 +244,23 @@ export class PanelLayout {
     registry.onChange(() => {
       this.state.value = reconcileLayout(this.state.value, this.registry.list());
     });
+    this.fit = computed(() => this.fitFor(this.kept.value));
+  }
+
+  private fitFor(kept: DockSide | null): Record<DockSide, DockFit> {
+    const demand = (side: DockSide): DockDemand | undefined =>
+      this.activePanel(side) ? { width: this.dockWidth(side), min: this.minWidth(side) } : undefined;
+    return fitDocks(this.workspace.value, EDITOR_MIN_WIDTH, { left: demand("left"), right: demand("right") }, kept);
+  }
+
+  /** The width the dock is shown at: its set width, or less while it gives way to the editor. */
+  shownWidth(side: DockSide): number {
+    return this.fit.value[side].width;
+  }
+
+  /** Whether the dock shows only its strip of tabs, for want of room. */
+  isFolded(side: DockSide): boolean {
+    return this.fit.value[side].folded;
   }
 
   /** Workspace width as last reported (0 until the first report). */
@@ -211,13 +292,22 @@ export class PanelLayout {
     return this.activePanel(side)?.defaultWidth ?? DEFAULT_DOCK_WIDTH;
   }
 
-  /** The side's width limits; `max` is null before the workspace width is known. */
-  widthRange(side: DockSide): { min: number; max: number | null } {
+  private minWidth(side: DockSide): number {
     let min = MIN_PANEL_WIDTH;
     for (const panel of this.visiblePanels(side)) min = Math.max(min, panel.minWidth ?? MIN_PANEL_WIDTH);
+    return min;
+  }
+
+  /**
+   * The side's width limits; `max` is null before the workspace width is known.
+   * A dock takes no more than the editor and the other dock leave it.
+   */
+  widthRange(side: DockSide): { min: number; max: number | null } {
+    const min = this.minWidth(side);
     const workspace = this.workspace.value;
-    const max = workspace > 0 ? Math.max(min, Math.floor(workspace * MAX_DOCK_SHARE)) : null;
-    return { min, max };
+    if (workspace <= 0) return { min, max: null };
+    const room = workspace - EDITOR_MIN_WIDTH - this.shownWidth(otherSide(side));
+    return { min, max: Math.max(min, Math.min(Math.floor(workspace * MAX_DOCK_SHARE), room)) };
   }
 
   clampWidth(side: DockSide, width: number): number {
@@ -229,12 +319,13 @@ export class PanelLayout {
 
   open(id: string): void {
     if (!this.registry.has(id)) return;
+    const side = this.sideOf(this.state.value, id) ?? this.registry.get(id).defaultSide;
     this.update((layout) => {
-      const side = this.sideOf(layout, id) ?? this.registry.get(id).defaultSide;
       if (!layout[side].panelIds.includes(id)) layout[side].panelIds.push(id);
       setOpenFlag(layout.open, id, true);
       layout[side].activeId = id;
     });
+    this.unfold(side);
   }
 
   close(id: string): void {
@@ -246,8 +337,10 @@ export class PanelLayout {
     });
   }
 
+  /** Hides an open panel; shows a closed one, or one whose dock is folded. */
   toggle(id: string): void {
-    if (this.isOpen(id)) this.close(id);
+    const side = this.sideOf(this.state.value, id);
+    if (this.isOpen(id) && !(side && this.isFolded(side))) this.close(id);
     else this.open(id);
   }
 
@@ -257,6 +350,12 @@ export class PanelLayout {
       layout[side].activeId = id;
       setOpenFlag(layout.open, id, true);
     });
+    this.unfold(side);
+  }
+
+  /** A panel asked for on a folded dock unfolds it; the other dock folds first when both do not fit. */
+  private unfold(side: DockSide): void {
+    if (this.isFolded(side)) this.kept.value = side;
   }
 
   moveToSide(id: string, side: DockSide): void {
@@ -269,15 +368,23 @@ export class PanelLayout {
       layout[side].panelIds.push(id);
       if (layout.open[id] === true) layout[side].activeId = id;
     });
+    if (this.isOpen(id)) this.unfold(side);
   }
 
   setWorkspaceWidth(px: number): void {
-    this.workspace.value = Number.isFinite(px) && px > 0 ? px : 0;
+    const width = Number.isFinite(px) && px > 0 ? px : 0;
+    if (width === this.workspace.peek()) return;
+    // A window of another width lays the docks out afresh.
+    batch(() => {
+      this.workspace.value = width;
+      this.kept.value = null;
+    });
   }
 
+  /** Sets the width the user chose; a width the dock already shows changes nothing. */
   setWidth(side: DockSide, width: number): void {
     const clamped = this.clampWidth(side, width);
-    if (clamped === this.dockWidth(side)) return;
+    if (clamped === this.shownWidth(side)) return;
     this.update((layout) => {
       layout[side].width = clamped;
     });

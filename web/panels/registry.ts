@@ -1,7 +1,8 @@
 // Panels and the registry they are registered in once at start-up.
 import type { ComponentChild } from "preact";
-import { formatDescriptor, type MessageDescriptor } from "../i18n";
+import { Registry } from "../braille";
 import type { HostAdapter } from "../host";
+import { formatDescriptor, type MessageDescriptor } from "../i18n";
 
 export type DockSide = "left" | "right";
 export const DOCK_SIDES: readonly DockSide[] = ["left", "right"];
@@ -28,14 +29,13 @@ export function panelTitle(definition: PanelDefinition): string {
   return formatDescriptor(definition.title);
 }
 
+/** The panels by id, in the order of their first registration. */
 export class PanelRegistry {
-  // A Map keeps the order of first insertion, also when a key is set again.
-  private panels = new Map<string, PanelDefinition>();
-  private listeners = new Set<() => void>();
+  private readonly panels = new Registry<PanelDefinition, never>([], { missing: "Unknown panel: " });
 
+  /** A second registration of an id replaces the panel in its place. */
   register(definition: PanelDefinition): void {
-    this.panels.set(definition.id, definition);
-    for (const listener of [...this.listeners]) listener();
+    this.panels.register(definition);
   }
 
   has(id: string): boolean {
@@ -43,20 +43,16 @@ export class PanelRegistry {
   }
 
   get(id: string): PanelDefinition {
-    const panel = this.panels.get(id);
-    if (!panel) throw new Error(`Unknown panel: ${id}`);
-    return panel;
+    return this.panels.get(id);
   }
 
-  list(): PanelDefinition[] {
-    return [...this.panels.values()];
+  list(): readonly PanelDefinition[] {
+    return this.panels.list();
   }
 
+  /** Calls the listener after every registration; returns its removal. */
   onChange(listener: () => void): () => void {
-    this.listeners.add(listener);
-    return () => {
-      this.listeners.delete(listener);
-    };
+    return this.panels.onChange(listener);
   }
 }
 

@@ -4,7 +4,6 @@ import { AssistantSettingsDialog, assistantSession } from "../assistant";
 import { EditorArea, Ribbon } from "../editor";
 import type { HostAdapter } from "../host";
 import { AssistantOcrEngine, ImportDialog, importSession, ocrManager } from "../import";
-import { useEffect, useState } from "preact/hooks";
 import { panelLayout, panelRegistry, SettingsDialog, type AssistantSettingsProps } from "../panels";
 
 export interface RegionProps {
@@ -19,9 +18,7 @@ export function RibbonRegion(props: RegionProps) {
 
 /** The editor grid inside the main pane. */
 export function EditorRegion(props: RegionProps) {
-  // Panels registered later enable the editor's links to them.
-  const [, setPanelsVersion] = useState(0);
-  useEffect(() => panelRegistry.onChange(() => setPanelsVersion((v) => v + 1)), []);
+  // The hints ask the registry as they render, so panels registered later enable their links.
   return <EditorArea {...props} showPanel={(id) => panelLayout.open(id)} hasPanel={(id) => panelRegistry.has(id)} />;
 }
 

@@ -2,24 +2,25 @@
 // running request, the context chips and the message box. It keeps no
 // conversation of its own: it renders the session and drives it.
 import { useComputed, useSignalEffect, type Signal } from "@preact/signals";
-import { useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState } from "preact/hooks";
-import type { AssistantHost, HostAdapter } from "../../host";
-import { defineMessage, formatDescriptor, formatMessage, type MessageDescriptor } from "../../i18n";
+import { useEffect, useMemo, useRef, useState } from "preact/hooks";
+import type { HostAdapter } from "../../host";
+import { formatDescriptor, formatMessage } from "../../i18n";
 import { uiState } from "../../editor";
 import { panelLayout } from "../../panels";
-import type { ConversationMessage, SendOptions } from "../conversation";
+import type { SendOptions } from "../conversation";
 import type { AssistantSession } from "../session";
-import { QUICK_ACTIONS, type QuickAction } from "../tools";
+import type { QuickAction } from "../tools";
 import { AssistantSettingsDialog } from "../settings/AssistantSettingsDialog";
-import { assistantSettingsChanges } from "../settings/settingsForm";
 import { ActivityBar } from "./ActivityBar";
 import { Composer } from "./Composer";
+import { useConfigured } from "./configured";
 import { ContextChips } from "./ContextChips";
 import { panelShown, takeProgramShowing } from "./showing";
 import { jumpToFinding, rowsOfProposalDocument } from "./jump";
-import { useStreamedValue } from "./streamedValue";
-import { MessageView, type MessageActions } from "./MessageView";
-import { activityText, replyAnnouncement, usageFigure, usageTitle } from "./texts";
+import { MessageList } from "./MessageList";
+import type { MessageActions } from "./MessageView";
+import { activityText, replyAnnouncement } from "./texts";
+import { Toolbar } from "./Toolbar";
 
 /** What outlives one showing of the panel. */
 export interface PanelMemory {
@@ -38,48 +39,7 @@ export interface AssistantPanelProps {
   memory: PanelMemory;
 }
 
-/** How close to the bottom (px) the list still counts as at the bottom. */
-const STICK_DISTANCE = 40;
-
 const errorMessage = (error: unknown): string => (error instanceof Error ? error.message : String(error));
-
-/** The starter list of an empty conversation: three quick actions and a question. */
-const ASSISTANT_EXAMPLES: readonly { label: MessageDescriptor; quick: QuickAction["key"] | null }[] = [
-  { label: defineMessage("assistant.example.transcribe", "Transcribe the exercise from the image"), quick: "transcribe" },
-  { label: defineMessage("assistant.example.check", "Check the rows against the image"), quick: "check" },
-  { label: defineMessage("assistant.example.fix", "Fix typos in the rows"), quick: "fix" },
-  { label: defineMessage("assistant.example.summary", "What is in this document?"), quick: null },
-];
-const SUMMARY_REQUEST = "Summarize what this document contains and whether anything looks wrong.";
-
-/**
- * True when the chat provider can be reached: undecided (null) until the host
- * answers; asked again whenever the settings dialog stored something, also
- * when it was opened from the application's Settings dialog.
- */
-function useConfigured(assistant: AssistantHost | null): [boolean | null, () => Promise<void>] {
-  const [configured, setConfigured] = useState<boolean | null>(null);
-  const changes = assistantSettingsChanges.value;
-  const asked = useRef(0);
-  const check = useCallback(async () => {
-    if (!assistant) return;
-    const ticket = ++asked.current;
-    let answer = false;
-    try {
-      answer = (await assistant.getChatProvider()) !== null;
-    } catch {
-      // A key store that cannot be read leaves the provider unusable.
-    }
-    if (ticket === asked.current) setConfigured(answer);
-  }, [assistant]);
-  useEffect(() => {
-    void check();
-    return () => {
-      asked.current++;
-    };
-  }, [check, changes]);
-  return [configured, check];
-}
 
 export function AssistantPanel({ host, announce, session, memory }: AssistantPanelProps) {
   const assistant = host.assistant ?? null;
@@ -178,6 +138,7 @@ export function AssistantPanel({ host, announce, session, memory }: AssistantPan
     [session],
   );
 
+  const openSettings = () => setSettingsOpen(true);
   const closeSettings = (saved: boolean) => {
     setSettingsOpen(false);
     // The link that opened the dialog goes away once a provider is configured.
@@ -185,51 +146,32 @@ export function AssistantPanel({ host, announce, session, memory }: AssistantPan
     if (saved) announce(formatMessage("settings.assistant.saved", "Assistant settings saved"));
   };
 
-  const quickTitle = (action: QuickAction) =>
-    action.needsImage && !hasImage
-      ? formatMessage("assistant.quickNeedsImage", "{label} — needs a source image", { label: formatDescriptor(action.label) })
-      : action.prompt;
-
   return (
     <div class="assistant">
-      <div class="assistant__toolbar" role="toolbar" aria-label={formatMessage("assistant.actions", "Assistant actions")}>
-        {QUICK_ACTIONS.map((action) => (
-          <button
-            key={action.key}
-            type="button"
-            class="assistant__quick"
-            title={quickTitle(action)}
-            disabled={!usable || configured === null || busy}
-            onClick={() => runQuick(action)}
-          >
-            {formatDescriptor(action.label)}
-          </button>
-        ))}
-        <span class="assistant__spacer" />
-        <Usage session={session} />
-        <ClearButton session={session} busy={busy} onCleared={keepFocus} />
-        <button
-          type="button"
-          class="assistant__tool"
-          title={formatMessage("assistant.settings", "Assistant settings")}
-          aria-label={formatMessage("assistant.settings", "Assistant settings")}
-          disabled={!assistant}
-          onClick={() => setSettingsOpen(true)}
-        >
-          ⚙
-        </button>
-      </div>
+      <Toolbar
+        session={session}
+        ready={usable && configured !== null}
+        hasAssistant={assistant !== null}
+        busy={busy}
+        hasImage={hasImage}
+        onQuick={runQuick}
+        onCleared={keepFocus}
+        onOpenSettings={openSettings}
+      />
       <MessageList
         session={session}
-        assistant={assistant}
-        configured={configured}
-        hasImage={hasImage}
         busy={busy}
         stick={stick}
         actions={actions}
-        onOpenSettings={() => setSettingsOpen(true)}
-        onQuick={(key) => runQuick(QUICK_ACTIONS.find((a) => a.key === key)!)}
-        onAsk={() => void send(SUMMARY_REQUEST)}
+        notice={{
+          hasAssistant: assistant !== null,
+          configured,
+          hasImage,
+          busy,
+          onOpenSettings: openSettings,
+          onQuick: runQuick,
+          onAsk: (text) => void send(text),
+        }}
       />
       {busy && <ActivityBar session={session} />}
       <ContextChips session={session} hasImage={hasImage} />
@@ -242,140 +184,6 @@ export function AssistantPanel({ host, announce, session, memory }: AssistantPan
         onStop={() => session.cancel()}
       />
       {settingsOpen && assistant && <AssistantSettingsDialog host={assistant} onClose={closeSettings} />}
-    </div>
-  );
-}
-
-function Usage({ session }: { session: AssistantSession }) {
-  // Drawn again only when the totals change, not with every streamed piece.
-  void useComputed(() => `${session.usageTotal.value.inputTokens}/${session.usageTotal.value.outputTokens}`).value;
-  const total = session.usageTotal.peek();
-  const figure = usageFigure(total);
-  if (figure === null) return null;
-  return (
-    <span class="assistant__usage" title={usageTitle(total)}>
-      {figure}
-    </span>
-  );
-}
-
-function ClearButton({ session, busy, onCleared }: { session: AssistantSession; busy: boolean; onCleared(): void }) {
-  const empty = useComputed(() => session.messages.value.length === 0).value;
-  const label = formatMessage("assistant.clear", "Clear conversation");
-  const clear = () => {
-    session.clear();
-    onCleared();
-  };
-  return (
-    <button type="button" class="assistant__tool" title={label} aria-label={label} disabled={empty || busy} onClick={clear}>
-      🗑
-    </button>
-  );
-}
-
-interface MessageListProps {
-  session: AssistantSession;
-  assistant: AssistantHost | null;
-  configured: boolean | null;
-  hasImage: boolean;
-  busy: boolean;
-  stick: { current: boolean };
-  actions: MessageActions;
-  onOpenSettings(): void;
-  onQuick(key: QuickAction["key"]): void;
-  onAsk(): void;
-}
-
-function MessageList(props: MessageListProps) {
-  const { session, busy, stick } = props;
-  const list = useRef<HTMLDivElement>(null);
-  const messages = useStreamedValue(session.messages, busy);
-  const phase = useComputed(() => session.activity.value?.phase ?? null).value;
-  const last = messages.at(-1);
-  const streamingId = busy && last?.role === "assistant" ? last.id : null;
-
-  // Follows the conversation down while the view sticks to the bottom, also
-  // when a message grows once it is drawn (messages out of view are not).
-  const thread = useRef<HTMLDivElement>(null);
-  const follow = () => {
-    const el = list.current;
-    if (el && stick.current) el.scrollTop = el.scrollHeight;
-  };
-  useLayoutEffect(follow, [messages, phase]);
-  useEffect(() => {
-    if (typeof ResizeObserver === "undefined" || !thread.current) return;
-    const observer = new ResizeObserver(follow);
-    observer.observe(thread.current);
-    return () => observer.disconnect();
-  }, []);
-
-  const onScroll = () => {
-    const el = list.current;
-    if (el) stick.current = el.scrollHeight - el.scrollTop - el.clientHeight <= STICK_DISTANCE;
-  };
-
-  return (
-    <div ref={list} class="assistant__messages" onScroll={onScroll}>
-      <div ref={thread}>
-        <Notice {...props} empty={messages.length === 0} />
-        {messages.map((m: ConversationMessage) => (
-          <MessageView
-            key={m.id}
-            message={m}
-            streaming={m.id === streamingId}
-            thinking={m.id === streamingId && phase === "thinking"}
-            busy={busy}
-            actions={props.actions}
-          />
-        ))}
-      </div>
-    </div>
-  );
-}
-
-/** What the list says before the conversation: no assistant, not configured, or the starter examples. */
-function Notice({ assistant, configured, hasImage, busy, empty, onOpenSettings, onQuick, onAsk }: MessageListProps & { empty: boolean }) {
-  if (!assistant) return <p class="assistant__notice">{formatMessage("assistant.noProvider", "This build has no assistant provider.")}</p>;
-  if (configured === false) {
-    return (
-      <p class="assistant__notice">
-        {formatMessage("assistant.notConfigured", "No provider configured.")}{" "}
-        <button type="button" class="assistant__link" onClick={onOpenSettings}>
-          {formatMessage("assistant.openSettings", "Open settings")}
-        </button>{" "}
-        {formatMessage("assistant.notConfiguredHint", "to choose a provider and enter an API key.")}
-      </p>
-    );
-  }
-  if (!empty) return null;
-  return (
-    <div class="assistant__intro">
-      <p>
-        {formatMessage(
-          "assistant.intro",
-          "Ask about the current document or try one of these. Proposed changes are applied only when you press Apply.",
-        )}
-      </p>
-      <ul class="assistant__examples">
-        {ASSISTANT_EXAMPLES.map((example) => {
-          const quick = example.quick ? QUICK_ACTIONS.find((a) => a.key === example.quick)! : null;
-          const lacksImage = quick?.needsImage === true && !hasImage;
-          const text = formatDescriptor(example.label);
-          return (
-            <li key={example.label.id}>
-              <button
-                type="button"
-                class="assistant__example"
-                title={lacksImage ? formatMessage("assistant.needsImageShort", "Needs a source image") : undefined}
-                disabled={busy}
-                onClick={() => (quick ? onQuick(quick.key) : onAsk())}
-              >
-                {lacksImage ? `${text} ${formatMessage("assistant.needsImageSuffix", "(needs image)")}` : text}
-              </button>
-            </li>
-          );
-        })}
-      </ul>
     </div>
   );
 }

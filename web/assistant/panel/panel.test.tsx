@@ -12,7 +12,7 @@ import { AssistantSession, type ConversationMessage } from "../index";
 import { AssistantSettingsDialog } from "../settings/AssistantSettingsDialog";
 import { fakeHost, scriptedClient, type HostParts, type Script } from "../testing";
 import { AssistantPanel, type PanelMemory } from "./AssistantPanel";
-import { isSendKey } from "./Composer";
+import { isSendKey } from "./composerActions";
 import { findingRow } from "./jump";
 import { bringAssistantPanelForward } from "./showing";
 import { TextLines } from "./TextLines";

@@ -1,4 +1,5 @@
 import { defineMessage, formatDescriptor, type MessageDescriptor } from "../../i18n";
+import { Registry } from "../registry";
 import type { RowModule, RowModuleInfo } from "./types";
 
 /** Row type id → its localised name. */
@@ -30,19 +31,17 @@ export const ROW_TYPE_NAMES: Readonly<Record<string, MessageDescriptor>> = Objec
   music: defineMessage("module.music", "Music"),
 });
 
-/** Row-type modules by type, in registration order. */
+/** Row-type modules by type, in registration order; its list names them in the current language. */
 export class RowModuleRegistry {
-  private readonly modules = new Map<string, RowModule>();
+  private readonly modules = new Registry<RowModule, never>([], { missing: "Module not found: ", idOf: (m) => m.type });
 
   /** A second module of a type replaces the first and keeps its place. */
   register(module: RowModule): void {
-    this.modules.set(module.type, module);
+    this.modules.register(module);
   }
 
   get(type: string): RowModule {
-    const module = this.modules.get(type);
-    if (module === undefined) throw new Error(`Module not found: ${type}`);
-    return module;
+    return this.modules.get(type);
   }
 
   has(type: string): boolean {
@@ -50,7 +49,7 @@ export class RowModuleRegistry {
   }
 
   list(): RowModuleInfo[] {
-    return [...this.modules.values()].map((m) => ({
+    return this.modules.list().map((m) => ({
       type: m.type,
       displayName: m.displayName,
       name: rowTypeDisplayName(m),

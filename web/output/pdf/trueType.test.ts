@@ -24,6 +24,7 @@ function compositeGlyph(parts: number[]): number[] {
   return out;
 }
 
+const pad4 = (n: number) => (n + 3) & ~3;
 const u16 = (v: number) => [(v >> 8) & 255, v & 255];
 const i16 = (v: number) => u16(v & 0xffff);
 const u32 = (v: number) => [...u16(v >>> 16), ...u16(v & 0xffff)];
@@ -86,16 +87,21 @@ function tableOf(font: Uint8Array, tag: string): DataView {
   throw new Error("no " + tag);
 }
 
-/** Each glyph's bytes and advance in a font file. */
-function glyphsOf(font: Uint8Array): { bytes: number[]; advance: number }[] {
+/** Each glyph's bytes and advance in a font file, or those of the glyphs given (the rest left empty). */
+function glyphsOf(font: Uint8Array, only?: readonly number[]): { bytes: number[]; advance: number }[] {
   const long = tableOf(font, "head").getInt16(50) === 1;
   const [loca, glyf, hmtx] = ["loca", "glyf", "hmtx"].map((t) => tableOf(font, t));
   const metrics = tableOf(font, "hhea").getUint16(34);
   const at = (g: number) => (long ? loca.getUint32(g * 4) : loca.getUint16(g * 2) * 2);
-  return Array.from({ length: tableOf(font, "maxp").getUint16(4) }, (_, g) => ({
+  const glyph = (g: number) => ({
     bytes: [...new Uint8Array(glyf.buffer, glyf.byteOffset + at(g), at(g + 1) - at(g))],
     advance: hmtx.getUint16(Math.min(g, metrics - 1) * 4),
-  }));
+  });
+  const count = tableOf(font, "maxp").getUint16(4);
+  if (!only) return Array.from({ length: count }, (_, g) => glyph(g));
+  const out: { bytes: number[]; advance: number }[] = [];
+  for (const g of only) out[g] = glyph(g);
+  return out;
 }
 
 describe("TrueType font", () => {
@@ -186,5 +192,112 @@ describe("PDF objects", () => {
     file.reserve();
     file.put(root, "<< /Type /Catalog >>");
     expect(() => file.finish(root, root)).toThrow("PDF object 2 was never written");
+  });
+});
+
+describe("TrueType font from damaged files", () => {
+  const original = new Uint8Array(readFileSync(NOTO + "NotoSans-Regular.ttf"));
+  const text = [..."AČřŽ7ďů€ß"].map((c) => c.codePointAt(0)!);
+
+  /**
+   * A file is refused with a FontError, or read into a font whose every
+   * answer stays inside it: glyphs it has, and a subset with the file's own
+   * outlines and widths under their numbers. Anything else (a RangeError from
+   * reading past the end, a glyph number past the font) is the fault this
+   * looks for.
+   */
+  function check(bytes: Uint8Array): "refused" | "read" {
+    let font: TrueTypeFont;
+    try {
+      font = new TrueTypeFont(bytes);
+    } catch (err) {
+      if (err instanceof FontError) return "refused";
+      throw err;
+    }
+    const glyphs = text.map((c) => font.glyphOf(c));
+    for (const g of glyphs) {
+      expect(g).toBeGreaterThanOrEqual(0);
+      expect(g).toBeLessThan(font.numGlyphs);
+      expect(font.advanceOf(g)).toBeGreaterThanOrEqual(0);
+    }
+    let subset: Uint8Array;
+    try {
+      subset = font.subset(glyphs);
+    } catch (err) {
+      if (err instanceof FontError) return "refused";
+      throw err;
+    }
+    // The subset keeps the numbers, widths and outlines of the glyphs shown, as the file has them.
+    const kept = glyphsOf(subset, glyphs);
+    const source = glyphsOf(bytes, glyphs);
+    for (const g of glyphs) {
+      expect(kept[g]!.advance).toBe(font.advanceOf(g));
+      expect(kept[g]!.bytes).toEqual(source[g]!.bytes);
+    }
+    return "read";
+  }
+
+  it.each([4, 12])("refuses a cmap whose format %i subtable starts in the file's last four bytes", (format) => {
+    // The font's own tables with the cmap moved last, each of its subtables pointing at its end.
+    const v = new DataView(original.buffer);
+    const tables: [string, Uint8Array][] = [];
+    for (let i = 0; i < v.getUint16(4); i++) {
+      const r = 12 + i * 16;
+      tables.push([String.fromCharCode(...original.subarray(r, r + 4)), original.slice(v.getUint32(r + 8), v.getUint32(r + 8) + v.getUint32(r + 12))]);
+    }
+    const old = tables.find(([t]) => t === "cmap")![1];
+    const end = pad4(old.length);
+    const cmap = new Uint8Array(end + 4);
+    cmap.set(old);
+    const c = new DataView(cmap.buffer);
+    for (let i = 0; i < c.getUint16(2); i++) c.setUint32(4 + i * 8 + 4, end);
+    c.setUint16(end, format);
+    const bytes = writeSfnt([...tables.filter(([t]) => t !== "cmap"), ["cmap", cmap]]);
+    // Nothing follows the cmap: a read past its header leaves the file.
+    expect(tableOf(bytes, "cmap").byteOffset + cmap.length).toBe(bytes.length);
+    expect(() => new TrueTypeFont(bytes)).toThrow(new FontError(`cmap format ${format} is truncated`));
+  });
+
+  it("refuses a file cut anywhere, with a FontError", () => {
+    const v = new DataView(original.buffer);
+    // Every table's first and last bytes, and a spread of lengths between.
+    const cuts = new Set<number>();
+    for (let i = 0; i < v.getUint16(4); i++) {
+      const offset = v.getUint32(12 + i * 16 + 8);
+      const length = v.getUint32(12 + i * 16 + 12);
+      for (const at of [offset - 1, offset, offset + 1, offset + length - 1]) cuts.add(at);
+    }
+    for (let at = 0; at < original.length; at += 1009) cuts.add(at);
+    for (let at = 0; at < 200; at++) cuts.add(at);
+    const outcomes = [...cuts].filter((at) => at >= 0 && at < original.length).map((at) => check(original.slice(0, at)));
+    expect(outcomes.every((o) => o === "refused")).toBe(true);
+  });
+
+  it("reads or refuses a file with bytes flipped in its directory, its tables' headers and at random", () => {
+    const v = new DataView(original.buffer);
+    const tables = new Map<string, number>();
+    for (let i = 0; i < v.getUint16(4); i++) {
+      const r = 12 + i * 16;
+      tables.set(String.fromCharCode(...original.subarray(r, r + 4)), v.getUint32(r + 8));
+    }
+    const cmap = tables.get("cmap")!;
+    const subtables = Array.from({ length: v.getUint16(cmap + 2) }, (_, i) => cmap + v.getUint32(cmap + 4 + i * 8 + 4));
+    const positions = new Set<number>();
+    for (let at = 0; at < 12 + tables.size * 16; at++) positions.add(at);
+    for (const tag of ["head", "hhea", "maxp", "loca", "name", "OS/2", "post"]) for (let k = 0; k < 64; k++) positions.add(tables.get(tag)! + k);
+    for (const at of [cmap, ...subtables]) for (let k = 0; k < 48; k++) positions.add(at + k);
+    let seed = 12345;
+    for (let k = 0; k < 400; k++) positions.add((seed = (Math.imul(seed, 1103515245) + 12345) >>> 0) % original.length);
+    const outcomes = { refused: 0, read: 0 };
+    for (const at of positions) {
+      for (const flip of [0xff, 0x80, 0x01]) {
+        const bytes = original.slice();
+        bytes[at]! ^= flip;
+        outcomes[check(bytes)]++;
+      }
+    }
+    // Both kinds happen: the test reaches the checks and the reading.
+    expect(outcomes.refused).toBeGreaterThan(0);
+    expect(outcomes.read).toBeGreaterThan(0);
   });
 });

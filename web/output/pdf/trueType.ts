@@ -242,6 +242,7 @@ export class TrueTypeFont {
 }
 
 function format4Map(v: DataView, at: number, tableEnd: number): CharMap {
+  if (at + 14 > tableEnd) throw new FontError("cmap format 4 is truncated");
   const segments = v.getUint16(at + 6) / 2;
   const ends = at + 14;
   const starts = ends + segments * 2 + 2;
@@ -270,6 +271,7 @@ function format4Map(v: DataView, at: number, tableEnd: number): CharMap {
 }
 
 function format12Map(v: DataView, at: number, tableEnd: number): CharMap {
+  if (at + 16 > tableEnd) throw new FontError("cmap format 12 is truncated");
   const groups = v.getUint32(at + 12);
   const first = at + 16;
   if (first + groups * 12 > tableEnd) throw new FontError("cmap format 12 is truncated");

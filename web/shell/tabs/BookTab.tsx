@@ -2,34 +2,12 @@
 // one, what export, print and emboss work on, the exports and the printers.
 import { useState } from "preact/hooks";
 import { bookStore } from "../../book";
-import {
-  ActionButton,
-  currentExportRequest,
-  RibbonButton,
-  RibbonGroup,
-  RibbonSelect,
-  selectDocumentsForExport,
-  uiState,
-  type TabProps,
-} from "../../editor";
+import { ActionButton, RibbonGroup, RibbonSelect, selectDocumentsForExport, uiState, type TabProps } from "../../editor";
 import type { Printer } from "../../host";
 import { formatMessage } from "../../i18n";
-import {
-  brfExportSpec,
-  bundleExportSpec,
-  embossWith,
-  exportPdf,
-  htmlExportSpec,
-  pefExportSpec,
-  runExport,
-  type ExportSpec,
-} from "../../output";
 import { panelLayout, panelRegistry } from "../../panels";
-import { showPanel } from "../panelCommands";
-import { addDocumentCommand, deleteDocumentCommand } from "./documentCommands";
+import { PROPERTIES_PANEL, type PrinterContext } from "./bookActions";
 import { ProcessSourceGroup } from "./ProcessSourceGroup";
-
-const PROPERTIES_PANEL = "properties";
 
 export function BookTab({ host, announce }: TabProps) {
   // The tab follows the book, the active document's view and the panel layout.
@@ -41,29 +19,27 @@ export function BookTab({ host, announce }: TabProps) {
 
   return (
     <>
-      <RibbonGroup label={t("ribbon.book.documents", "Documents")}>
-        <RibbonButton
+      <RibbonGroup label={t("ribbon.book.documents", "Documents")} ctx={ctx}>
+        <ActionButton
+          action="document.new"
           icon="doc"
           label={t("ribbon.book.new", "New")}
           title={t("ribbon.book.newTitle", "New document after the current one")}
-          onClick={() => addDocumentCommand(announce, false)}
         />
-        <RibbonButton
+        <ActionButton
+          action="document.newSub"
           icon="subDoc"
           label={t("ribbon.book.subDoc", "Sub-doc")}
           title={t("ribbon.book.subDocTitle", "New sub-document of the current one")}
-          onClick={() => addDocumentCommand(announce, true)}
         />
-        <RibbonButton
+        <ActionButton
+          action="document.delete"
           icon="trash"
           label={t("common.delete", "Delete")}
           title={t("ribbon.book.deleteTitle", "Delete the current document")}
-          // A message box that cannot be shown leaves the document as it is.
-          onClick={() => deleteDocumentCommand(host, announce).catch((error) => console.error("delete document failed", error))}
         />
         <ActionButton
           action="file.import"
-          ctx={ctx}
           icon="import"
           label={t("ribbon.import", "Import")}
           title={t("ribbon.book.importTitle", "Load scanned pages or a PDF, mark the exercises and create documents")}
@@ -71,11 +47,11 @@ export function BookTab({ host, announce }: TabProps) {
       </RibbonGroup>
       <ProcessSourceGroup host={host} announce={announce} />
       <ExportGroup host={host} announce={announce} />
-      <RibbonGroup label={t("ribbon.book.emboss", "Emboss")}>
+      <RibbonGroup label={t("ribbon.book.emboss", "Emboss")} ctx={ctx}>
         {host.printers.map((printer) => (
           <PrinterButton key={printer.name} printer={printer} host={host} announce={announce} />
         ))}
-        <PrintPropertiesButton announce={announce} />
+        <PrintPropertiesButton />
       </RibbonGroup>
     </>
   );
@@ -87,14 +63,14 @@ function ExportGroup({ host, announce }: TabProps) {
   const [, setPickerRuns] = useState(0);
   const t = (id: string, text: string) => formatMessage(id, text);
   const pick = () => void selectDocumentsForExport(announce).finally(() => setPickerRuns((n) => n + 1));
-  const run = (format: ExportSpec) => void runExport(host, announce, format, currentExportRequest());
+  const ctx = { host, announce };
   const selectionLabel =
     scope.kind === "selection" && scope.ids.length > 0
       ? formatMessage("scope.selectionCount", "Selected documents ({count})…", { count: scope.ids.length })
       : t("scope.selection", "Selected documents…");
 
   return (
-    <RibbonGroup label={t("ribbon.book.export", "Export")}>
+    <RibbonGroup label={t("ribbon.book.export", "Export")} ctx={ctx}>
       <RibbonSelect
         wide
         label={t("ribbon.book.scope", "What to export")}
@@ -111,61 +87,58 @@ function ExportGroup({ host, announce }: TabProps) {
         }}
       />
       {scope.kind === "selection" && (
-        <RibbonButton
+        <ActionButton
+          action="export.chooseDocuments"
           icon="documents"
           label={t("ribbon.book.change", "Change")}
           title={t("ribbon.book.changeTitle", "Change the selected documents")}
-          onClick={pick}
         />
       )}
       <ActionButton
         action="file.print"
-        ctx={{ host, announce }}
         icon="print"
         label={t("ribbon.book.print", "Print")}
         title={t("ribbon.book.printTitle", "Print the rows (text and Braille) on paper")}
       />
-      <RibbonButton
-        icon="pdf"
-        label="PDF"
-        title={t("ribbon.book.pdfTitle", "Braille PDF (dots with letters underneath)")}
-        onClick={() => void exportPdf(host, announce, currentExportRequest())}
-      />
-      <RibbonButton
+      <ActionButton action="export.pdf" icon="pdf" label="PDF" title={t("ribbon.book.pdfTitle", "Braille PDF (dots with letters underneath)")} />
+      <ActionButton
+        action="export.brf"
         icon="file"
         label="BRF"
         title={t("ribbon.book.brfTitle", "Braille Ready Format — ASCII table in Properties → Print & emboss")}
-        onClick={() => run(brfExportSpec())}
       />
-      <RibbonButton icon="file" label="PEF" title={t("ribbon.book.pefTitle", "Portable Embosser Format")} onClick={() => run(pefExportSpec())} />
-      <RibbonButton icon="html" label="HTML" title={t("ribbon.book.htmlTitle", "Accessible HTML")} onClick={() => run(htmlExportSpec())} />
-      <RibbonButton
+      <ActionButton action="export.pef" icon="file" label="PEF" title={t("ribbon.book.pefTitle", "Portable Embosser Format")} />
+      <ActionButton action="export.html" icon="html" label="HTML" title={t("ribbon.book.htmlTitle", "Accessible HTML")} />
+      <ActionButton
+        action="export.bundle"
         icon="bundle"
         label={t("ribbon.book.bundle", "Emboss bundle")}
         title={t("ribbon.book.bundleTitle", "ZIP with the PDF and NC files for the embossing machine (X flip in Properties → Print & emboss)")}
-        onClick={() => run(bundleExportSpec(host))}
       />
     </RibbonGroup>
   );
 }
 
 function PrinterButton({ printer, host, announce }: TabProps & { printer: Printer }) {
+  const ctx: PrinterContext = { host, announce, printer };
   return (
-    <RibbonButton
+    <ActionButton
+      action="emboss.send"
+      ctx={ctx}
       icon="printer"
       label={printer.name}
       title={formatMessage("ribbon.book.sendTo", "Send to {printer}", { printer: printer.name })}
-      onClick={() => void embossWith(host, announce, printer, currentExportRequest())}
     />
   );
 }
 
-function PrintPropertiesButton({ announce }: Pick<TabProps, "announce">) {
+function PrintPropertiesButton() {
   // A registration reconciles the layout, so this follows the panel's arrival too.
   void panelLayout.layout.value;
   const available = panelRegistry.has(PROPERTIES_PANEL);
   return (
-    <RibbonButton
+    <ActionButton
+      action="emboss.properties"
       icon="properties"
       label={formatMessage("ribbon.book.printProperties", "Print & emboss…")}
       title={
@@ -174,8 +147,6 @@ function PrintPropertiesButton({ announce }: Pick<TabProps, "announce">) {
           : formatMessage("ribbon.book.printPropertiesMissing", "The Properties panel is not available")
       }
       pressed={available && panelLayout.isOpen(PROPERTIES_PANEL)}
-      disabled={!available}
-      onClick={() => showPanel(PROPERTIES_PANEL, announce)}
     />
   );
 }

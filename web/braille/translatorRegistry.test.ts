@@ -1,7 +1,7 @@
 import { afterEach, describe, expect, it } from "vitest";
 import { catalogues, localeSetting, resetMessageCache } from "../i18n";
 import { registerTranslators, resolveTranslator } from "./register";
-import { TranslatorRegistry, translatorDisplayName, translatorRegistry } from "./registry";
+import { TranslatorRegistry, translatorDisplayName, translatorRegistry } from "./translatorRegistry";
 import type { Translator } from "./types";
 
 const ORDER = ["cs", "en", "fr", "de", "it", "es", "pt", "sk", "fi", "hu", "pl", "gr", "ru", "bu", "uk"];

@@ -1,0 +1,158 @@
+// The focus moves between the grid's cells: to a cell, to the next or previous
+// cell, column or row, out of the grid past its ends, and back to the active cell.
+import { bookStore } from "../book";
+import { focusPastGrid } from "./leaveGrid";
+import { uiState, type CellColumn } from "./uiState";
+
+const COLUMNS: readonly CellColumn[] = ["type", "content", "braille"];
+const ATTR: Record<CellColumn, string> = {
+  type: "data-type-cell",
+  content: "data-content-cell",
+  braille: "data-braille-cell",
+};
+
+function rowIds(): string[] {
+  return bookStore.activeNode.items.map((r) => r.id);
+}
+
+function nextFrame(fn: () => void): void {
+  if (typeof requestAnimationFrame === "function") requestAnimationFrame(fn);
+  else setTimeout(fn, 0);
+}
+
+function quoted(id: string): string {
+  return `"${id.replace(/\\/g, "\\\\").replace(/"/g, '\\"')}"`;
+}
+
+export function cellElement(id: string, col: CellColumn): HTMLElement | null {
+  if (typeof document === "undefined") return null;
+  return document.querySelector<HTMLElement>(`[${ATTR[col]}=${quoted(id)}]`);
+}
+
+/** The grid cell that holds the focus, if any. */
+export function focusedCell(): { id: string; col: CellColumn } | null {
+  if (typeof document === "undefined") return null;
+  const el = document.activeElement;
+  if (!el) return null;
+  for (const col of COLUMNS) {
+    const cell = el.closest(`[${ATTR[col]}]`);
+    if (cell) return { id: cell.getAttribute(ATTR[col])!, col };
+  }
+  return null;
+}
+
+export function focusCell(id: string, col: CellColumn): boolean {
+  const el = cellElement(id, col);
+  if (!el) return bringUp(id, col);
+  const target = col === "content" ? (el.querySelector<HTMLElement>("textarea") ?? el) : el;
+  target.focus();
+  return true;
+}
+
+/**
+ * A row of a block away from the view is not in the page: made the active
+ * cell, its block comes near and the row, drawn in full, takes the focus.
+ */
+function bringUp(id: string, col: CellColumn): boolean {
+  if (typeof document === "undefined" || (col === "braille" && !uiState.showBraille.peek())) return false;
+  if (!bookStore.activeNode.items.some((r) => r.id === id)) return false;
+  uiState.setActiveCell({ id, col });
+  return true;
+}
+
+/** Focuses a row's cell and scrolls it into the middle of the view (once drawn, for a row away from it). */
+export function revealCell(id: string, col: CellColumn): boolean {
+  const el = cellElement(id, col);
+  if (!focusCell(id, col)) return false;
+  if (el) el.scrollIntoView?.({ block: "center" });
+  else requestAnimationFrame(() => cellElement(id, col)?.scrollIntoView?.({ block: "center" }));
+  return true;
+}
+
+/** Where the focus goes when it moves to the editor: the active document's first row, or its trailing row when it has none. */
+export function focusEditor(): boolean {
+  return focusCell(bookStore.activeNode.items[0]?.id ?? bookStore.trailingRow.peek().id, "content");
+}
+
+export function startEditingRow(id: string): void {
+  uiState.requestEdit(id);
+}
+
+/** The grid's rows in order, the trailing row last; rows of far blocks too, which the page does not hold. */
+export function visibleRowIds(): string[] {
+  return [...rowIds(), bookStore.trailingRow.peek().id];
+}
+
+function neighbourRow(id: string, step: 1 | -1): string | null {
+  const ids = visibleRowIds();
+  const i = ids.indexOf(id);
+  if (i < 0) return null;
+  return ids[i + step] ?? null;
+}
+
+export function focusNextRow(id: string, col: CellColumn): void {
+  const next = neighbourRow(id, 1);
+  if (next) focusCell(next, col);
+}
+
+export function focusPreviousRow(id: string, col: CellColumn): void {
+  const prev = neighbourRow(id, -1);
+  if (prev) focusCell(prev, col);
+}
+
+function columnAfter(id: string, col: CellColumn, step: 1 | -1): CellColumn | null {
+  for (let i = COLUMNS.indexOf(col) + step; i >= 0 && i < COLUMNS.length; i += step) {
+    if (cellElement(id, COLUMNS[i]!)) return COLUMNS[i]!;
+  }
+  return null;
+}
+
+export function focusNextColumn(id: string, col: CellColumn): void {
+  const next = columnAfter(id, col, 1);
+  if (next) focusCell(id, next);
+}
+
+export function focusPreviousColumn(id: string, col: CellColumn): void {
+  const prev = columnAfter(id, col, -1);
+  if (prev) focusCell(id, prev);
+}
+
+/** From the grid's last cell (first, backwards) the focus leaves the grid. */
+function leaveGrid(id: string, col: CellColumn, forward: boolean): void {
+  const grid = cellElement(id, col)?.closest('[role="grid"]');
+  if (grid) focusPastGrid(grid, forward);
+}
+
+export function focusNextCell(id: string, col: CellColumn): void {
+  const next = columnAfter(id, col, 1);
+  if (next) {
+    focusCell(id, next);
+    return;
+  }
+  const row = neighbourRow(id, 1);
+  if (row) focusCell(row, "type");
+  else leaveGrid(id, col, true);
+}
+
+export function focusPreviousCell(id: string, col: CellColumn): void {
+  const prev = columnAfter(id, col, -1);
+  if (prev) {
+    focusCell(id, prev);
+    return;
+  }
+  const row = neighbourRow(id, -1);
+  if (!row) return leaveGrid(id, col, false);
+  for (const c of ["braille", "content", "type"] as const) if (focusCell(row, c)) return;
+}
+
+/** Focuses a cell once the grid has drawn the rows a command changed. */
+export function focusCellAfterFrame(id: string, col: CellColumn): void {
+  nextFrame(() => focusCell(id, col));
+}
+
+export function refocusActiveCell(): void {
+  nextFrame(() => {
+    const cell = uiState.activeCell.peek();
+    if (cell) focusCell(cell.id, cell.col);
+  });
+}
