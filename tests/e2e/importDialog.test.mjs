@@ -193,7 +193,7 @@ describe("import dialog", () => {
     if (files) rmSync(files.dir, { recursive: true, force: true });
   });
 
-  test("opens from the editor's hint and reads a plain PDF in pdf.js's own worker", async () => {
+  test("opens from the editor's hint and reads a plain PDF in the import's PDF reader", async () => {
     await app.click(await app.findElement(".editor-hints .ribbon-link"));
     await app.findElement("dialog.import-dialog[open]");
     assert.equal(await text(app, ".import-dialog__status"), "0 pages, 0 tasks");

@@ -190,6 +190,32 @@ describe("import dialog", () => {
     expect($$(".import-pages__item .import-pages__name").map((e) => e.textContent)).toEqual(["Page 1", "Page 3"]);
   });
 
+  it("page list: a page dragged onto another takes its place and the numbers follow; a drag from outside is left to the dialog", async () => {
+    await addPages(0, 0, 0);
+    mountDialog();
+    const items = () => $$(".import-pages__item");
+    const dragEvent = (type: string) => {
+      const event = new Event(type, { bubbles: true, cancelable: true });
+      Object.defineProperty(event, "dataTransfer", { value: { setData() {}, effectAllowed: "" } });
+      return event;
+    };
+    const outside = dragEvent("dragover");
+    act(() => void items()[1].dispatchEvent(outside));
+    expect(outside.defaultPrevented).toBe(false);
+    act(() => void items()[2].dispatchEvent(dragEvent("dragstart")));
+    const over = dragEvent("dragover");
+    act(() => void items()[0].dispatchEvent(over));
+    expect([over.defaultPrevented, items()[0].classList.contains("import-pages__item--drop")]).toEqual([true, true]);
+    act(() => void items()[0].dispatchEvent(dragEvent("drop")));
+    expect(names()).toEqual(["Page 3", "Page 1", "Page 2"]);
+    expect(items().map((item) => [item.querySelector(".import-pages__pos")!.textContent, item.querySelector(".import-pages__name")!.textContent])).toEqual([
+      ["1", "Page 3"],
+      ["2", "Page 1"],
+      ["3", "Page 2"],
+    ]);
+    expect(root.querySelector(".import-pages__item--drop")).toBe(null);
+  });
+
   it("task list: F2 renames, blanks keep the name, Escape abandons; the archetype is chosen per task", async () => {
     await addPages(2);
     mountDialog();
