@@ -59,6 +59,13 @@ module.exports = {
       to: { path: `^(${FOLDERS.join("|")})/`, pathNot: [DOOR, TESTING_DOOR, "^$1/"] },
     },
     {
+      name: "not-own-door",
+      comment: "a folder's own files reach each other directly, so its index.ts holds only what other folders use",
+      severity: "error",
+      from: { path: `^(${FOLDERS.join("|")})/` },
+      to: { path: "^$1/index\\.tsx?$" },
+    },
+    {
       name: "folder-cycle",
       comment: "folders import each other in a ring",
       severity: "error",

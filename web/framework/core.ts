@@ -46,7 +46,7 @@ let override: HostBridge | undefined;
 // Under WebDriver the end-to-end tests reach the framework's modules through
 // this loader; it exists only when the host says it is being automated.
 if (typeof window !== "undefined" && window.__QUILLET_IPC__?.automation) {
-  (window as unknown as { __quilletFramework?: () => Promise<unknown> }).__quilletFramework = () => import("./index");
+  (window as unknown as { __quilletFramework?: () => Promise<unknown> }).__quilletFramework = () => import("./automation");
 }
 
 /** Replaces the injected bridge (tests, or a host that is not the desktop one). */

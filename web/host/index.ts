@@ -5,7 +5,7 @@ export type * from "./assistant";
 export * from "./defaults";
 export { isForbiddenPath, mapHostError, withHostErrors } from "./errors";
 export { loadJsonSetting, saveJsonSetting } from "./settings";
-export { loadFramework, type Framework } from "./framework";
+export { loadFramework } from "./framework";
 export { desktopClipboard, desktopDialogs, desktopFileSystem, loadFont } from "./services";
 export { onCloseRequested, setWindowTitle, type CloseRequest } from "./window";
 export { speakIn } from "./liveRegion";

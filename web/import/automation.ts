@@ -1,0 +1,26 @@
+// What the end-to-end tests and benchmarks reach through
+// window.__quilletImport when the host says the page is being automated
+// (see index.ts).
+export { runArchetype, uprightImage } from "./archetypeRun";
+export { createImportDocuments } from "./createDocuments";
+export { jpegOrientation } from "./exif";
+export {
+  bitmapFromCanvas,
+  canvasToBlob,
+  cropCanvas,
+  cropImage,
+  decodeImage,
+  downscaleImage,
+  encodeWholeImage,
+  makeThumbnail,
+  releaseImage,
+  rotateImageQuarter,
+} from "./images";
+export { waitingPdf } from "./importFiles";
+export { normaliseSourceImage } from "./normalise";
+export { ocrManager } from "./ocrManager";
+export { importPdfPages, loadPdfJs, openPdfDocument, renderPdfPage } from "./pdf";
+export { PDF_THUMB_DPI } from "./pdfDraw";
+export { PDF_WORKER_URL } from "./pdfWorkerUrl";
+export { HostScanner } from "./scanner";
+export { ImportSession, importSession } from "./session";
