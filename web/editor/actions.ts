@@ -62,10 +62,6 @@ export function shortcutOf(id: string): string | undefined {
   return actionRegistry.get(id)?.shortcut;
 }
 
-export function performAction(id: string, ctx: ActionContext): void {
-  actionRegistry.get(id)?.perform(ctx);
-}
-
 /**
  * Runs the first action of the scope whose key test takes the event, with the
  * context its scope hands over; true when one did.

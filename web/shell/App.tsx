@@ -19,13 +19,13 @@ export interface AppProps {
   locale?: Locale;
 }
 
-export const FALLBACK_TRANSLATOR_ID = "cs";
+const FALLBACK_TRANSLATOR_ID = "cs";
 /** Performance marks the start-up benchmarks read. */
-export const APP_RENDERED_MARK = "quillet:app-rendered";
+const APP_RENDERED_MARK = "quillet:app-rendered";
 export const BOOK_SHOWN_MARK = "quillet:book-shown";
 
 /** The panel whose function key this is, unless a modifier other than Shift is held. */
-export function panelForKey(event: KeyboardEvent): PanelDefinition | null {
+function panelForKey(event: KeyboardEvent): PanelDefinition | null {
   if (event.ctrlKey || event.altKey || event.metaKey) return null;
   return panelRegistry.list().find((p) => p.shortcut === event.key) ?? null;
 }

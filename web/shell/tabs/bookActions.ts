@@ -8,7 +8,7 @@ function exportAction(id: string, label: MessageDescriptor, spec: (ctx: ActionCo
   return { id, label, perform: (ctx) => void runExport(ctx.host, ctx.announce, spec(ctx), currentExportRequest()) };
 }
 
-export const BOOK_ACTIONS: readonly EditorAction[] = [
+const BOOK_ACTIONS: readonly EditorAction[] = [
   {
     id: "export.pdf",
     label: defineMessage("ribbon.book.pdfTitle", "Braille PDF (dots with letters underneath)"),
