@@ -39,7 +39,7 @@ interface Node {
 }
 
 const SKIPPED_FOLDERS = new Set(["node_modules", "dist", "tools"]);
-const NOT_SOURCE = /\.(test|bench)\.tsx?$|\.testutil\.tsx?$|(^|\/)testing\.tsx?$|\.d\.ts$/;
+const NOT_SOURCE = /\.(test|bench)\.tsx?$|(^|[/.])testing\.tsx?$|\.d\.ts$/;
 
 function sourceFiles(root: string): string[] {
   const out: string[] = [];
