@@ -3,17 +3,23 @@
 // engines, the host scanner and the archetypes.
 export * from "./geometry";
 export * from "./images";
+export { jpegOrientation } from "./exif";
 export * from "./normalise";
+export { parsePageRange } from "./pageRange";
+export { ocrTextToRows, type ProposedRow } from "./ocrText";
 export * from "./session";
 export * from "./ocrManager";
-export { TesseractEngine } from "./tesseract";
-export { AssistantOcrEngine } from "./assistantOcr";
+export { TesseractEngine, TESSERACT_SETTINGS_KEY, ocrImageName } from "./tesseract";
+export { AssistantOcrEngine, OCR_INSTRUCTION, NO_VISION_PROVIDER } from "./assistantOcr";
 export { HostScanner } from "./scanner";
 export * from "./archetypes";
 export { runArchetype, uprightImage } from "./archetypeRun";
 export * from "./fileNames";
-export { importDrop } from "./importFiles";
-export { ImportDialog } from "./ImportDialog";
+export { PDF_WORKER_URL } from "./pdfWorkerUrl";
+export { PDF_RESOLUTIONS, PDF_THUMB_DPI, loadPdfJs, openPdfDocument, renderPdfPage, importPdfPages, type OpenedPdf } from "./pdf";
+export { addImageFiles, importDroppedFiles, importDrop, openImportFile, waitingPdf } from "./importFiles";
+export { planImport, createImportDocuments, CreateDocumentsError } from "./createDocuments";
+export { ImportDialog, type ImportDialogProps } from "./ImportDialog";
 
 // Under WebDriver the end-to-end tests reach this module through this loader;
 // it exists only when the host says it is being automated.
