@@ -2,6 +2,7 @@
 import { useEffect, useLayoutEffect, useRef, useState } from "preact/hooks";
 import { ModuleRegistry, rowTypeDisplayName } from "../braille";
 import { formatDescriptor, formatMessage } from "../i18n";
+import { performAction, shortcutOf } from "./actions";
 import { Icon } from "./icons";
 import { activeRowType } from "./palettes";
 import { displayedTab, followEditing, shownTabs } from "./ribbonRules";
@@ -136,9 +137,9 @@ export function Ribbon({ host, announce }: TabProps) {
           type="button"
           class="ribbon__toggle"
           aria-label={collapseText}
-          title={`${collapseText} (Ctrl+F1)`}
+          title={`${collapseText} (${shortcutOf("view.collapseRibbon")})`}
           aria-expanded={!collapsed}
-          onClick={() => uiState.toggleRibbonCollapsed()}
+          onClick={() => performAction("view.collapseRibbon", { host, announce })}
           onDblClick={(e) => e.stopPropagation()}
         >
           <Icon name={collapsed ? "expand" : "collapse"} />

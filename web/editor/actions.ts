@@ -47,9 +47,11 @@ export interface EditorAction<Context = ActionContext> {
   /**
    * Does the work, with what the key or the button was heard by: the host and
    * announce for the window, the editor and the ribbon; the view itself for a
-   * view's own scope.
+   * view's own scope. A key hands its press too, for keys that read it (which
+   * arrow). None for a key that a text box keeps as its own (a new line): the
+   * table only says what it does.
    */
-  perform(context: Context): void;
+  perform?(context: Context, event?: KeyboardEvent): void;
   /** Whether its button can be pressed now; reads signals, so views follow it. */
   enabled?(): boolean;
 }
@@ -62,6 +64,10 @@ export function shortcutOf(id: string): string | undefined {
   return actionRegistry.get(id)?.shortcut;
 }
 
+export function performAction(id: string, ctx: ActionContext): void {
+  actionRegistry.get(id)?.perform?.(ctx);
+}
+
 /**
  * Runs the first action of the scope whose key test takes the event, with the
  * context its scope hands over; true when one did.
@@ -70,6 +76,6 @@ export function runKey(scope: string, event: KeyboardEvent, place: KeyPlace, con
   const action = actionRegistry.peekList().find((a) => a.keyScope === scope && a.matches?.(event, place));
   if (!action) return false;
   event.preventDefault();
-  action.perform(context);
+  action.perform?.(context, event);
   return true;
 }

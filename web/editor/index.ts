@@ -6,7 +6,7 @@ export { EditorArea } from "./EditorArea";
 export { EDITOR_MIN_WIDTH } from "./grid";
 export { Ribbon } from "./Ribbon";
 export { ribbonTabRegistry, type TabProps } from "./ribbonTabs";
-export { ActionButton, RibbonButton, RibbonGroup, RibbonSelect, type SelectOption } from "./ribbonWidgets";
+export { ActionButton, RibbonGroup, RibbonSelect, type SelectOption } from "./ribbonWidgets";
 export { PANEL_ICONS } from "./icons";
 export { actionRegistry, runKey, shortcutOf, type ActionContext, type EditorAction } from "./actions";
 export { importOpeners, droppedFilesHandlers } from "./importEntry";

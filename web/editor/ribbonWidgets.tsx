@@ -107,7 +107,7 @@ export function ActionButton({ action: id, ctx, ...rest }: ActionButtonProps) {
   const enabled = useComputed(() => action?.enabled?.() ?? true).value;
   if (!action) return null;
   const context = ctx ?? group;
-  return <RibbonButton {...rest} shortcut={action.shortcut} disabled={!enabled} onClick={() => context && action.perform(context)} />;
+  return <RibbonButton {...rest} shortcut={action.shortcut} disabled={!enabled} onClick={() => context && action.perform?.(context)} />;
 }
 
 export interface SelectOption {

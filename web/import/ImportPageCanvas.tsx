@@ -2,10 +2,12 @@
 // are drawn, moved and resized with the pointer, nudged with the keys, and the
 // page is zoomed and turned.
 import { useEffect, useLayoutEffect, useRef, useState } from "preact/hooks";
+import { runKey } from "../editor";
 import { formatMessage, formatNumber } from "../i18n";
 import { handlePoints, moveRect, normaliseRect, resizeRect, TASK_HANDLES, type Point, type TaskHandle, type TaskRect } from "./geometry";
-import { fitScale, HANDLE_SIZE, keyEdit, MIN_DRAWN_SIZE, targetAt, wheelStep, zoomInStep, zoomOutStep, type Zoom } from "./pageView";
+import { fitScale, HANDLE_SIZE, MIN_DRAWN_SIZE, targetAt, wheelStep, zoomInStep, zoomOutStep, type Zoom } from "./pageView";
 import { loadPicture } from "./images";
+import { TASK_RECTANGLES_KEY_SCOPE, type SelectedRectangle } from "./importActions";
 import { importSession, type ImportPage } from "./session";
 
 type Gesture =
@@ -128,11 +130,8 @@ export function ImportPageCanvas({ page }: { page: ImportPage }) {
   const onKeyDown = (e: KeyboardEvent) => {
     const task = page.tasks.find((t) => t.id === selectedTaskId);
     if (!task) return;
-    const edit = keyEdit(task.rect, e, W, H);
-    if (!edit) return;
-    e.preventDefault();
-    if ("remove" in edit) importSession.removeTask(page.id, task.id);
-    else importSession.updateTask(page.id, task.id, { rect: edit.rect });
+    const selected: SelectedRectangle = { pageId: page.id, task, pageWidth: W, pageHeight: H };
+    runKey(TASK_RECTANGLES_KEY_SCOPE, e, { typing: false, field: false }, selected);
   };
 
   const onWheel = (e: WheelEvent) => {

@@ -1,7 +1,9 @@
 // The import's pages in order: thumbnails to pick, reorder by keys or by
 // dragging, and remove.
 import { useEffect, useRef, useState } from "preact/hooks";
+import { runKey } from "../editor";
 import { formatMessage, formatNumber } from "../i18n";
+import { IMPORT_PAGES_KEY_SCOPE, type SelectedPage } from "./importActions";
 import { importSession } from "./session";
 
 const PAGE_DRAG_TYPE = "application/x-quillet-import-page";
@@ -28,14 +30,13 @@ export function ImportPageList() {
   const onKeyDown = (e: KeyboardEvent) => {
     const index = pages.findIndex((p) => p.id === selectedId);
     if (index < 0) return;
+    const selected: SelectedPage = { pageId: pages[index].id, index };
+    if (runKey(IMPORT_PAGES_KEY_SCOPE, e, { typing: false, field: false }, selected)) return;
+    // The arrows move through the pages.
     if (e.key === "ArrowDown" || e.key === "ArrowUp") {
       const step = e.key === "ArrowDown" ? 1 : -1;
       e.preventDefault();
-      if (e.ctrlKey) importSession.movePage(pages[index].id, index + step);
-      else if (pages[index + step]) importSession.selectPage(pages[index + step].id);
-    } else if (e.key === "Delete") {
-      e.preventDefault();
-      importSession.removePage(pages[index].id);
+      if (pages[index + step]) importSession.selectPage(pages[index + step].id);
     }
   };
 

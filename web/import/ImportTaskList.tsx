@@ -1,8 +1,10 @@
 // The tasks of the selected page: their order, names and archetypes.
 import { useEffect, useRef, useState } from "preact/hooks";
+import { runKey, shortcutOf } from "../editor";
 import { formatDescriptor, formatMessage, formatNumber } from "../i18n";
 import { RenameField } from "../panels";
 import { archetypeRegistry } from "./archetypes";
+import { IMPORT_TASKS_KEY_SCOPE, type SelectedTask } from "./importActions";
 import { importSession, type ImportPage, type ImportTask } from "./session";
 
 /** A task's own button; its click does not also select the task. */
@@ -48,17 +50,13 @@ export function ImportTaskList({ page }: { page: ImportPage }) {
     const index = tasks.findIndex((t) => t.id === selectedId);
     if (index < 0) return;
     const task = tasks[index];
+    const selected: SelectedTask = { pageId: page.id, taskId: task.id, rename: () => setRenaming(task.id) };
+    if (runKey(IMPORT_TASKS_KEY_SCOPE, e, { typing: false, field: false }, selected)) return;
+    // The arrows move through the tasks.
     if (e.key === "ArrowDown" || e.key === "ArrowUp") {
       const step = e.key === "ArrowDown" ? 1 : -1;
       e.preventDefault();
-      if (e.ctrlKey) importSession.moveTask(page.id, task.id, step);
-      else if (tasks[index + step]) importSession.selectTask(tasks[index + step].id);
-    } else if (e.key === "F2") {
-      e.preventDefault();
-      setRenaming(task.id);
-    } else if (e.key === "Delete") {
-      e.preventDefault();
-      importSession.removeTask(page.id, task.id);
+      if (tasks[index + step]) importSession.selectTask(tasks[index + step].id);
     }
   };
 
@@ -101,7 +99,10 @@ export function ImportTaskList({ page }: { page: ImportPage }) {
                   onFinish={(name) => endRename(task, name)}
                 />
               ) : (
-                <span class="import-tasks__name" title={formatMessage("import.tasks.renameHint", "Double-click or F2 to rename")}>
+                <span
+                  class="import-tasks__name"
+                  title={formatMessage("import.tasks.renameHint", "Double-click or {key} to rename", { key: shortcutOf("import.renameTask") ?? "" })}
+                >
                   {task.name}
                 </span>
               )}

@@ -1,9 +1,11 @@
 // One side of the dock layout: tabs of the side's open panels, the active
 // panel's content, the panel menu, the move button and the resize handle.
 import { useEffect, useLayoutEffect, useRef, useState } from "preact/hooks";
+import { runKey } from "../editor";
 import { formatMessage } from "../i18n";
 import type { HostAdapter } from "../host";
 import { FoldedDock } from "./FoldedDock";
+import { PANEL_TAB_KEY_SCOPE, type PanelTabKeys } from "./keyActions";
 import { panelLayout } from "./layout";
 import { panelTitle, type DockSide, type PanelDefinition } from "./registry";
 import { PanelResizeHandle } from "./ResizeHandle";
@@ -130,6 +132,9 @@ export function DockPanel({ side, host, announce }: DockPanelProps) {
   };
 
   const onTabKeyDown = (event: KeyboardEvent, panel: PanelDefinition) => {
+    const tab: PanelTabKeys = { close: () => closePanel(panel) };
+    if (runKey(PANEL_TAB_KEY_SCOPE, event, { typing: false, field: false }, tab)) return;
+    // The arrows, Home and End move along the tabs.
     const index = visible.findIndex((p) => p.id === panel.id);
     let target: PanelDefinition | undefined;
     switch (event.key) {
@@ -145,10 +150,6 @@ export function DockPanel({ side, host, announce }: DockPanelProps) {
       case "End":
         target = visible[visible.length - 1];
         break;
-      case "Delete":
-        event.preventDefault();
-        closePanel(panel);
-        return;
       default:
         return;
     }

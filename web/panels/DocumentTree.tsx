@@ -1,10 +1,12 @@
 // The Documents panel: the book's document tree with its toolbar and keys.
 import { useEffect, useRef, useState } from "preact/hooks";
 import type { DocumentNode, MoveDirection } from "../book";
+import { runKey, shortcutOf } from "../editor";
 import { formatMessage } from "../i18n";
 import type { HostAdapter } from "../host";
 import { activeNodeOf, type DocumentStore } from "./bookPort";
 import { confirmDocumentDeletion } from "./deleteDocument";
+import { DOCUMENT_TREE_KEY_SCOPE, type DocumentTreeKeys } from "./keyActions";
 import { useCollapsed } from "./useCollapsed";
 
 export interface DocumentTreeProps {
@@ -147,6 +149,9 @@ export function DocumentTree({ host, announce, store, archetypeName = (id) => id
     const index = rows.findIndex((r) => r.node.id === active.id);
     const row = rows[index];
     if (!row) return;
+    const tree: DocumentTreeKeys = { rename: startRename, remove };
+    if (runKey(DOCUMENT_TREE_KEY_SCOPE, event, { typing: false, field: false }, tree)) return;
+    // The arrows move through the tree and open and close its branches.
     const hasChildren = row.node.children.length > 0;
     const isCollapsed = collapsed.has(row.node.id);
     switch (event.key) {
@@ -163,15 +168,6 @@ export function DocumentTree({ host, announce, store, archetypeName = (id) => id
       case "ArrowLeft":
         if (hasChildren && !isCollapsed) setCollapsedFor(row.node.id, true);
         else if (row.parent) activate(row.parent.id);
-        break;
-      case "F2":
-        startRename();
-        break;
-      case "Delete":
-        remove();
-        break;
-      case "Enter":
-        document.getElementById("editor-main")?.focus();
         break;
       default:
         return;
@@ -200,7 +196,7 @@ export function DocumentTree({ host, announce, store, archetypeName = (id) => id
         </button>
         <button
           type="button"
-          title={formatMessage("docTree.renameTitle", "Rename (F2)")}
+          title={formatMessage("docTree.renameTitle", "Rename ({key})", { key: shortcutOf("documents.rename") ?? "" })}
           aria-label={formatMessage("docTree.rename", "Rename document")}
           onClick={startRename}
         >
@@ -208,7 +204,7 @@ export function DocumentTree({ host, announce, store, archetypeName = (id) => id
         </button>
         <button
           type="button"
-          title={formatMessage("docTree.deleteTitle", "Delete (Del)")}
+          title={formatMessage("docTree.deleteTitle", "Delete ({key})", { key: shortcutOf("documents.delete") ?? "" })}
           aria-label={formatMessage("docTree.delete", "Delete document")}
           onClick={remove}
         >

@@ -4,11 +4,12 @@ import type { ReadonlySignal } from "@preact/signals";
 import { memo } from "preact/compat";
 import { useCallback, useEffect, useLayoutEffect, useReducer, useRef, useState } from "preact/hooks";
 import { walkDocuments, type Book, type BookStore, type DocumentNode } from "../book";
-import type { PreviewMode, PreviewResult } from "../editor";
+import { runKey, type PreviewMode, type PreviewResult } from "../editor";
 import type { HostAdapter } from "../host";
 import type { BraillePage, PageDrawContext } from "../output";
 import { formatMessage } from "../i18n";
 import { jumpToRow, useCurrentRow } from "./gridFocus";
+import { PAGES_KEY_SCOPE, type PageListKeys } from "./keyActions";
 import { PagePicture } from "./PagePicture";
 import { PagesToolbar } from "./PagesToolbar";
 import {
@@ -209,6 +210,9 @@ export function PagesView({ host, announce, store, preview, exportPdf }: PagesVi
   const onKeyDown = (event: KeyboardEvent) => {
     if (count === 0) return;
     const from = focusedPage ?? currentPage ?? 0;
+    const pageList: PageListKeys = { openPage: () => openPage(from) };
+    if (runKey(PAGES_KEY_SCOPE, event, { typing: false, field: false }, pageList)) return;
+    // The arrows, the page keys, Home and End move through the pages.
     const step = pageStep(listHeight, geometry.pitch);
     switch (event.key) {
       case "ArrowDown":
@@ -230,10 +234,6 @@ export function PagesView({ host, announce, store, preview, exportPdf }: PagesVi
         break;
       case "End":
         moveTo(count - 1);
-        break;
-      case "Enter":
-      case " ":
-        openPage(from);
         break;
       default:
         return;

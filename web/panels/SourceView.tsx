@@ -243,7 +243,7 @@ export function SourceView({ host, announce, store, normalise }: SourceViewProps
           title={
             zoom === "fit"
               ? formatMessage("source.actualSize", "Actual size (100%)")
-              : formatMessage("source.fitToPanel", "Fit to panel (Ctrl+0)")
+              : formatMessage("source.fitToPanel", "Fit to panel ({key})", { key: shortcutOf("source.fit") ?? "" })
           }
           onClick={() => setZoom(zoom === "fit" ? 1 : "fit")}
         >

@@ -1,9 +1,11 @@
 // The Structure panel: the active document's headings and page breaks, following
 // the editor's focus and jumping to a row.
 import { useMemo, useState } from "preact/hooks";
+import { runKey } from "../editor";
 import { formatMessage } from "../i18n";
 import type { DocumentStore } from "./bookPort";
 import { jumpToRow, useCurrentRow } from "./gridFocus";
+import { OUTLINE_KEY_SCOPE, type OutlineKeys } from "./keyActions";
 import { buildOutline, countHeadings, currentOutlineNode, type OutlineNode } from "./outline";
 import { useCollapsed } from "./useCollapsed";
 
@@ -62,6 +64,9 @@ export function StructureView({ announce, store }: StructureViewProps) {
   const onKeyDown = (event: KeyboardEvent) => {
     const from = focused ?? visible.find((v) => v.node === current) ?? visible.find((v) => v.node === tabStop) ?? null;
     if (!from) return;
+    const outlineKeys: OutlineKeys = { jump: () => jump(from.node) };
+    if (runKey(OUTLINE_KEY_SCOPE, event, { typing: false, field: false }, outlineKeys)) return;
+    // The arrows move through the outline and open and close its headings.
     const index = visible.indexOf(from);
     const hasChildren = from.node.children.length > 0;
     const isCollapsed = collapsed.has(from.node.rowId);
@@ -79,10 +84,6 @@ export function StructureView({ announce, store }: StructureViewProps) {
       case "ArrowLeft":
         if (hasChildren && !isCollapsed) setCollapsedFor(from.node.rowId, true);
         else if (from.parent) focusNode(from.parent);
-        break;
-      case "Enter":
-      case " ":
-        jump(from.node);
         break;
       default:
         return;

@@ -8,7 +8,8 @@ import { uiState, windowTitle } from "../editor";
 import { formatMessage, localeSetting, type Locale } from "../i18n";
 import { DockPanel, panelLayout, panelRegistry, type PanelDefinition } from "../panels";
 import { announce, setLiveRegion } from "./announce";
-import { togglePanel } from "./panelCommands";
+// The panels' keys are actions of the window, which the editor hears.
+import "./panelCommands";
 import type { HostAdapter } from "../host";
 import { connectHost, EditorRegion, ImportDialogRegion, RibbonRegion, SettingsDialogRegion } from "./regions";
 
@@ -23,12 +24,6 @@ const FALLBACK_TRANSLATOR_ID = "cs";
 /** Performance marks the start-up benchmarks read. */
 const APP_RENDERED_MARK = "quillet:app-rendered";
 export const BOOK_SHOWN_MARK = "quillet:book-shown";
-
-/** The panel whose function key this is, unless a modifier other than Shift is held. */
-function panelForKey(event: KeyboardEvent): PanelDefinition | null {
-  if (event.ctrlKey || event.altKey || event.metaKey) return null;
-  return panelRegistry.list().find((p) => p.shortcut === event.key) ?? null;
-}
 
 export function App({ host, class: extraClass, panels, locale }: AppProps) {
   const workspace = useRef<HTMLDivElement>(null);
@@ -75,17 +70,6 @@ export function App({ host, class: extraClass, panels, locale }: AppProps) {
     };
     window.addEventListener("beforeunload", onBeforeUnload);
     return () => window.removeEventListener("beforeunload", onBeforeUnload);
-  }, []);
-
-  useEffect(() => {
-    const onKeyDown = (event: KeyboardEvent) => {
-      const panel = panelForKey(event);
-      if (!panel) return;
-      event.preventDefault();
-      togglePanel(panel.id, announce);
-    };
-    window.addEventListener("keydown", onKeyDown);
-    return () => window.removeEventListener("keydown", onKeyDown);
   }, []);
 
   useEffect(() => {

@@ -2,7 +2,9 @@
 // Send, or Stop while a request runs.
 import type { Signal } from "@preact/signals";
 import type { RefObject } from "preact";
+import { runKey, shortcutOf } from "../../editor";
 import { formatMessage } from "../../i18n";
+import { COMPOSER_KEY_SCOPE, type ComposerKeys } from "./composerActions";
 
 export interface ComposerProps {
   inputRef: RefObject<HTMLTextAreaElement | null>;
@@ -12,11 +14,6 @@ export interface ComposerProps {
   busy: boolean;
   onSend(text: string): void;
   onStop(): void;
-}
-
-/** Whether a key press in the message box sends: Enter alone, not while an input method composes. */
-export function isSendKey(event: Pick<KeyboardEvent, "key" | "shiftKey" | "ctrlKey" | "altKey" | "metaKey" | "isComposing">): boolean {
-  return event.key === "Enter" && !event.shiftKey && !event.ctrlKey && !event.altKey && !event.metaKey && !event.isComposing;
 }
 
 export function Composer({ inputRef, draft, usable, busy, onSend, onStop }: ComposerProps) {
@@ -39,17 +36,16 @@ export function Composer({ inputRef, draft, usable, busy, onSend, onStop }: Comp
         aria-label={formatMessage("assistant.messageLabel", "Message to the assistant")}
         placeholder={
           usable
-            ? formatMessage("assistant.placeholder", "Ask the assistant… (Enter to send, Shift+Enter for a new line)")
+            ? formatMessage("assistant.placeholder", "Ask the assistant… ({send} to send, {newLine} for a new line)", {
+                send: shortcutOf("assistant.send") ?? "",
+                newLine: shortcutOf("assistant.newLine") ?? "",
+              })
             : formatMessage("assistant.placeholderUnconfigured", "Configure a provider first")
         }
         disabled={!usable}
         value={text}
         onInput={(e) => (draft.value = e.currentTarget.value)}
-        onKeyDown={(e) => {
-          if (!isSendKey(e)) return;
-          e.preventDefault();
-          submit();
-        }}
+        onKeyDown={(e) => void runKey(COMPOSER_KEY_SCOPE, e, { typing: false, field: false }, { send: submit } satisfies ComposerKeys)}
       />
       {busy ? (
         <button type="button" class="assistant__send" onClick={onStop}>

@@ -13,7 +13,7 @@ import { AssistantSession } from "../session";
 import { AssistantSettingsDialog } from "../settings/AssistantSettingsDialog";
 import { fakeHost, scriptedClient, type HostParts, type Script } from "../testing";
 import { AssistantPanel, type PanelMemory } from "./AssistantPanel";
-import { isSendKey } from "./Composer";
+import { isSendKey } from "./composerActions";
 import { findingRow } from "./jump";
 import { bringAssistantPanelForward } from "./showing";
 import { TextLines } from "./TextLines";

@@ -65,6 +65,7 @@ const assistant = (): Catalogue => ({
   "assistant.needsImage": "Tato akce potřebuje zdrojový obrázek — přidejte ho v panelu Zdroj.",
   "assistant.needsImageShort": "Potřebuje zdrojový obrázek",
   "assistant.needsImageSuffix": "(potřebuje obrázek)",
+  "assistant.newLineKey": "Nový řádek ve zprávě",
   "assistant.noProvider": "Toto sestavení nemá žádného poskytovatele asistenta.",
   // The notice reads: notConfigured, then the openSettings link, then notConfiguredHint.
   "assistant.notConfigured": "Není nastaven žádný poskytovatel.",
@@ -74,7 +75,7 @@ const assistant = (): Catalogue => ({
   "assistant.note.truncatedRecovered":
     "Odpověď byla zkrácena limitem tokenů; {count, plural, one {podařilo se zachránit # řádek} few {podařilo se zachránit # řádky} many {podařilo se zachránit # řádku} other {podařilo se zachránit # řádků}}. Použijte je a zbytek získáte tlačítkem Pokračovat.",
   "assistant.openSettings": "Otevřete nastavení",
-  "assistant.placeholder": "Zeptejte se asistenta… (Enter odešle, Shift+Enter nový řádek)",
+  "assistant.placeholder": "Zeptejte se asistenta… ({send} odešle, {newLine} nový řádek)",
   "assistant.placeholderUnconfigured": "Nejprve nastavte poskytovatele",
   "assistant.quick.check": "Zkontrolovat podle obrázku",
   "assistant.quick.fix": "Opravit překlepy",
@@ -118,6 +119,7 @@ const assistant = (): Catalogue => ({
   "assistant.rebase.rowEdited": "Řádek {index} byl od návrhu upraven. Zeptejte se znovu.",
   "assistant.rebase.rowGone": "Řádek {index} byl od návrhu smazán. Zeptejte se znovu.",
   "assistant.rebase.rowsMoved": "Řádky {first}–{last} byly od návrhu přesunuty nebo smazány. Zeptejte se znovu.",
+  "assistant.sendKey": "Odeslat zprávu",
 
   "proposal.applied": "Použito · vrátíte pomocí Ctrl+Z",
   "proposal.apply": "Použít",

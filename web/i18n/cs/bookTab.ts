@@ -26,6 +26,7 @@ const bookTab = (): Catalogue => ({
   "ribbon.book.printPropertiesTitle": "Tabulka ASCII, volby NC a rozvržení stránky (panel Vlastnosti)",
   "ribbon.book.printTitle": "Vytisknout řádky (text i braille) na papír",
   "ribbon.book.processSource": "Zpracovat zdroj",
+  "ribbon.book.runAction": "Spustit archetyp aktivního dokumentu",
   "ribbon.book.runNeedsAssistant": "Zpracování vytváří návrh přes asistenta, který v tomto sestavení není k dispozici",
   "ribbon.book.runNeedsArchetype": "Nejprve vyberte archetyp",
   "ribbon.book.runNeedsSource": "Dokument potřebuje zdrojový obrázek (panel Zdroj)",

@@ -29,6 +29,7 @@ const panels = (): Catalogue => ({
   "layout.proofingDescription": "Struktura a stránky k tisku",
   "layout.transcribing": "Přepis",
   "layout.transcribingDescription": "Zdrojový obrázek a asistent vedle editoru",
+  "panel.closeKey": "Zavřít panel, jehož karta má fokus",
 });
 
 export default panels;

@@ -2,26 +2,12 @@
 // one, what export, print and emboss work on, the exports and the printers.
 import { useState } from "preact/hooks";
 import { bookStore } from "../../book";
-import {
-  ActionButton,
-  currentExportRequest,
-  RibbonButton,
-  RibbonGroup,
-  RibbonSelect,
-  selectDocumentsForExport,
-  uiState,
-  type TabProps,
-} from "../../editor";
+import { ActionButton, RibbonGroup, RibbonSelect, selectDocumentsForExport, uiState, type TabProps } from "../../editor";
 import type { Printer } from "../../host";
 import { formatMessage } from "../../i18n";
-import { embossWith } from "../../output";
 import { panelLayout, panelRegistry } from "../../panels";
-import { showPanel } from "../panelCommands";
-import "./bookActions";
-import { addDocumentCommand, deleteDocumentCommand } from "./documentCommands";
+import { PROPERTIES_PANEL, type PrinterContext } from "./bookActions";
 import { ProcessSourceGroup } from "./ProcessSourceGroup";
-
-const PROPERTIES_PANEL = "properties";
 
 export function BookTab({ host, announce }: TabProps) {
   // The tab follows the book, the active document's view and the panel layout.
@@ -34,24 +20,23 @@ export function BookTab({ host, announce }: TabProps) {
   return (
     <>
       <RibbonGroup label={t("ribbon.book.documents", "Documents")} ctx={ctx}>
-        <RibbonButton
+        <ActionButton
+          action="document.new"
           icon="doc"
           label={t("ribbon.book.new", "New")}
           title={t("ribbon.book.newTitle", "New document after the current one")}
-          onClick={() => addDocumentCommand(announce, false)}
         />
-        <RibbonButton
+        <ActionButton
+          action="document.newSub"
           icon="subDoc"
           label={t("ribbon.book.subDoc", "Sub-doc")}
           title={t("ribbon.book.subDocTitle", "New sub-document of the current one")}
-          onClick={() => addDocumentCommand(announce, true)}
         />
-        <RibbonButton
+        <ActionButton
+          action="document.delete"
           icon="trash"
           label={t("common.delete", "Delete")}
           title={t("ribbon.book.deleteTitle", "Delete the current document")}
-          // A message box that cannot be shown leaves the document as it is.
-          onClick={() => deleteDocumentCommand(host, announce).catch((error) => console.error("delete document failed", error))}
         />
         <ActionButton
           action="file.import"
@@ -62,11 +47,11 @@ export function BookTab({ host, announce }: TabProps) {
       </RibbonGroup>
       <ProcessSourceGroup host={host} announce={announce} />
       <ExportGroup host={host} announce={announce} />
-      <RibbonGroup label={t("ribbon.book.emboss", "Emboss")}>
+      <RibbonGroup label={t("ribbon.book.emboss", "Emboss")} ctx={ctx}>
         {host.printers.map((printer) => (
           <PrinterButton key={printer.name} printer={printer} host={host} announce={announce} />
         ))}
-        <PrintPropertiesButton announce={announce} />
+        <PrintPropertiesButton />
       </RibbonGroup>
     </>
   );
@@ -102,11 +87,11 @@ function ExportGroup({ host, announce }: TabProps) {
         }}
       />
       {scope.kind === "selection" && (
-        <RibbonButton
+        <ActionButton
+          action="export.chooseDocuments"
           icon="documents"
           label={t("ribbon.book.change", "Change")}
           title={t("ribbon.book.changeTitle", "Change the selected documents")}
-          onClick={pick}
         />
       )}
       <ActionButton
@@ -135,22 +120,25 @@ function ExportGroup({ host, announce }: TabProps) {
 }
 
 function PrinterButton({ printer, host, announce }: TabProps & { printer: Printer }) {
+  const ctx: PrinterContext = { host, announce, printer };
   return (
-    <RibbonButton
+    <ActionButton
+      action="emboss.send"
+      ctx={ctx}
       icon="printer"
       label={printer.name}
       title={formatMessage("ribbon.book.sendTo", "Send to {printer}", { printer: printer.name })}
-      onClick={() => void embossWith(host, announce, printer, currentExportRequest())}
     />
   );
 }
 
-function PrintPropertiesButton({ announce }: Pick<TabProps, "announce">) {
+function PrintPropertiesButton() {
   // A registration reconciles the layout, so this follows the panel's arrival too.
   void panelLayout.layout.value;
   const available = panelRegistry.has(PROPERTIES_PANEL);
   return (
-    <RibbonButton
+    <ActionButton
+      action="emboss.properties"
       icon="properties"
       label={formatMessage("ribbon.book.printProperties", "Print & emboss…")}
       title={
@@ -159,8 +147,6 @@ function PrintPropertiesButton({ announce }: Pick<TabProps, "announce">) {
           : formatMessage("ribbon.book.printPropertiesMissing", "The Properties panel is not available")
       }
       pressed={available && panelLayout.isOpen(PROPERTIES_PANEL)}
-      disabled={!available}
-      onClick={() => showPanel(PROPERTIES_PANEL, announce)}
     />
   );
 }

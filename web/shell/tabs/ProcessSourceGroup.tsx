@@ -2,9 +2,9 @@
 // the button that runs it on the document's source image.
 import { assistantSession } from "../../assistant";
 import { bookStore, type DocumentNode } from "../../book";
-import { RibbonButton, RibbonGroup, RibbonSelect, type SelectOption, type TabProps } from "../../editor";
+import { ActionButton, RibbonGroup, RibbonSelect, type SelectOption, type TabProps } from "../../editor";
 import { formatDescriptor, formatMessage } from "../../i18n";
-import { archetypeDisplayName, archetypeRegistry, archetypeRunLabel, findArchetype, runArchetype } from "../../import";
+import { archetypeDisplayName, archetypeRegistry, archetypeRunLabel, findArchetype } from "../../import";
 
 /**
  * Whether the run button can be pressed, and its tooltip. Every run proposes
@@ -47,7 +47,7 @@ export function ProcessSourceGroup({ host, announce }: TabProps) {
   const run = runButtonState(node);
 
   return (
-    <RibbonGroup label={formatMessage("ribbon.book.processSource", "Process source")}>
+    <RibbonGroup label={formatMessage("ribbon.book.processSource", "Process source")} ctx={{ host, announce }}>
       <RibbonSelect
         wide
         label={formatMessage("ribbon.book.archetype", "Archetype")}
@@ -57,13 +57,7 @@ export function ProcessSourceGroup({ host, announce }: TabProps) {
         // Acts on the document active when the user acts, never on one drawn earlier.
         onChange={(id) => bookStore.setArchetype(bookStore.activeNode.id, id === "" ? undefined : id)}
       />
-      <RibbonButton
-        icon="play"
-        label={archetypeRunLabel(chosen)}
-        title={run.title}
-        disabled={!run.enabled}
-        onClick={() => void runArchetype(host, announce, bookStore.activeNode.id)}
-      />
+      <ActionButton action="archetype.run" icon="play" label={archetypeRunLabel(chosen)} title={run.title} />
     </RibbonGroup>
   );
 }

@@ -1,9 +1,10 @@
 // The View tab: which panels show, the layout presets, the editor's braille
 // column and the ribbon's collapse, the shortcuts and the settings.
-import { ActionButton, PANEL_ICONS, RibbonButton, RibbonGroup, uiState, type TabProps } from "../../editor";
+import { ActionButton, PANEL_ICONS, RibbonGroup, uiState, type TabProps } from "../../editor";
 import { formatDescriptor, formatMessage } from "../../i18n";
 import { LAYOUT_PRESETS, panelLayout, panelRegistry, panelTitle } from "../../panels";
-import { togglePanel } from "../panelCommands";
+import { panelActionId } from "../panelCommands";
+import { layoutActionId } from "./viewActions";
 
 export function ViewTab({ host, announce }: TabProps) {
   void panelLayout.layout.value;
@@ -15,13 +16,14 @@ export function ViewTab({ host, announce }: TabProps) {
 
   return (
     <>
-      <RibbonGroup label={t("ribbon.view.panels", "Panels")}>
+      <RibbonGroup label={t("ribbon.view.panels", "Panels")} ctx={ctx}>
         {panels.map((panel) => {
           const title = panelTitle(panel);
           const open = panelLayout.isOpen(panel.id);
           return (
-            <RibbonButton
+            <ActionButton
               key={panel.id}
+              action={panelActionId(panel.id)}
               icon={PANEL_ICONS[panel.id] ?? panel.icon ?? "panel"}
               label={title}
               title={
@@ -29,46 +31,35 @@ export function ViewTab({ host, announce }: TabProps) {
                   ? formatMessage("ribbon.view.hidePanel", "Hide the {title} panel", { title })
                   : formatMessage("ribbon.view.showPanel", "Show the {title} panel", { title })
               }
-              shortcut={panel.shortcut}
               pressed={open}
-              onClick={() => togglePanel(panel.id, announce)}
             />
           );
         })}
       </RibbonGroup>
-      <RibbonGroup label={t("ribbon.view.layout", "Layout")}>
-        {LAYOUT_PRESETS.map((preset) => {
-          const title = formatDescriptor(preset.title);
-          return (
-            <RibbonButton
-              key={preset.id}
-              icon="layout"
-              label={title}
-              title={formatDescriptor(preset.description)}
-              onClick={() => {
-                panelLayout.applyPreset(preset);
-                announce(formatMessage("ribbon.view.layoutApplied", "{title} layout", { title }));
-              }}
-            />
-          );
-        })}
-        <RibbonButton
+      <RibbonGroup label={t("ribbon.view.layout", "Layout")} ctx={ctx}>
+        {LAYOUT_PRESETS.map((preset) => (
+          <ActionButton
+            key={preset.id}
+            action={layoutActionId(preset.id)}
+            icon="layout"
+            label={formatDescriptor(preset.title)}
+            title={formatDescriptor(preset.description)}
+          />
+        ))}
+        <ActionButton
+          action="view.resetLayout"
           icon="reset"
           label={t("ribbon.view.resetLayout", "Reset layout")}
           title={t("ribbon.view.resetLayoutTitle", "Reset panel positions, widths and visibility to the defaults")}
-          onClick={() => {
-            panelLayout.resetLayout();
-            announce(t("panel.announce.layoutReset", "Panel layout reset"));
-          }}
         />
       </RibbonGroup>
       <RibbonGroup label={t("ribbon.view.editor", "Editor")} ctx={ctx}>
-        <RibbonButton
+        <ActionButton
+          action="view.brailleColumn"
           icon="braille"
           label={t("ribbon.view.brailleColumn", "Braille column")}
           title={showBraille ? t("ribbon.view.hideBraille", "Hide the Braille column") : t("ribbon.view.showBraille", "Show the Braille column")}
           pressed={showBraille}
-          onClick={() => uiState.toggleBraille()}
         />
         <ActionButton
           action="view.collapseRibbon"
@@ -84,11 +75,11 @@ export function ViewTab({ host, announce }: TabProps) {
           label={t("ribbon.view.shortcuts", "Shortcuts")}
           title={t("ribbon.view.shortcutsTitle", "Keyboard shortcuts")}
         />
-        <RibbonButton
+        <ActionButton
+          action="view.settings"
           icon="settings"
           label={t("settings.title", "Settings")}
           title={t("ribbon.view.settingsTitle", "Application settings (language, OCR, assistant)")}
-          onClick={() => (uiState.settingsOpen.value = true)}
         />
       </RibbonGroup>
     </>
