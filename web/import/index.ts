@@ -24,5 +24,5 @@ export { ImportDialog, type ImportDialogProps } from "./ImportDialog";
 // Under WebDriver the end-to-end tests reach this module through this loader;
 // it exists only when the host says it is being automated.
 if (typeof window !== "undefined" && window.__QUILLET_IPC__?.automation) {
-  (window as unknown as { __quilletImport?: () => Promise<unknown> }).__quilletImport = () => import("./automation");
+  (window as unknown as { __quilletImport?: () => Promise<unknown> }).__quilletImport = () => import("./index");
 }
