@@ -21,6 +21,8 @@ const folderOf = (name) => `^${name}/`;
 const DOOR = `^(${FOLDERS.join("|")})/index\\.tsx?$`;
 /** Helpers that a folder offers other folders' tests. */
 const TESTING_DOOR = `^(${FOLDERS.join("|")})/testing\\.tsx?$`;
+/** Every module that serves tests and benchmarks: testing.ts, or a name ending in .testing.ts. */
+const TEST_HELPER = "(^|/|\\.)testing\\.tsx?$";
 const TESTS = "\\.(test|bench)\\.tsx?$";
 const above = (i) => LAYERS.slice(i + 1).flat();
 const siblings = (row, name) => row.filter((other) => other !== name);
@@ -57,6 +59,22 @@ module.exports = {
       severity: "error",
       from: { path: [`^(${FOLDERS.join("|")})/.*${TESTS}`] },
       to: { path: `^(${FOLDERS.join("|")})/`, pathNot: [DOOR, TESTING_DOOR, "^$1/"] },
+    },
+    {
+      name: "test-helpers-in-tests-only",
+      comment: "a test helper (testing.ts, *.testing.ts) serves tests and benchmarks, never the app",
+      severity: "error",
+      from: { pathNot: [TESTS, TEST_HELPER] },
+      to: { path: TEST_HELPER },
+    },
+    {
+      name: "not-own-door",
+      comment: "a folder's own files reach each other directly, so its index.ts holds only what other folders use",
+      severity: "error",
+      // Import's automation loader still loads its own door, until the work on
+      // import in progress has landed.
+      from: { path: `^(${FOLDERS.join("|")})/`, pathNot: "^import/index\\.ts$" },
+      to: { path: "^$1/index\\.tsx?$" },
     },
     {
       name: "folder-cycle",

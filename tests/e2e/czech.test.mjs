@@ -17,7 +17,7 @@ function sources(dir, out = []) {
     const path = join(dir, entry.name);
     if (entry.isDirectory()) {
       if (!["node_modules", "dist", "tools"].includes(entry.name)) sources(path, out);
-    } else if (/\.tsx?$/.test(entry.name) && !/\.(test|bench|testutil|d)\.tsx?$|^testing\.tsx?$/.test(entry.name)) {
+    } else if (/\.tsx?$/.test(entry.name) && !/\.(test|bench|d)\.tsx?$|(^|\.)testing\.tsx?$/.test(entry.name)) {
       out.push(path);
     }
   }

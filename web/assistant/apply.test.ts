@@ -1,15 +1,9 @@
 import { describe, expect, it } from "vitest";
 import { BookStore, CommandHistory, MemoryAutosaveStore, walkDocuments, type Row } from "../book";
-import {
-  ApplyRowsCommand,
-  attachSnapshots,
-  CreateDocumentsCommand,
-  rebaseRowOperations,
-  validateToolCall,
-  type ProposedRow,
-  type RowOperation,
-  type RowsProposal,
-} from "./index";
+import { ApplyRowsCommand, CreateDocumentsCommand } from "./applyCommands";
+import type { ProposedRow, RowOperation, RowsProposal } from "./proposal";
+import { attachSnapshots, rebaseRowOperations } from "./rebase";
+import { validateToolCall } from "./validate";
 
 const doc = (...data: string[]): Row[] => data.map((d) => ({ id: `id-${d}`, type: "text", data: d }));
 const new_ = (...data: string[]): ProposedRow[] => data.map((d) => ({ type: "text", data: d }));

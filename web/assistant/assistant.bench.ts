@@ -1,15 +1,11 @@
 import { bench, describe } from "vitest";
 import { BookStore, createBook, createDocumentNode, MemoryAutosaveStore, type Book, type Row } from "../book";
-import {
-  ApplyRowsCommand,
-  attachSnapshots,
-  buildAssistantContext,
-  rebaseRowOperations,
-  repairTruncatedJson,
-  rowFromProposal,
-  validateToolCall,
-  type RowsProposal,
-} from "./index";
+import { ApplyRowsCommand, rowFromProposal } from "./applyCommands";
+import { buildAssistantContext } from "./context";
+import type { RowsProposal } from "./proposal";
+import { attachSnapshots, rebaseRowOperations } from "./rebase";
+import { repairTruncatedJson } from "./repairJson";
+import { validateToolCall } from "./validate";
 
 const WORDS = "Vypočítej obsah obdélníku o stranách cm a doplň chybějící číslo do rámečku".split(" ");
 

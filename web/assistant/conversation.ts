@@ -5,7 +5,7 @@ import type { Proposal, ProposalState } from "./proposal";
 import { readStoredProposal } from "./storedProposal";
 import { isObject } from "./values";
 
-export type Phase = "preparing" | "waiting" | "thinking" | "answering" | "proposing" | "validating";
+type Phase = "preparing" | "waiting" | "thinking" | "answering" | "proposing" | "validating";
 
 export interface Activity {
   phase: Phase;
@@ -28,7 +28,7 @@ export interface SendOptions {
   action?: string;
 }
 
-export interface AttachedContext {
+interface AttachedContext {
   rows: boolean;
   selection: number;
   image: boolean;

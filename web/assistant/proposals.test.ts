@@ -1,5 +1,8 @@
 import { describe, expect, it } from "vitest";
-import { extractJsonToolCall, ProposalError, repairTruncatedJson, validateToolCall } from "./index";
+import { extractJsonToolCall } from "./extractJson";
+import { ProposalError } from "./proposal";
+import { repairTruncatedJson } from "./repairJson";
+import { validateToolCall } from "./validate";
 
 const TYPES = ["text", "heading1", "latex", "page-break"];
 const validate = (name: string, args: unknown, rowCount = 4) => validateToolCall(name, args, { rowCount, allowedTypes: TYPES });

@@ -2,14 +2,9 @@ import { readFileSync } from "node:fs";
 import { describe, expect, it } from "vitest";
 import { createDocumentNode, type Book, type DocumentNode, type Row } from "../book";
 import { RowModuleRegistry, registerModules } from "../braille";
-import {
-  ASSISTANT_TOOLS,
-  buildAssistantContext,
-  buildJsonOnlySystemPrompt,
-  buildSystemPrompt,
-  JSON_ONLY_INSTRUCTION,
-  type ContextOptions,
-} from "./index";
+import { buildAssistantContext, type ContextOptions } from "./context";
+import { buildJsonOnlySystemPrompt, buildSystemPrompt } from "./systemPrompt";
+import { ASSISTANT_TOOLS, JSON_ONLY_INSTRUCTION } from "./tools";
 
 const fixture = (name: string) => readFileSync(new URL(`./fixtures/${name}`, import.meta.url), "utf8");
 

@@ -6,11 +6,11 @@ import { buildJsonOnlySystemPrompt, buildSystemPrompt, type PromptRowType } from
 import { ASSISTANT_TOOLS } from "./tools";
 
 export const ASSISTANT_TIMEOUT_MS = 90_000;
-export const HISTORY_LIMIT = 12;
-export const MAX_TOKENS = 16_000;
+const HISTORY_LIMIT = 12;
+const MAX_TOKENS = 16_000;
 
 /** Earlier turns as text: failed replies without text are skipped, then the last 12 taken, then blank ones dropped. */
-export function historyMessages(earlier: readonly ConversationMessage[]): ChatMessage[] {
+function historyMessages(earlier: readonly ConversationMessage[]): ChatMessage[] {
   const kept = earlier.filter((m) => !(m.error && !m.text)).slice(-HISTORY_LIMIT);
   const out: ChatMessage[] = [];
   for (const m of kept) {

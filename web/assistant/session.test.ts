@@ -1,7 +1,8 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { BookStore, MemoryAutosaveStore, RowSelection, type AutosaveStore, type Row } from "../book";
 import type { ChatRequest, ChatResult, ProviderClient } from "../host";
-import { AssistantSession, type Activity, type ConversationMessage } from "./index";
+import type { Activity, ConversationMessage } from "./conversation";
+import { AssistantSession } from "./session";
 import { fakeHost, scriptedClient, type HostParts, type Step } from "./testing";
 
 // ---- the book and the session ----------------------------------------------------------

@@ -14,7 +14,7 @@ function deepFreeze<T>(value: T): T {
 }
 
 // Member order matters: the JSON-only prompt shows the schemas as written here.
-export const ROW_SCHEMA = deepFreeze({
+const ROW_SCHEMA = deepFreeze({
   type: "object",
   additionalProperties: false,
   required: ["type", "data"],
@@ -119,7 +119,7 @@ export const ASSISTANT_TOOLS: readonly ToolDefinition[] = deepFreeze([
 export const JSON_ONLY_INSTRUCTION =
   'You cannot call tools directly. When a change or report is needed, reply with ONLY a JSON object of the form {"tool": "<tool name>", "arguments": { ... }} matching the tool schemas described above. Otherwise reply in plain text.';
 
-export type QuickActionKey = "transcribe" | "check" | "fix" | "latex";
+type QuickActionKey = "transcribe" | "check" | "fix" | "latex";
 
 export interface QuickAction {
   key: QuickActionKey;

@@ -1,6 +1,6 @@
 import { bench, describe } from "vitest";
 import { assetContentId } from "./assets";
-import { randomBytes } from "./bench-fixtures";
+import { randomBytes } from "./benchBooks.testing";
 
 // Throughput in MB/s is the reported rate (hz) times the buffer size in MB.
 const SIZE_MB = 8;

@@ -1,11 +1,7 @@
 import { IDBFactory } from "fake-indexeddb";
 import { describe, expect, it, vi } from "vitest";
-import {
-  MemoryAutosaveStore,
-  type AutosaveStore,
-  defaultPageLayout,
-} from "./index";
-import { IndexedDbAutosaveStore, type StoredBook } from "./autosave";
+import { IndexedDbAutosaveStore, MemoryAutosaveStore, type AutosaveStore, type StoredBook } from "./autosave";
+import { defaultPageLayout } from "./model";
 
 const storedBook = (name = "B"): StoredBook => ({
   format: "Quillet",

@@ -2,8 +2,8 @@
 // with an in-memory stand-in where the web view has no IndexedDB.
 import type { Book, DocumentNode, Row } from "./model";
 
-export const AUTOSAVE_DB_NAME = "quillet";
-export const AUTOSAVE_DB_VERSION = 3;
+const AUTOSAVE_DB_NAME = "quillet";
+const AUTOSAVE_DB_VERSION = 3;
 
 /** A document in the stored tree: everything but its rows, which are stored apart. */
 export interface SkeletonNode extends Omit<DocumentNode, "items" | "children"> {

@@ -1,6 +1,6 @@
 import { bench, describe } from "vitest";
 import { assetContentId } from "./assets";
-import { generatedBook, randomBytes } from "./bench-fixtures";
+import { generatedBook, randomBytes } from "./benchBooks.testing";
 import { BookFileCodec, readBookFile, writeBookFile } from "./bookFile";
 
 const IMAGE_BYTES = 2 * 1024 * 1024;

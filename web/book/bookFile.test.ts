@@ -1,16 +1,8 @@
 import { strToU8, unzipSync, zipSync } from "fflate";
 import { describe, expect, it } from "vitest";
-import {
-  assetContentId,
-  createBook,
-  createDocumentNode,
-  flattenDocuments,
-  readBookFile,
-  writeBookFile,
-  type Book,
-  type BookImage,
-} from "./index";
-import { BookFileCodec } from "./bookFile";
+import { assetContentId } from "./assets";
+import { BookFileCodec, readBookFile, writeBookFile, type BookImage } from "./bookFile";
+import { createBook, createDocumentNode, flattenDocuments, type Book } from "./model";
 
 const utf8 = (s: string) => new TextEncoder().encode(s);
 const png = (seed: number) => new Uint8Array([0x89, 0x50, 0x4e, 0x47, seed, seed + 1, seed + 2]);

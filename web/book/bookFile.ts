@@ -6,13 +6,13 @@ import { newDocumentId, newRowId } from "./ids";
 import { normalizePageLayout } from "./layout";
 import { BOOK_FORMAT, BOOK_VERSION, walkDocuments, type Book, type DocumentNode, type Row, type SourceImage } from "./model";
 
-export const BOOK_FILE_VERSION = "2.0";
-export const BOOK_JSON_ENTRY = "book.json";
+const BOOK_FILE_VERSION = "2.0";
+const BOOK_JSON_ENTRY = "book.json";
 
 // An archive is outside input: no entry is inflated beyond these declared sizes.
-export const MAX_BOOK_JSON_BYTES = 256 * 1024 * 1024;
-export const MAX_IMAGE_ENTRY_BYTES = 128 * 1024 * 1024;
-export const MAX_ARCHIVE_CONTENT_BYTES = 1024 * 1024 * 1024;
+const MAX_BOOK_JSON_BYTES = 256 * 1024 * 1024;
+const MAX_IMAGE_ENTRY_BYTES = 128 * 1024 * 1024;
+const MAX_ARCHIVE_CONTENT_BYTES = 1024 * 1024 * 1024;
 
 export interface BookImage {
   id: string;

@@ -1,6 +1,6 @@
 import { IDBFactory } from "fake-indexeddb";
 import { bench, describe } from "vitest";
-import { generatedBook } from "./bench-fixtures";
+import { generatedBook } from "./benchBooks.testing";
 import { IndexedDbAutosaveStore } from "./autosave";
 import { BookStore } from "./bookStore";
 

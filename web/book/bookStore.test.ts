@@ -1,22 +1,13 @@
 import { IDBFactory } from "fake-indexeddb";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import {
-  assetContentId,
-  BookStore,
-  ChangeRowTypeCommand,
-  flattenDocuments,
-  InsertRowCommand,
-  MemoryAutosaveStore,
-  rowSelection,
-  writeBookFile,
-  readBookFile,
-  createBook,
-  type AutosaveStore,
-  type EditCommand,
-  type Row,
-} from "./index";
+import { assetContentId } from "./assets";
+import { IndexedDbAutosaveStore, MemoryAutosaveStore, type AutosaveStore } from "./autosave";
+import { writeBookFile, readBookFile } from "./bookFile";
+import { BookStore } from "./bookStore";
+import { ChangeRowTypeCommand, InsertRowCommand, type EditCommand } from "./commands";
+import { flattenDocuments, createBook, type Row } from "./model";
+import { rowSelection } from "./selection";
 import { localeSetting } from "../i18n";
-import { IndexedDbAutosaveStore } from "./autosave";
 
 function memoryLocalStorage(initial: Record<string, string> = {}) {
   const map = new Map(Object.entries(initial));

@@ -1,16 +1,7 @@
 import { describe, expect, it } from "vitest";
-import {
-  ChangeRowTypeCommand,
-  CommandHistory,
-  CompositeCommand,
-  DeleteRowCommand,
-  InsertRowCommand,
-  MoveRowCommand,
-  PasteRowsCommand,
-  RowSelection,
-  type EditCommand,
-  type Row,
-} from "./index";
+import { ChangeRowTypeCommand, CommandHistory, CompositeCommand, DeleteRowCommand, InsertRowCommand, MoveRowCommand, PasteRowsCommand, type EditCommand } from "./commands";
+import type { Row } from "./model";
+import { RowSelection } from "./selection";
 
 const row = (id: string, type = "text"): Row => ({ id, type, data: id });
 const ids = (items: Row[]) => items.map((r) => r.id);

@@ -1,14 +1,39 @@
 // The book's door: the model and its tokens, edit commands and the row
 // selection, assets, the book file, and the app's book store.
-export * from "./model";
-export * from "./tokens";
-export * from "./assets";
-export * from "./commands";
+export {
+  BOOK_FORMAT,
+  createBook,
+  createDocumentNode,
+  defaultPageLayout,
+  findDocument,
+  flattenDocuments,
+  locateDocument,
+  walkDocuments,
+  type Book,
+  type DocumentNode,
+  type DocumentView,
+  type Orientation,
+  type PageLayout,
+  type PageSize,
+  type Row,
+  type SourceImage,
+} from "./model";
+export { TOKEN_DATA_PREFIX, dataToText, dataToTokens, textToTokens, tokensToData, tokensToText, type Token } from "./tokens";
+export { imageMimeFromFileName, isSupportedImageMime, readBlobBytes } from "./assets";
+export {
+  ChangeRowTypeCommand,
+  CommandHistory,
+  CompositeCommand,
+  DeleteRowCommand,
+  InsertRowCommand,
+  MoveRowCommand,
+  PasteRowsCommand,
+  type EditCommand,
+} from "./commands";
 export { rowSelection, RowSelection } from "./selection";
 export { newRowId } from "./ids";
-export { readBookFile, writeBookFile, type BookImage, type BookReadResult } from "./bookFile";
-export { MemoryAutosaveStore, type AutosaveStore, type StoredConversation } from "./autosave";
-export { BookStore, type BookMeta, type BookStoreOptions, type NewDocument } from "./bookStore";
+export { writeBookFile } from "./bookFile";
+export { MemoryAutosaveStore, type AutosaveStore } from "./autosave";
+export { BookStore } from "./bookStore";
 export type { MoveDirection } from "./documentTree";
-export type { SourceImageInfo } from "./sourceImages";
 export { bookStore, startBookStore } from "./appBookStore";

@@ -3,8 +3,8 @@
 import { normalizePageLayout } from "./layout";
 import type { PageLayout } from "./model";
 
-export const LAYOUT_DEFAULTS_KEY = "braille-layout-defaults";
-export const LEGACY_AUTOSAVE_KEY = "braille-autosave";
+const LAYOUT_DEFAULTS_KEY = "braille-layout-defaults";
+const LEGACY_AUTOSAVE_KEY = "braille-autosave";
 
 function localStore(): Storage | null {
   try {

@@ -1,26 +1,8 @@
 import { describe, expect, it } from "vitest";
-import {
-  assetContentId,
-  base64ToBytes,
-  createBook,
-  createDocumentNode,
-  dataToText,
-  dataToTokens,
-  findDocument,
-  flattenDocuments,
-  imageExtensionForMime,
-  imageMimeFromFileName,
-  isSupportedImageMime,
-  locateDocument,
-  newRowId,
-  textToTokens,
-  tokensToData,
-  tokensToText,
-  walkDocuments,
-  type DocumentNode,
-  type Token,
-} from "./index";
-import { newDocumentId } from "./ids";
+import { assetContentId, base64ToBytes, imageExtensionForMime, imageMimeFromFileName, isSupportedImageMime } from "./assets";
+import { newDocumentId, newRowId } from "./ids";
+import { createBook, createDocumentNode, findDocument, flattenDocuments, locateDocument, walkDocuments, type DocumentNode } from "./model";
+import { dataToText, dataToTokens, textToTokens, tokensToData, tokensToText, type Token } from "./tokens";
 
 const bytes = (s: string) => new TextEncoder().encode(s);
 

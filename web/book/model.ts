@@ -23,8 +23,6 @@ export interface Row {
   comment?: string;
 }
 
-export type ImageMime = "image/png" | "image/jpeg" | "image/webp";
-
 export interface SourceImage {
   assetId: string;
   mime: string;

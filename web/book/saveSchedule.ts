@@ -7,7 +7,7 @@ import { logWriteFailure, type AutosaveSnapshot, type AutosaveStore, type Stored
 import { findDocument, type Book, type DocumentNode } from "./model";
 import { sameFileState, storedBookOf, storedDocumentOf, type FileState } from "./storedBook";
 
-export const AUTOSAVE_DELAY_MS = 500;
+const AUTOSAVE_DELAY_MS = 500;
 
 /** What the schedule reads of the open book when it writes. */
 export interface SaveSource {

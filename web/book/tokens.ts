@@ -1,10 +1,10 @@
 // Row content as tokens, and its stored form: plain text, or "TE1" + JSON.
 
-export interface CharToken {
+interface CharToken {
   type: "char";
   character: string;
 }
-export interface ControlToken {
+interface ControlToken {
   type: "control";
   /** A control-code id, e.g. "fill-blank". */
   control: string;
@@ -12,7 +12,7 @@ export interface ControlToken {
 export type Token = CharToken | ControlToken;
 
 export const TOKEN_DATA_PREFIX = "TE1";
-export const FILL_BLANK_CONTROL = "fill-blank";
+const FILL_BLANK_CONTROL = "fill-blank";
 const FILL_BLANK_TEXT = "\u2588";
 
 export function textToTokens(text: string): Token[] {

@@ -1,6 +1,6 @@
 import { describe, expect, it } from "vitest";
 import { CharTranslator, type CharTable } from "./charTranslator";
-import { toDots } from "./dots.testutil";
+import { toDots } from "./dots.testing";
 import {
   BULGARIAN_TABLE,
   ENGLISH_TABLE,

@@ -1,6 +1,6 @@
 import { describe, expect, it } from "vitest";
 import { CZECH_ASCII_TABLE } from "./asciiTables";
-import { toDots } from "./dots.testutil";
+import { toDots } from "./dots.testing";
 import { CzechTranslator } from "./register";
 import { TableTranslator } from "./tableTranslator";
 import { SLOVAK_TABLE, buildCzechSpec, buildSlovakSpec } from "./tables";

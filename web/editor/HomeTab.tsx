@@ -30,7 +30,7 @@ const TYPE_GROUPS: { label: MessageDescriptor; types: string[] | null }[] = [
 ];
 
 /** The "More types" option groups: registered modules other than the quick five, in registration order. */
-export function moreTypeGroups(): { label: string; options: SelectOption[] }[] {
+function moreTypeGroups(): { label: string; options: SelectOption[] }[] {
   const quick = new Set(QUICK_TYPES.map((q) => q.type));
   const listed = new Set(TYPE_GROUPS.flatMap((g) => g.types ?? []));
   const modules = ModuleRegistry.list().filter((m) => !quick.has(m.type));

@@ -49,7 +49,7 @@ export function controlChipHtml(control: string, pos: number): string {
   return `<span class="te-tok te-tok--ctrl te-tok--ctrl--${escapeHtml(category)}" data-pos="${pos}" title="${escapeHtml(title)}">${escapeHtml(abbr)}</span>`;
 }
 
-export const ControlChip = memo(function ControlChip({ control, pos }: { control: string; pos: number }) {
+const ControlChip = memo(function ControlChip({ control, pos }: { control: string; pos: number }) {
   const { abbr, title, category } = chipLook(control);
   return (
     <span class={`te-tok te-tok--ctrl te-tok--ctrl--${category}`} data-pos={pos} title={title}>

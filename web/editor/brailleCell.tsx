@@ -37,7 +37,7 @@ function braillePieces(text: string): (string | typeof BREAK | typeof MARK)[] {
 const markTitle = () => formatMessage("editor.untranslatableChar", "Untranslatable character");
 
 /** What a braille cell shows: the text, each untranslatable character as a marked "?", and its label. */
-export function brailleContent(type: string, data: string) {
+function brailleContent(type: string, data: string) {
   const pieces = braillePieces(shownBraille(type, data));
   return {
     label: brailleLabel(pieces.filter((p) => p === MARK).length),

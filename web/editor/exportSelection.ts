@@ -10,7 +10,7 @@ import { uiState } from "./uiState";
 export type PickDocuments = typeof pickDocuments;
 
 /** The scope's documents when it is a selection, else the active document. */
-export function pickerInitialIds(): string[] {
+function pickerInitialIds(): string[] {
   const scope = uiState.exportScope.value;
   return scope.kind === "selection" ? [...scope.ids] : [bookStore.activeDocId.value];
 }

@@ -4,9 +4,9 @@ import { formatMessage } from "../i18n";
 import { isForbiddenPath, type Announce, type FileFilter, type HostAdapter } from "../host";
 import { uiState } from "./uiState";
 
-export const PRODUCT_NAME = "Quillet";
+const PRODUCT_NAME = "Quillet";
 
-export function bookFileFilters(): FileFilter[] {
+function bookFileFilters(): FileFilter[] {
   return [{ name: formatMessage("file.filter.qlt", "Quillet"), extensions: ["qlt"] }];
 }
 

@@ -23,7 +23,7 @@ const SETTLE_MS = 150;
 const SETTLE_FRAMES = 3;
 
 /** Indices of the first and last of the ordered lines whose box reaches [top, bottom]. */
-export function linesWithin(lines: ArrayLike<Element>, top: number, bottom: number): [number, number] {
+function linesWithin(lines: ArrayLike<Element>, top: number, bottom: number): [number, number] {
   let lo = 0;
   let hi = lines.length;
   while (lo < hi) {

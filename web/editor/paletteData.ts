@@ -2,7 +2,7 @@
 import type { Token } from "../book";
 import { defineMessage, formatDescriptor, type MessageDescriptor, type MessageValues } from "../i18n";
 
-export type PaletteInsert =
+type PaletteInsert =
   | { kind: "char"; value: string }
   | { kind: "text"; value: string }
   | { kind: "control"; value: string }

@@ -20,7 +20,7 @@ import { RibbonButton, RibbonGroup } from "./ribbonWidgets";
 import { uiState } from "./uiState";
 
 /** Hands a token to the active row's editor; nothing without one. */
-export function insertTokenIntoEditor(token: Token): void {
+function insertTokenIntoEditor(token: Token): void {
   uiState.editorAPI.peek()?.insertToken(token);
 }
 

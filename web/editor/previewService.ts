@@ -9,9 +9,9 @@ import { uiState } from "./uiState";
 
 export type PreviewMode = "dots" | "text" | "both";
 
-export const PREVIEW_MODE_KEY = "braille-preview-mode";
-export const REBUILD_DELAY_MS = 400;
-export const MAX_WAIT_MS = 1500;
+const PREVIEW_MODE_KEY = "braille-preview-mode";
+const REBUILD_DELAY_MS = 400;
+const MAX_WAIT_MS = 1500;
 
 export interface PreviewResult {
   pages: BraillePage[];

@@ -1,13 +1,13 @@
 // The shortcut table the help dialog shows and the editor follows.
 import { defineMessage, formatDescriptor, type MessageDescriptor } from "../i18n";
 
-export type ShortcutGroup = "editing" | "rows" | "rowType" | "file" | "view";
+type ShortcutGroup = "editing" | "rows" | "rowType" | "file" | "view";
 
 /**
  * A line of the shortcuts dialog: its keys are the shortcuts of the named
  * actions, or a text of its own (a message where it holds words, not only key names).
  */
-export interface ShortcutLine {
+interface ShortcutLine {
   group: ShortcutGroup;
   keys: string | MessageDescriptor | readonly string[];
   description: MessageDescriptor;
@@ -22,7 +22,7 @@ export interface Shortcut {
   description: MessageDescriptor;
 }
 
-export const SHORTCUT_GROUP_TITLES: Record<ShortcutGroup, MessageDescriptor> = {
+const SHORTCUT_GROUP_TITLES: Record<ShortcutGroup, MessageDescriptor> = {
   editing: defineMessage("shortcuts.group.editing", "Editing"),
   rows: defineMessage("shortcuts.group.rows", "Rows"),
   rowType: defineMessage("shortcuts.group.rowType", "Row type"),
@@ -38,7 +38,7 @@ const s = (group: ShortcutGroup, keys: ShortcutLine["keys"], id: string, text: s
 
 // Keys handled by the cells, the token editor or the shell have texts of their
 // own; the others name the actions whose shortcuts they show.
-export const SHORTCUT_LINES: readonly ShortcutLine[] = [
+const SHORTCUT_LINES: readonly ShortcutLine[] = [
   s("editing", defineMessage("shortcuts.keys.startEditing", "Type / F2 / Enter"), "shortcuts.startEditing", "Start editing the selected row (text is kept, caret at the end)"),
   s("editing", "Enter", "shortcuts.enter", "Finish the row and start a new one below (headings continue as text)"),
   s("editing", "Shift+Enter", "shortcuts.shiftEnter", "New line inside the row"),

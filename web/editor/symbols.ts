@@ -13,8 +13,8 @@ export interface PaletteEntry {
 }
 
 export const RECENT_KEY = "braille-symbol-recent-v2";
-export const RECENT_MAX = 12;
-export const MAX_SHOWN = 200;
+const RECENT_MAX = 12;
+const MAX_SHOWN = 200;
 
 const TYPOGRAPHY: [string, MessageDescriptor][] = [
   ["„", defineMessage("sym.czech-opening-quote", "Czech opening quote")],

@@ -1,2 +1,2 @@
 // Helpers that the editor offers other folders' tests.
-export { SPECIAL_PALETTES, TAB_PALETTES, type PaletteGroup } from "./paletteData";
+export { SPECIAL_PALETTES, TAB_PALETTES } from "./paletteData";

@@ -83,7 +83,7 @@ export function normalisePastedText(text: string): string {
 }
 
 /** Label of a control for display; an unknown id shows as itself. */
-export function controlLabel(control: string): string {
+function controlLabel(control: string): string {
   const def = controlDefinition(control);
   return def ? formatDescriptor(def.label) : control;
 }

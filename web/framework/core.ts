@@ -16,7 +16,7 @@
 
 export type InvokeArgs = Record<string, unknown>;
 
-export interface EventMessage<T = unknown> {
+interface EventMessage<T = unknown> {
   event: string;
   id: number;
   payload: T;
@@ -33,8 +33,6 @@ export interface HostBridge {
   readonly automation?: boolean;
 }
 
-type Reply = { ok: unknown } | { error: string };
-
 declare global {
   interface Window {
     __QUILLET_IPC__?: HostBridge;
@@ -46,7 +44,7 @@ let override: HostBridge | undefined;
 // Under WebDriver the end-to-end tests reach the framework's modules through
 // this loader; it exists only when the host says it is being automated.
 if (typeof window !== "undefined" && window.__QUILLET_IPC__?.automation) {
-  (window as unknown as { __quilletFramework?: () => Promise<unknown> }).__quilletFramework = () => import("./index");
+  (window as unknown as { __quilletFramework?: () => Promise<unknown> }).__quilletFramework = () => import("./automation");
 }
 
 /** Replaces the injected bridge (tests, or a host that is not the desktop one). */
@@ -59,11 +57,6 @@ function bridge(): HostBridge {
   const b = override ?? (typeof window !== "undefined" ? window.__QUILLET_IPC__ : undefined);
   if (!b) throw "The native bridge is not available";
   return b;
-}
-
-/** True when the page runs inside the desktop host. */
-export function isDesktop(): boolean {
-  return override !== undefined || (typeof window !== "undefined" && window.__QUILLET_IPC__ !== undefined);
 }
 
 /** Turns the host's reply envelope into a value or a rejection with the failure text. */
@@ -147,7 +140,7 @@ export async function listen<T>(event: string, handler: EventHandler<T>): Promis
 }
 
 /** Stops the listener with this id. */
-export async function unlisten(event: string, eventId: number): Promise<void> {
+async function unlisten(event: string, eventId: number): Promise<void> {
   if (!handlers.delete(eventId)) return;
   await invoke("plugin:event|unlisten", { event, eventId });
 }

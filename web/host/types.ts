@@ -28,7 +28,7 @@ export interface HostClipboard {
   readText(): Promise<string>;
 }
 
-export interface ConfirmOptions {
+interface ConfirmOptions {
   /** The question is about destroying something: Return answers Cancel. */
   destructive?: boolean;
 }
@@ -54,7 +54,7 @@ export interface PrintJob {
   copies?: number;
 }
 
-export type PrinterOptionValue = string | number;
+type PrinterOptionValue = string | number;
 export type PrinterOptionValues = Record<string, PrinterOptionValue>;
 
 export interface PrinterDialogField {

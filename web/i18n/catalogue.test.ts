@@ -1,6 +1,9 @@
 import { afterEach, describe, expect, it } from "vitest";
 import { CS_PARTS } from "./cs";
-import { catalogues, defaultDocumentName, formatMessage, loadCatalogue, localeSetting, registerCatalogueSupplement } from "./index";
+import { catalogues } from "./catalogues";
+import { loadCatalogue, registerCatalogueSupplement } from "./load";
+import { localeSetting } from "./locale";
+import { defaultDocumentName, formatMessage } from "./messages";
 
 afterEach(() => localeSetting.set("auto"));
 

@@ -11,13 +11,11 @@ export {
 export {
   localeSetting,
   detectLocale,
-  LocaleSetting,
   SUPPORTED_LOCALES,
-  DEFAULT_LOCALE,
   LOCALE_NAMES,
   LOCALE_STORAGE_KEY,
   type Locale,
   type LocaleChoice,
 } from "./locale";
 export { catalogues, type Catalogue } from "./catalogues";
-export { loadCatalogue, registerCatalogueSupplement, type CatalogueSupplement } from "./load";
+export { loadCatalogue, registerCatalogueSupplement } from "./load";

@@ -4,13 +4,13 @@ import { computed, signal, type ReadonlySignal, type Signal } from "@preact/sign
 export const SUPPORTED_LOCALES = ["en", "cs"] as const;
 export type Locale = (typeof SUPPORTED_LOCALES)[number];
 export type LocaleChoice = "auto" | Locale;
-export const DEFAULT_LOCALE: Locale = "en";
+const DEFAULT_LOCALE: Locale = "en";
 export const LOCALE_NAMES: Record<Locale, string> = { en: "English", cs: "Čeština" };
 
 export const LOCALE_STORAGE_KEY = "braille-locale";
 
 export function detectLocale(): Locale {
-  if (typeof navigator === "undefined" || !navigator) return "en";
+  if (typeof navigator === "undefined" || !navigator) return DEFAULT_LOCALE;
   const list =
     Array.isArray(navigator.languages) && navigator.languages.length > 0
       ? navigator.languages
@@ -21,7 +21,7 @@ export function detectLocale(): Locale {
     if (lang === "cs" || lang === "sk") return "cs";
     if (lang === "en") return "en";
   }
-  return "en";
+  return DEFAULT_LOCALE;
 }
 
 function isChoice(value: unknown): value is LocaleChoice {
@@ -36,7 +36,7 @@ function storage(): Storage | null {
   }
 }
 
-export function loadLocaleChoice(): LocaleChoice {
+function loadLocaleChoice(): LocaleChoice {
   try {
     const value = storage()?.getItem(LOCALE_STORAGE_KEY);
     return isChoice(value) ? value : "auto";

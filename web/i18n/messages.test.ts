@@ -1,15 +1,7 @@
 import { afterEach, describe, expect, it, vi } from "vitest";
-import {
-  catalogues,
-  defaultDocumentName,
-  defineMessage,
-  detectLocale,
-  formatDescriptor,
-  formatMessage,
-  LocaleSetting,
-  localeSetting,
-  resetMessageCache,
-} from "./index";
+import { catalogues } from "./catalogues";
+import { detectLocale, LocaleSetting, localeSetting } from "./locale";
+import { defaultDocumentName, defineMessage, formatDescriptor, formatMessage, resetMessageCache } from "./messages";
 
 function withLanguages(languages: string[] | undefined, language = "") {
   vi.stubGlobal("navigator", { languages, language });

@@ -15,7 +15,7 @@ export interface DocumentPickerProps {
 export type CheckState = "checked" | "mixed" | "unchecked";
 
 /** Checked when the document and its whole subtree are in the set, mixed when part of it is. */
-export function checkState(node: DocumentNode, checked: ReadonlySet<string>): CheckState {
+function checkState(node: DocumentNode, checked: ReadonlySet<string>): CheckState {
   const subtree = flattenDocuments([node]);
   const inSet = subtree.filter((d) => checked.has(d.id)).length;
   return inSet === subtree.length ? "checked" : inSet > 0 ? "mixed" : "unchecked";

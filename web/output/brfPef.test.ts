@@ -4,8 +4,8 @@ import { describe, expect, it } from "vitest";
 import { CZECH_ASCII_TABLE, NABCC_ASCII_TABLE } from "../braille";
 import { BrfExporter } from "./brf";
 import { PefExporter, escapeXml } from "./pef";
-import { layout, row, toyContext, view } from "./testFixtures";
-import { run, tempFile } from "./testTools";
+import { layout, row, toyContext, view } from "./fixtures.testing";
+import { run, tempFile } from "./tools.testing";
 
 const toy = toyContext();
 

@@ -7,7 +7,6 @@ import { CELL_PITCH_MM, LINE_PITCH_MM } from "./layout";
 export const DOT_SPACING_MM = 2.5;
 export const DOT_RADIUS_MM = 0.5;
 export const HINT_FONT_MM = 2.5;
-export { CELL_PITCH_MM, LINE_PITCH_MM };
 
 /** Centre of each dot (index 1-6) from the centre of dot 1, y downwards. */
 export const DOT_OFFSETS_MM: Record<number, { x: number; y: number }> = {
@@ -23,7 +22,7 @@ const POINT_MM = 25.4 / 72;
 const CROSS_RGB: Rgb = [255, 0, 0];
 const RULE_RGB: Rgb = [0, 0, 0];
 
-export const HEADING_BAR_STYLES: Record<string, { width: number; rgb: [number, number, number] }> = {
+const HEADING_BAR_STYLES: Record<string, { width: number; rgb: [number, number, number] }> = {
   heading1: { width: 3.5, rgb: [0, 90, 180] },
   heading2: { width: 2.5, rgb: [60, 140, 200] },
   heading3: { width: 1.5, rgb: [120, 180, 220] },

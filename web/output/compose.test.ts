@@ -1,6 +1,6 @@
 import { describe, expect, it } from "vitest";
 import { ExportComposer, exportBaseName, resolveExportScope } from "./compose";
-import { book, doc, row } from "./testFixtures";
+import { book, doc, row } from "./fixtures.testing";
 
 describe("exportBaseName", () => {
   it.each([

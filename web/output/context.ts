@@ -6,7 +6,7 @@ import type { ModuleSource } from "./registries";
 /** Every date or time written into an export comes from here. */
 export type Clock = () => Date;
 
-export const systemClock: Clock = () => new Date();
+const systemClock: Clock = () => new Date();
 
 export interface ExportContext {
   /** Translates every row and every footer. */

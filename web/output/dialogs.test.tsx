@@ -8,7 +8,7 @@ import { localeSetting } from "../i18n";
 import { DocumentPicker, pickDocuments } from "./DocumentPicker";
 import { IbPrintPrinter, IBPRINT_SETTINGS_KEY } from "./ibprintPrinter";
 import { askPrinterOptions, PrinterOptionsDialog } from "./PrinterOptionsDialog";
-import { book, doc, row } from "./testFixtures";
+import { doc, row } from "./fixtures.testing";
 
 let root: HTMLElement;
 beforeAll(() => localeSetting.set("en"));

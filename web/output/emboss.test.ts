@@ -7,7 +7,7 @@ import { resolveExportScope } from "./compose";
 import { exportContext } from "./context";
 import { embossWith, sendToPrinter, type AskPrinterOptions } from "./emboss";
 import type { ExportRequest } from "./runner";
-import { book, doc, row } from "./testFixtures";
+import { book, doc, row } from "./fixtures.testing";
 
 beforeAll(() => {
   registerTranslators();

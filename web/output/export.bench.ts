@@ -1,12 +1,12 @@
 import { bench, describe } from "vitest";
 import { registerModules, registerTranslators, translatorRegistry, CZECH_ASCII_TABLE } from "../braille";
 import type { Row } from "../book";
-import { benchRows, benchView, paragraphRows } from "./benchBook";
+import { benchRows, benchView, paragraphRows } from "./benchBooks.testing";
 import { BrfExporter } from "./brf";
 import { exportContext } from "./context";
 import { Paginator, paginate } from "./paginator";
 import { PdfExporter } from "./pdfExport";
-import { nodeFontLoader } from "./testTools";
+import { nodeFontLoader } from "./tools.testing";
 
 registerTranslators();
 registerModules();

@@ -1,7 +1,7 @@
 import { describe, expect, it } from "vitest";
 import { EmbossBundleExporter, GcodeExporter, bundleEntryBase } from "./gcode";
-import { layout, row, toyContext, view } from "./testFixtures";
-import { nodeFontLoader, run, tempFile } from "./testTools";
+import { layout, row, toyContext, view } from "./fixtures.testing";
+import { nodeFontLoader, run, tempFile } from "./tools.testing";
 
 const toy = toyContext();
 

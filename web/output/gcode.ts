@@ -2,13 +2,13 @@
 // written by the page-by-page writers.
 import type { DocumentView } from "../book";
 import type { ExportContext } from "./context";
-import { bundleEntryBase, gcodeCommentText, gcodeProgram, gcodeSettings, writeEmbossBundle, type GcodeOptions } from "./gcodeWrite";
+import { bundleEntryBase, gcodeProgram, gcodeSettings, writeEmbossBundle, type GcodeOptions } from "./gcodeWrite";
 import { paginate } from "./paginator";
 import { braillePdfJob } from "./pdfExport";
 import { PAGES_PER_MESSAGE } from "./pdfWorkerProtocol";
 import type { FontLoader } from "./pdfWrite";
 
-export { bundleEntryBase, gcodeCommentText, writeEmbossBundle, type GcodeOptions };
+export { bundleEntryBase, type GcodeOptions };
 
 export const GcodeExporter = {
   exportPages(view: DocumentView, ctx: ExportContext, options: GcodeOptions = {}): string[] {

@@ -33,7 +33,7 @@ const f3 = (n: number) => n.toFixed(3);
  * A comment runs to the end of its line: a line break in a book's name would
  * end it and let the rest be read as machine commands.
  */
-export function gcodeCommentText(text: string): string {
+function gcodeCommentText(text: string): string {
   return text.replace(/[\p{Cc}\u2028\u2029]/gu, " ");
 }
 

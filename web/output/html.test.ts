@@ -1,8 +1,8 @@
 import { afterEach, describe, expect, it } from "vitest";
 import { formatMessage, localeSetting } from "../i18n";
 import { HtmlExporter, escapeHtml } from "./html";
-import { row, view } from "./testFixtures";
-import { run, tempFile } from "./testTools";
+import { row, view } from "./fixtures.testing";
+import { run, tempFile } from "./tools.testing";
 
 afterEach(() => localeSetting.set("auto"));
 

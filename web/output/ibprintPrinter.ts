@@ -15,7 +15,7 @@ export interface IbPrintDefaults {
 type IbPrintSettings = { ibprintPath: string; embosserName: string; coding: string };
 
 /** The copies sent to the tool: null for one copy, which the tool takes by default. */
-export function printCopies(option: unknown, jobCopies: number | undefined): number | null {
+function printCopies(option: unknown, jobCopies: number | undefined): number | null {
   const typed = Number(option);
   const copies = typed === 0 || Number.isNaN(typed) ? (jobCopies ?? 1) : typed;
   return copies > 1 ? copies : null;

@@ -1,6 +1,6 @@
 import { describe, expect, it } from "vitest";
 import { layoutGrid, pageSizeMm } from "./layout";
-import { layout } from "./testFixtures";
+import { layout } from "./fixtures.testing";
 
 describe("page geometry", () => {
   it.each([

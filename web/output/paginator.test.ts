@@ -4,7 +4,7 @@ import { registerModules, registerTranslators, translatorRegistry } from "../bra
 import type { PaginationResult } from "./layout";
 import { Paginator, footerCells, paginate, samePage } from "./paginator";
 import type { ModuleSource } from "./registries";
-import { layout, row, toyTranslator, view } from "./testFixtures";
+import { layout, row, toyTranslator, view } from "./fixtures.testing";
 
 // Three body lines of ten cells per page.
 const small = layout({ margins: [90, 20, 90, 20], maxCharsPerLine: 10 });

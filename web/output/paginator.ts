@@ -5,7 +5,7 @@
 import type { DocumentView, Row } from "../book";
 import { BLANK_CELL, type Translator } from "../braille";
 import { cellsInto } from "./cellDrawing";
-import { layoutGrid, type BrailleLine, type BraillePage, type PageBlock, type PaginationResult } from "./layout";
+import { layoutGrid, type BrailleLine, type BraillePage, type PaginationResult } from "./layout";
 import { rowModules, type ModuleSource } from "./registries";
 import { finishPages, flowPages, lastPageBefore, type FlowPage, type RowLines } from "./pageFlow";
 import { wrapCells } from "./wrap";
@@ -37,7 +37,7 @@ interface Memo {
 const scratch: string[] = [];
 
 /** The lines of one row, reusing equal line objects of its previous lines. */
-export function rowLines(
+function rowLines(
   type: string,
   data: string,
   translator: Translator,
@@ -246,5 +246,4 @@ export function footerCells(text: string, pageNumber: number, translator: Transl
   return [...note, ...Array<string>(gap).fill(BLANK_CELL), ...number];
 }
 
-export type { PageBlock };
 export { samePage } from "./pageFlow";

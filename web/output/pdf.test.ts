@@ -3,8 +3,8 @@ import { CzechTranslator } from "../braille";
 import { BOLD_FONT_NAME, FONT_NAME, PdfBrush, PdfColor, PdfDocument, PdfFont, PdfPen, PdfRect, TextAlign, getFileCache, setFileCache } from "./pdf/layer";
 import { PdfExporter } from "./pdfExport";
 import { exportContext } from "./context";
-import { layout, row, toyContext, view } from "./testFixtures";
-import { nodeFontLoader, run, tempFile } from "./testTools";
+import { layout, row, toyContext, view } from "./fixtures.testing";
+import { nodeFontLoader, run, tempFile } from "./tools.testing";
 
 const cz = new CzechTranslator();
 const toy = toyContext();

@@ -3,11 +3,11 @@
 import { createHash } from "node:crypto";
 import { beforeAll, expect, it } from "vitest";
 import { registerModules, registerTranslators, translatorRegistry } from "../braille";
-import { benchRows, benchView } from "./benchBook";
+import { benchRows, benchView } from "./benchBooks.testing";
 import { exportContext } from "./context";
 import { PdfExporter } from "./pdfExport";
-import { row } from "./testFixtures";
-import { nodeFontLoader, run, tempFile } from "./testTools";
+import { row } from "./fixtures.testing";
+import { nodeFontLoader, run, tempFile } from "./tools.testing";
 
 beforeAll(() => {
   registerTranslators();

@@ -6,8 +6,8 @@ import { EmbossBundleExporter } from "./gcode";
 import { PdfExporter } from "./pdfExport";
 import { braillePdf, embossBundle, pdfWorkerRunning } from "./pdfInWorker";
 import type { PdfWorkerReply, PdfWorkerRequest, WirePage } from "./pdfWorkerProtocol";
-import { row, view } from "./testFixtures";
-import { nodeFontLoader } from "./testTools";
+import { row, view } from "./fixtures.testing";
+import { nodeFontLoader } from "./tools.testing";
 
 class FakeWorker {
   static made: FakeWorker[] = [];

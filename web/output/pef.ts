@@ -17,7 +17,7 @@ export function escapeXml(text: string): string {
  * surrogates and U+FFFE/U+FFFF; a document holding one is not well-formed.
  * In a row such a character took one cell's width, so it becomes a blank cell.
  */
-export function xmlSafe(text: string, replacement: string): string {
+function xmlSafe(text: string, replacement: string): string {
   return text.replace(/[\u0000-\u0008\u000B\u000C\u000E-\u001F\uFFFE\uFFFF]|[\uD800-\uDBFF](?![\uDC00-\uDFFF])|(?<![\uD800-\uDBFF])[\uDC00-\uDFFF]/g, replacement);
 }
 

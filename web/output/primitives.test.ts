@@ -2,7 +2,7 @@ import { describe, expect, it } from "vitest";
 import { CzechTranslator } from "../braille";
 import type { BraillePage } from "./layout";
 import { dotNumbers, hintLetterMap, pagePrimitives, type DrawPrimitive, type PageDrawContext } from "./primitives";
-import { toyTranslator } from "./testFixtures";
+import { toyTranslator } from "./fixtures.testing";
 
 const cz = new CzechTranslator();
 const ctx = (over: Partial<PageDrawContext> = {}): PageDrawContext => ({

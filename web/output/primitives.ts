@@ -5,18 +5,7 @@ import { visitPageCells, type PageGeometry, type PrimitiveSink, type Rgb } from 
 import type { BraillePage } from "./layout";
 import { footerCells } from "./paginator";
 
-export {
-  CELL_PITCH_MM,
-  DOT_OFFSETS_MM,
-  DOT_RADIUS_MM,
-  DOT_SPACING_MM,
-  HEADING_BAR_STYLES,
-  HINT_FONT_MM,
-  LINE_PITCH_MM,
-  dotNumbers,
-  type PrimitiveSink,
-  type Rgb,
-} from "./cellDrawing";
+export { DOT_OFFSETS_MM, DOT_RADIUS_MM, DOT_SPACING_MM, HINT_FONT_MM, dotNumbers, type Rgb } from "./cellDrawing";
 
 export interface PageDrawContext extends PageGeometry {
   charsPerLine: number;
@@ -71,7 +60,7 @@ export function pagePrimitives(page: BraillePage, index: number, ctx: PageDrawCo
 }
 
 /** `pagePrimitives` handed to a sink as they come: a big book's export draws hundreds of thousands. */
-export function visitPagePrimitives(page: BraillePage, index: number, ctx: PageDrawContext, out: PrimitiveSink): void {
+function visitPagePrimitives(page: BraillePage, index: number, ctx: PageDrawContext, out: PrimitiveSink): void {
   const footer = page.footer === undefined ? undefined : footerCells(page.footer, index + 1, ctx.translator, ctx.charsPerLine);
   visitPageCells(page, footer, ctx, hintLetterMap(ctx.translator), out);
 }

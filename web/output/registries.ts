@@ -2,7 +2,7 @@
 // with modules of their own.
 import { ModuleRegistry, type Translator } from "../braille";
 
-export interface BrailleModule {
+interface BrailleModule {
   getBraille(data: string, translator: Translator, lineLength?: number): string;
 }
 

@@ -3,8 +3,8 @@ import { ModuleRegistry, registerModules, registerTranslators, translatorRegistr
 import { localeSetting } from "../i18n";
 import { exportContext } from "./context";
 import { brfExportSpec, confirmUntranslatable, exportPdf, findUntranslatableRows, htmlExportSpec, runExport, type ExportRequest, type ExportSpec } from "./runner";
-import { book, doc, row, view } from "./testFixtures";
-import { nodeFontLoader } from "./testTools";
+import { book, doc, row, view } from "./fixtures.testing";
+import { nodeFontLoader } from "./tools.testing";
 
 beforeAll(() => {
   registerTranslators();

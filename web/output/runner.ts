@@ -39,7 +39,7 @@ export interface UntranslatableRow {
 
 const utf8 = (text: string) => new TextEncoder().encode(text);
 
-export function pdfExportSpec(host: Pick<ExportHost, "loadFont">): ExportSpec {
+function pdfExportSpec(host: Pick<ExportHost, "loadFont">): ExportSpec {
   return {
     label: "PDF",
     ext: "_braille.pdf",

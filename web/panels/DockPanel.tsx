@@ -18,8 +18,8 @@ export interface DockPanelProps {
   announce: (message: string) => void;
 }
 
-export const tabId = (side: DockSide, id: string) => `panel-tab-${side}-${id}`;
-export const contentId = (side: DockSide) => `panel-content-${side}`;
+const tabId = (side: DockSide, id: string) => `panel-tab-${side}-${id}`;
+const contentId = (side: DockSide) => `panel-content-${side}`;
 
 function focusTab(side: DockSide, id: string) {
   requestAnimationFrame(() => document.getElementById(tabId(side, id))?.focus());
@@ -35,7 +35,7 @@ function fits(strip: HTMLElement): boolean {
 }
 
 /** Moves the focus into a panel's content: its widget's current item, else its first control, else the content itself. */
-export function focusPanelContent(content: HTMLElement): void {
+function focusPanelContent(content: HTMLElement): void {
   const target =
     content.querySelector<HTMLElement>(':is([role="tree"], [role="listbox"], [role="grid"]) [tabindex="0"]') ??
     content.querySelector<HTMLElement>('button:not([disabled]), input:not([disabled]), select:not([disabled]), textarea:not([disabled]), [href], [tabindex="0"]');

@@ -22,7 +22,7 @@ interface VisibleRow {
   parent: DocumentNode | null;
 }
 
-export const docRowId = (id: string) => `doc-tree-node-${id}`;
+const docRowId = (id: string) => `doc-tree-node-${id}`;
 
 function visibleRows(documents: DocumentNode[], collapsed: ReadonlySet<string>): VisibleRow[] {
   const out: VisibleRow[] = [];

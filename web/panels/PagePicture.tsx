@@ -108,7 +108,7 @@ function inWorker(element: HTMLCanvasElement, order: PageOrder): Promise<Placeme
 }
 
 /** Two drawing contexts that draw the same: each build makes a new one with the same values. */
-export function sameDrawContext(a: PageDrawContext, b: PageDrawContext): boolean {
+function sameDrawContext(a: PageDrawContext, b: PageDrawContext): boolean {
   return (
     a === b ||
     (a.pageWidthMm === b.pageWidthMm &&

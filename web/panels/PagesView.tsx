@@ -50,10 +50,10 @@ export interface PagesViewProps extends PagesPanelSource {
   announce: (message: string) => void;
 }
 
-export const pageSlotId = (index: number) => `pages-page-${index}`;
+const pageSlotId = (index: number) => `pages-page-${index}`;
 
 /** The row a page opens at: its first block's row, else the first row, in book order, laid out on it. */
-export function firstRowOfPage(result: PreviewResult, index: number, book: Book): string | null {
+function firstRowOfPage(result: PreviewResult, index: number, book: Book): string | null {
   const first = result.pages[index]?.blocks[0]?.itemId;
   if (first) return first;
   let found: string | null = null;

@@ -43,7 +43,7 @@ const MARGIN_CAPTIONS = [
 ];
 
 /** A typed length in whole millimetres or cells: the integer prefix, 0 when there is none, never below 0. */
-export function wholeNumber(text: string): number {
+function wholeNumber(text: string): number {
   const value = Number.parseInt(text, 10);
   return Number.isNaN(value) ? 0 : Math.max(0, value);
 }

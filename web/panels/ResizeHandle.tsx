@@ -3,7 +3,7 @@ import { useEffect, useRef } from "preact/hooks";
 import { formatMessage } from "../i18n";
 import type { DockSide } from "./registry";
 
-export const PANEL_RESIZE_STEP = 16;
+const PANEL_RESIZE_STEP = 16;
 const RESIZING_CLASS = "is-resizing-panel";
 
 export interface PanelResizeHandleProps {

@@ -27,7 +27,7 @@ export interface AssistantSettingsProps {
 }
 
 /** What the shell hands the dialog from the subsystems above the panels. */
-export interface SettingsSource {
+interface SettingsSource {
   ocr: OcrChoice;
   /** Draws the assistant's settings dialog; absent while the assistant offers none. */
   assistantSettings?: (props: AssistantSettingsProps) => ComponentChild;

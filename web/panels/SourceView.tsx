@@ -15,7 +15,7 @@ export interface SourceViewProps extends SourcePanelSource {
   announce: (message: string) => void;
 }
 
-export const SOURCE_IMAGE_EXTENSIONS = ["png", "jpg", "jpeg", "webp"];
+const SOURCE_IMAGE_EXTENSIONS = ["png", "jpg", "jpeg", "webp"];
 
 interface PickedImage {
   bytes: Uint8Array;

@@ -14,7 +14,7 @@ export interface StructureViewProps {
   store: DocumentStore;
 }
 
-export const outlineRowId = (rowId: string) => `outline-node-${rowId}`;
+const outlineRowId = (rowId: string) => `outline-node-${rowId}`;
 
 interface VisibleNode {
   node: OutlineNode;

@@ -39,7 +39,7 @@ export interface DocumentPanelsSource {
 }
 
 /** What the Source panel needs of the book store. */
-export type SourceImageStore = Pick<
+type SourceImageStore = Pick<
   BookStore,
   "book" | "activeDocId" | "assets" | "setSourceImage" | "removeSourceImage" | "rotateSourceImage" | "sourceImageUrl"
 >;

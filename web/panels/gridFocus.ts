@@ -7,7 +7,7 @@ import { revealCell, uiState } from "../editor";
 const GRID_CELL_ATTRIBUTES = ["data-type-cell", "data-content-cell", "data-braille-cell"] as const;
 
 /** The id of the grid row that last received the focus anywhere in the page, or null. */
-export function useFocusedGridRow(): string | null {
+function useFocusedGridRow(): string | null {
   const [rowId, setRowId] = useState<string | null>(null);
   useEffect(() => {
     const onFocusIn = (event: FocusEvent) => {

@@ -5,7 +5,7 @@ import { EDITOR_MIN_WIDTH } from "../editor";
 import { defineMessage, type MessageDescriptor } from "../i18n";
 import { DOCK_SIDES, panelRegistry, type DockSide, type PanelDefinition, type PanelRegistry } from "./registry";
 
-export interface DockSideLayout {
+interface DockSideLayout {
   panelIds: string[];
   activeId: string | null;
   /** CSS pixels; 0 = not set yet. */
@@ -28,11 +28,11 @@ export interface LayoutPreset {
 }
 
 export const LAYOUT_STORAGE_KEY = "braille-panel-layout";
-export const MIN_PANEL_WIDTH = 160;
-export const DEFAULT_DOCK_WIDTH = 240;
-export const MAX_DOCK_SHARE = 0.5;
+const MIN_PANEL_WIDTH = 160;
+const DEFAULT_DOCK_WIDTH = 240;
+const MAX_DOCK_SHARE = 0.5;
 /** A stored width beyond this is damage, not a choice: no screen is that wide. */
-export const MAX_STORED_WIDTH = 10000;
+const MAX_STORED_WIDTH = 10000;
 /** What a folded dock keeps of its width: a strip of its panels' tabs. */
 export const FOLDED_DOCK_WIDTH = 32;
 
@@ -74,7 +74,7 @@ function defaultStorage(): LayoutStorage | null {
   }
 }
 
-export function emptyLayout(): DockLayout {
+function emptyLayout(): DockLayout {
   return {
     left: { panelIds: [], activeId: null, width: 0 },
     right: { panelIds: [], activeId: null, width: 0 },

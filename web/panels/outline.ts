@@ -47,7 +47,7 @@ export function buildOutline(rows: readonly Row[]): OutlineNode[] {
 }
 
 /** Every node, depth first. */
-export function flattenOutline(nodes: readonly OutlineNode[]): OutlineNode[] {
+function flattenOutline(nodes: readonly OutlineNode[]): OutlineNode[] {
   const out: OutlineNode[] = [];
   const walk = (list: readonly OutlineNode[]) => {
     for (const node of list) {

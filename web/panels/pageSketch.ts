@@ -15,9 +15,9 @@ import {
   type Rgb,
 } from "../output";
 
-export type Shape = Extract<DrawPrimitive, { kind: "line" | "rect" }>;
+type Shape = Extract<DrawPrimitive, { kind: "line" | "rect" }>;
 
-export interface HintGroup {
+interface HintGroup {
   y: number;
   bold: boolean;
   text: string;
@@ -131,7 +131,7 @@ export function sketchPage(order: PageOrder): PageSketch {
   };
 }
 
-export const MARGIN_FRAME = { colour: "#d9d9d9", width: 0.3, dash: [1.5, 1.5] };
+const MARGIN_FRAME = { colour: "#d9d9d9", width: 0.3, dash: [1.5, 1.5] };
 const FONT_FAMILY = "system-ui, sans-serif";
 
 /** The part of a 2-D canvas context a page is painted with. */

@@ -3,13 +3,13 @@
 import type { PageDrawContext } from "../output";
 
 /** Room beside the pages for their numbers. */
-export const PAGES_GUTTER = 30;
+const PAGES_GUTTER = 30;
 /** Space above the first page, below the last and on each side. */
 export const PAGES_PADDING = 8;
 /** Vertical gap between two pages. */
-export const PAGES_GAP = 12;
+const PAGES_GAP = 12;
 /** Pages drawn beyond each end of the visible range. */
-export const PAGES_OVERSCAN = 2;
+const PAGES_OVERSCAN = 2;
 /** After a user scroll, how long the list does not follow the editor (ms). */
 export const PAGES_FOLLOW_DELAY = 2000;
 

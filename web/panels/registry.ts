@@ -7,7 +7,7 @@ import { formatDescriptor, type MessageDescriptor } from "../i18n";
 export type DockSide = "left" | "right";
 export const DOCK_SIDES: readonly DockSide[] = ["left", "right"];
 
-export interface PanelRenderProps {
+interface PanelRenderProps {
   host: HostAdapter;
   announce: (message: string) => void;
 }

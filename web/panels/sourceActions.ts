@@ -17,7 +17,7 @@ export const SOURCE_KEY_SCOPE = "source";
 const ctrlWith = (e: KeyboardEvent, ...keys: string[]) => e.ctrlKey && !e.altKey && !e.metaKey && keys.includes(e.key);
 const section = defineMessage("source.title", "Source image");
 
-export const SOURCE_ACTIONS: readonly EditorAction<SourceZoomView>[] = [
+const SOURCE_ACTIONS: readonly EditorAction<SourceZoomView>[] = [
   {
     id: "source.zoomIn",
     label: defineMessage("common.zoomIn", "Zoom in"),

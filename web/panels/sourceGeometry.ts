@@ -1,6 +1,6 @@
 // How the Source panel sizes, turns and zooms the image.
 
-export const SOURCE_ZOOM_STEPS: readonly number[] = [0.25, 0.5, 0.75, 1, 1.5, 2, 3, 4];
+const SOURCE_ZOOM_STEPS: readonly number[] = [0.25, 0.5, 0.75, 1, 1.5, 2, 3, 4];
 
 /** "fit" or one of the zoom steps. */
 export type SourceZoom = "fit" | number;

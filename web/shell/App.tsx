@@ -20,9 +20,9 @@ export interface AppProps {
   locale?: Locale;
 }
 
-export const FALLBACK_TRANSLATOR_ID = "cs";
+const FALLBACK_TRANSLATOR_ID = "cs";
 /** Performance marks the start-up benchmarks read. */
-export const APP_RENDERED_MARK = "quillet:app-rendered";
+const APP_RENDERED_MARK = "quillet:app-rendered";
 export const BOOK_SHOWN_MARK = "quillet:book-shown";
 
 export function App({ host, class: extraClass, panels, locale }: AppProps) {

@@ -8,7 +8,7 @@ import { beforeAll, describe, expect, it } from "vitest";
 import { CONTROL_CODES, controlCatalogue } from "../braille";
 import { SPECIAL_PALETTES, TAB_PALETTES } from "../editor/testing";
 import { catalogues, formatMessage, loadCatalogue, localeSetting, type MessageDescriptor, type MessageValues } from "../i18n";
-import { scanSources, type FoundMessage } from "./messageScan.testutil";
+import { scanSources, type FoundMessage } from "./messageScan.testing";
 
 function paletteTitles(): MessageDescriptor[] {
   const groups = [...Object.values(TAB_PALETTES), ...Object.values(SPECIAL_PALETTES)].flat();

@@ -13,7 +13,7 @@ import {
 import { HostScanner, TesseractEngine } from "../import";
 import { IbPrintPrinter, LptPrinter } from "../output";
 
-export function createDesktopHost(): HostAdapter {
+function createDesktopHost(): HostAdapter {
   return {
     fileSystem: desktopFileSystem,
     printers: [

@@ -15,7 +15,7 @@ function announceShown(id: string, announce: Announce): void {
 }
 
 /** Hides an open panel, shows a closed one; a panel that is not registered is left alone. */
-export function togglePanel(id: string, announce: Announce): void {
+function togglePanel(id: string, announce: Announce): void {
   if (!panelRegistry.has(id)) return;
   panelLayout.toggle(id);
   announceShown(id, announce);

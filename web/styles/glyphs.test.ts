@@ -8,7 +8,7 @@ import { describe, expect, it } from "vitest";
 const web = resolve(__dirname, "..");
 const SKIPPED_DIRS = new Set(["node_modules", "dist", "tools"]);
 // Tests, benchmarks and their fixtures never reach the window.
-const NOT_SHOWN = /\.(test|bench|testutil)\.tsx?$|(^|\/)(testing|testFixtures|bench-fixtures|benchBook)\.tsx?$/;
+const NOT_SHOWN = /\.(test|bench)\.tsx?$|(^|[/.])testing\.tsx?$/;
 const SYMBOL = /[\p{So}\p{Sm}\p{Emoji_Presentation}]/u;
 
 function sources(dir: string, out: string[] = []): string[] {

@@ -121,7 +121,7 @@ function Findings({ proposal, onJump }: { proposal: FindingsProposal; onJump(fin
 }
 
 /** Whether Fix these has something to ask for. */
-export function canFix(proposal: FindingsProposal): boolean {
+function canFix(proposal: FindingsProposal): boolean {
   return proposal.findings.some((f) => f.severity !== "info" || f.suggestion !== undefined);
 }
 

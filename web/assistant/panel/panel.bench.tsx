@@ -9,7 +9,10 @@ import { act } from "preact/test-utils";
 import { bench, describe } from "vitest";
 import type { Row } from "../../book";
 import { localeSetting } from "../../i18n";
-import { attachSnapshots, validateToolCall, type ConversationMessage, type RowsProposal } from "../index";
+import type { ConversationMessage } from "../conversation";
+import type { RowsProposal } from "../proposal";
+import { attachSnapshots } from "../rebase";
+import { validateToolCall } from "../validate";
 import { ProposalView } from "./ProposalView";
 
 localeSetting.set("en");

@@ -4,7 +4,7 @@
 import type { ReadonlySignal } from "@preact/signals";
 import { useEffect, useState } from "preact/hooks";
 
-export const STREAM_DRAW_MS = 50;
+const STREAM_DRAW_MS = 50;
 
 export function useStreamedValue<T>(source: ReadonlySignal<T>, streaming: boolean): T {
   const [value, setValue] = useState(() => source.peek());

@@ -1,7 +1,7 @@
 import { describe, expect, it } from "vitest";
 import type { ChatRequest } from "../../host";
 import { ChatCompletionsClient } from "./chatCompletions";
-import { capabilities, clientConfig, IMAGE, KEY, PLAIN, run, sse, splitBytes, TOOL, useFakeProvider } from "./fake.testutil";
+import { capabilities, clientConfig, IMAGE, KEY, PLAIN, run, sse, splitBytes, TOOL, useFakeProvider } from "./fake.testing";
 import type { ProviderClientConfig } from "./stream";
 
 const fake = useFakeProvider();

@@ -33,7 +33,7 @@ function convertMessage(message: ChatMessage): { role: string; content: unknown 
   return { role: message.role, content: only?.type === "text" ? only.text : content };
 }
 
-export function chatCompletionsBody(config: ProviderClientConfig, request: ChatRequest): Record<string, unknown> {
+function chatCompletionsBody(config: ProviderClientConfig, request: ChatRequest): Record<string, unknown> {
   const body: Record<string, unknown> = {
     model: config.model,
     messages: [{ role: "system", content: request.system }, ...request.messages.map(convertMessage)],

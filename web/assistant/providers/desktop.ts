@@ -41,5 +41,5 @@ export function createDesktopAssistantHost(): AssistantHost {
 // this loader, as they reach the framework's; it exists only when the host
 // says it is being automated.
 if (typeof window !== "undefined" && window.__QUILLET_IPC__?.automation) {
-  (window as unknown as { __quilletAssistant?: () => Promise<unknown> }).__quilletAssistant = () => import("../index");
+  (window as unknown as { __quilletAssistant?: () => Promise<unknown> }).__quilletAssistant = () => import("../automation");
 }

@@ -1,6 +1,6 @@
 import { describe, expect, it } from "vitest";
 import type { ChatRequest } from "../../host";
-import { capabilities, clientConfig, IMAGE, KEY, PLAIN, run, sse, TOOL, useFakeProvider } from "./fake.testutil";
+import { capabilities, clientConfig, IMAGE, KEY, PLAIN, run, sse, TOOL, useFakeProvider } from "./fake.testing";
 import { GeminiClient, reduceSchema } from "./gemini";
 import type { ProviderClientConfig } from "./stream";
 

@@ -47,7 +47,7 @@ function convertMessage(message: ChatMessage): { role: string; parts: unknown[] 
   return { role: message.role === "assistant" ? "model" : "user", parts: parts.length > 0 ? parts : [{ text: "" }] };
 }
 
-export function geminiBody(config: ProviderClientConfig, request: ChatRequest): Record<string, unknown> {
+function geminiBody(config: ProviderClientConfig, request: ChatRequest): Record<string, unknown> {
   const generationConfig: Record<string, unknown> = {};
   if (request.maxTokens) generationConfig.maxOutputTokens = request.maxTokens;
   if (request.temperature !== undefined) generationConfig.temperature = request.temperature;

@@ -2,7 +2,7 @@ import { describe, expect, it } from "vitest";
 import type { AssistantSettings } from "../../host";
 import { ChatCompletionsClient } from "./chatCompletions";
 import { createProviderClient } from "./factory";
-import { useFakeProvider } from "./fake.testutil";
+import { useFakeProvider } from "./fake.testing";
 import { GeminiClient } from "./gemini";
 import { createAssistantHost } from "./host";
 import { findPreset, FULL_CAPABILITIES, modelCapabilities, PROVIDER_PRESETS, resolveBaseUrl, TEXT_CAPABILITIES } from "./presets";

@@ -1,6 +1,6 @@
 import { describe, expect, it } from "vitest";
 import { ProviderHttpError } from "./errors";
-import { KEY, useFakeProvider } from "./fake.testutil";
+import { KEY, useFakeProvider } from "./fake.testing";
 import { listProviderModels, MODEL_LIST_LIMIT } from "./models";
 import { findPreset, FULL_CAPABILITIES, TEXT_CAPABILITIES } from "./presets";
 

@@ -2,7 +2,7 @@
 
 import type { ModelCapabilities, ModelInfo } from "../../host";
 
-export type Wire = "responses" | "gemini" | "openai";
+type Wire = "responses" | "gemini" | "openai";
 
 export interface ProviderPreset {
   id: string;

@@ -30,7 +30,7 @@ function convertMessage(message: ChatMessage): { role: string; content: unknown[
   return content.length > 0 ? { role: message.role, content } : null;
 }
 
-export function responsesBody(config: ProviderClientConfig, request: ChatRequest): Record<string, unknown> {
+function responsesBody(config: ProviderClientConfig, request: ChatRequest): Record<string, unknown> {
   const body: Record<string, unknown> = {
     model: config.model,
     instructions: request.system,

@@ -2,7 +2,7 @@
 import { describe, expect, it } from "vitest";
 import type { ProviderClient } from "../../host";
 import { ChatCompletionsClient } from "./chatCompletions";
-import { clientConfig, KEY, run, sse, useFakeProvider, type FakeProvider } from "./fake.testutil";
+import { clientConfig, KEY, run, sse, useFakeProvider, type FakeProvider } from "./fake.testing";
 import { GeminiClient } from "./gemini";
 import { ResponsesClient } from "./responses";
 

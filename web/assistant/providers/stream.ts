@@ -39,7 +39,7 @@ export interface ProviderClientConfig {
 export type EmitEvent = (event: ProviderEvent) => void;
 
 /** A provider error inside the stream; it ends the stream and is not retryable. */
-export interface StreamFailure {
+interface StreamFailure {
   fail: string;
 }
 
@@ -67,7 +67,7 @@ export interface WireRequest {
 }
 
 /** The preset's label, " · " and the model id. */
-export function clientName(config: ProviderClientConfig): string {
+function clientName(config: ProviderClientConfig): string {
   return `${config.label} · ${config.model}`;
 }
 
@@ -100,7 +100,7 @@ function isEmptyReply(result: ChatResult): boolean {
   return result.text === "" && result.toolCalls.length === 0 && (result.partialToolCalls?.length ?? 0) === 0;
 }
 
-export async function streamReply(
+async function streamReply(
   config: ProviderClientConfig,
   wire: WireRequest,
   onEvent: EmitEvent,

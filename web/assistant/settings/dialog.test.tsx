@@ -4,7 +4,7 @@ import { act } from "preact/test-utils";
 import { afterEach, beforeAll, beforeEach, describe, expect, it, vi } from "vitest";
 import type { AssistantSettings } from "../../host";
 import { localeSetting } from "../../i18n";
-import { createAssistantHost } from "../index";
+import { createAssistantHost } from "../providers/host";
 import { AssistantSettingsDialog } from "./AssistantSettingsDialog";
 
 const SECRET = "sk-never-shown-0123";

@@ -1,6 +1,6 @@
 import { describe, expect, it } from "vitest";
 import type { AssistantSettings } from "../../host";
-import { createAssistantHost } from "../index";
+import { createAssistantHost } from "../providers/host";
 import { AssistantSettingsForm } from "./settingsForm";
 
 interface MemoryHostOptions {

@@ -57,7 +57,7 @@ export const PageBreakModule: RowModule = Object.freeze({
 });
 
 /** Headings translate exactly as text rows do; only the preview differs. */
-export function createHeadingModule(level: 1 | 2 | 3): RowModule {
+function createHeadingModule(level: 1 | 2 | 3): RowModule {
   return Object.freeze({
     type: `heading${level}`,
     displayName: `Heading ${level}`,

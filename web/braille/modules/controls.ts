@@ -36,7 +36,7 @@ export interface ControlDefinition {
  * The dots a description states: cells written as dot numbers and separated by
  * blanks ("46 3"), a full cell given as its dots, or two cells joined by "+".
  */
-export type DescriptionDots = string | { fullCell: string } | { plus: [string, string] };
+type DescriptionDots = string | { fullCell: string } | { plus: [string, string] };
 
 /** A description: its sentence (the catalogue translates it) and the dots the sign is written with. */
 interface Description {
@@ -84,7 +84,7 @@ export function dotsPhrase(cellList: string, locale: Locale = "en"): string {
 }
 
 /** The description's sentence followed by " Braille: " and its dots, in the given language. */
-export function describeDots(sentence: string, dots: DescriptionDots | undefined, locale: Locale = "en"): string {
+function describeDots(sentence: string, dots: DescriptionDots | undefined, locale: Locale = "en"): string {
   if (dots === undefined) return sentence;
   const words = DOT_WORDS[locale];
   const phrase =
@@ -335,7 +335,7 @@ const entries: Entry[] = [
 const memberNames = new Map<string, string>(Object.entries(ControlCode).map(([member, id]) => [id, member]));
 
 /** The UpperCamelCase member name of a control id, as used in its message ids. */
-export function controlMemberName(id: ControlCode): string {
+function controlMemberName(id: ControlCode): string {
   const member = memberNames.get(id);
   if (member === undefined) throw new Error(`Unknown control: ${id}`);
   return member;

@@ -3,7 +3,7 @@ import { Registry } from "../registry";
 import type { RowModule, RowModuleInfo } from "./types";
 
 /** Row type id → its localised name. */
-export const ROW_TYPE_NAMES: Readonly<Record<string, MessageDescriptor>> = Object.freeze({
+const ROW_TYPE_NAMES: Readonly<Record<string, MessageDescriptor>> = Object.freeze({
   raw: defineMessage("module.raw", "Raw Braille"),
   text: defineMessage("module.text", "Text"),
   latex: defineMessage("module.latex", "LaTeX"),

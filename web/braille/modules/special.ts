@@ -81,7 +81,7 @@ export const ChessModule = createNotationModule({
   ]),
 });
 
-export const AstronomyModule = createNotationModule({
+const AstronomyModule = createNotationModule({
   type: "astronomy",
   displayName: "Astronomy",
   ribbonTab: "special",
@@ -109,7 +109,7 @@ export const ElectronicsModule = createNotationModule({
   ]),
 });
 
-export const GraphsModule = createNotationModule({
+const GraphsModule = createNotationModule({
   type: "graphs",
   displayName: "Graphs",
   ribbonTab: "special",
@@ -141,7 +141,7 @@ export const StatisticsModule = createNotationModule({
   ]),
 });
 
-export const GeographicModule = createNotationModule({
+const GeographicModule = createNotationModule({
   type: "geographic",
   displayName: "Geographic",
   ribbonTab: "special",

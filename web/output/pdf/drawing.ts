@@ -5,7 +5,7 @@
 /** Points (a PDF's unit) in a millimetre. */
 export const POINTS_PER_MM = 72 / 25.4;
 
-export const mmToPoints = (mm: number): number => mm * POINTS_PER_MM;
+const mmToPoints = (mm: number): number => mm * POINTS_PER_MM;
 
 export interface PdfSize {
   width: number;

@@ -7,7 +7,7 @@ import { bookStore, createBook, startBookStore, type DocumentNode, type SourceIm
 import { registerModules, registerTranslators } from "../../braille";
 import { importOpeners, uiState } from "../../editor";
 import { defineMessage, localeSetting } from "../../i18n";
-import { archetypeRegistry, registerArchetypes } from "../../import";
+import { registerArchetypes } from "../../import";
 import { documentsPanel, panelLayout, panelRegistry, structurePanel, type PanelDefinition } from "../../panels";
 import { fakeHost } from "../../panels/testing";
 import { documentStoreOf } from "../bookBinding";

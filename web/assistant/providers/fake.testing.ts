@@ -5,7 +5,7 @@ import { startFakeProvider, type FakeProvider } from "../../../tests/fake-provid
 import { FULL_CAPABILITIES } from "./presets";
 import type { ProviderClientConfig } from "./stream";
 
-export { sse, splitBytes, type FakeProvider, type FakeRequest } from "../../../tests/fake-provider/server.mjs";
+export { sse, splitBytes, type FakeProvider } from "../../../tests/fake-provider/server.mjs";
 
 /** One fake provider for the file, with its script and records cleared before each test. */
 export function useFakeProvider(): () => FakeProvider {

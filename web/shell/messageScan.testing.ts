@@ -39,9 +39,9 @@ interface Node {
 }
 
 const SKIPPED_FOLDERS = new Set(["node_modules", "dist", "tools"]);
-const NOT_SOURCE = /\.(test|bench)\.tsx?$|\.testutil\.tsx?$|(^|\/)testing\.tsx?$|\.d\.ts$/;
+const NOT_SOURCE = /\.(test|bench)\.tsx?$|(^|[/.])testing\.tsx?$|\.d\.ts$/;
 
-export function sourceFiles(root: string): string[] {
+function sourceFiles(root: string): string[] {
   const out: string[] = [];
   const walk = (dir: string) => {
     for (const entry of readdirSync(dir, { withFileTypes: true })) {
@@ -117,7 +117,7 @@ function passesDescriptor(call: Node, arity: Arity): boolean {
   return member(args[arity.id], "id") && member(args[arity.text], "defaultMessage");
 }
 
-export function scanFile(path: string, root: string): { messages: FoundMessage[]; open: OpenSite[] } {
+function scanFile(path: string, root: string): { messages: FoundMessage[]; open: OpenSite[] } {
   const source = readFileSync(path, "utf8");
   const file = relative(root, path);
   const program = parseAst(source, { lang: path.endsWith(".tsx") ? "tsx" : "ts" }, path) as unknown as Node;

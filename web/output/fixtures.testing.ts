@@ -57,8 +57,3 @@ export function doc(id: string, name: string, items: Row[], children: DocumentNo
 export function book(documents: DocumentNode[], over: Partial<Book> = {}): Book {
   return { format: "Quillet", version: "1.0", name: "Book", author: "", layout: layout(), documents, ...over };
 }
-
-/** n cells of the full cell, split into words of `word` cells. */
-export function words(count: number, word = 5): string {
-  return Array.from({ length: count }, () => "⠿".repeat(word)).join(BLANK_CELL);
-}

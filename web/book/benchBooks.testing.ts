@@ -4,7 +4,7 @@ import { newRowId } from "./ids";
 
 const TYPES = ["text", "heading1", "math", "text", "text", "chemistry"];
 
-export function generatedDocuments(rows: number, rowsPerDocument: number): DocumentNode[] {
+function generatedDocuments(rows: number, rowsPerDocument: number): DocumentNode[] {
   const docs: DocumentNode[] = [];
   for (let i = 0; i < rows; i++) {
     if (i % rowsPerDocument === 0) docs.push(createDocumentNode(`Exercise ${docs.length + 1}`));

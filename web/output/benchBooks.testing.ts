@@ -1,7 +1,7 @@
 // Generated books for the benchmarks, deterministic so figures compare
 // between runs.
 import type { DocumentView, Row } from "../book";
-import { layout } from "./testFixtures";
+import { layout } from "./fixtures.testing";
 
 const WORDS = "Když se žák učí číst Braillovo písmo musí nejdříve poznat všech šest bodů a jejich polohu v buňce úloha příklad řešení".split(" ");
 const MATH = ["3 + 4 = 7", "x² − 2x + 1 = 0", "12,5 · 4 = 50", "√16 = 4", "a/b ≠ c"];

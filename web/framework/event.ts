@@ -1,3 +1,0 @@
-// Host events (the window's close request among them).
-export { listen, unlisten } from "./core";
-export type { EventHandler, EventMessage, UnlistenFn } from "./core";
