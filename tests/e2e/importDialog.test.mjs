@@ -1,11 +1,11 @@
 // The import dialog in the real application: a PDF made here with Debian's
-// tools, plain and encrypted, through the native open dialog and pdf.js in its
-// worker; task rectangles drawn with real pointer input; documents created
+// tools, plain and encrypted, through the native open dialog and the import's
+// PDF reader; task rectangles drawn with real pointer input; documents created
 // with their cropped source images; a PNG dropped onto the editor.
 import { after, before, describe, test } from "node:test";
 import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
-import { copyFileSync, mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
+import { mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
 import { createRequire } from "node:module";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
@@ -59,6 +59,38 @@ async function writeTextPdf(file) {
   writeFileSync(file, await pdf.save());
 }
 
+/** A binary PGM file as { width, height, grey }. */
+function readPgm(file) {
+  const bytes = readFileSync(file);
+  const header = bytes.subarray(0, 64).toString("latin1").match(/^P5\s+(\d+)\s+(\d+)\s+255\s/);
+  return { width: Number(header[1]), height: Number(header[2]), grey: bytes.subarray(header[0].length) };
+}
+
+/** The ink (255 − grey) of each square cell of `side` pixels, over columns × rows cells. */
+function inkCells({ width, grey }, side, columns, rows) {
+  const out = [];
+  for (let cy = 0; cy < rows; cy++) {
+    for (let cx = 0; cx < columns; cx++) {
+      let sum = 0;
+      for (let y = cy * side; y < (cy + 1) * side; y++) for (let x = cx * side; x < (cx + 1) * side; x++) sum += 255 - grey[y * width + x];
+      out.push(sum / (side * side));
+    }
+  }
+  return out;
+}
+
+function correlation(a, b) {
+  const mean = (v) => v.reduce((s, x) => s + x, 0) / v.length;
+  const [ma, mb] = [mean(a), mean(b)];
+  let [ab, aa, bb] = [0, 0, 0];
+  a.forEach((x, i) => {
+    ab += (x - ma) * (b[i] - mb);
+    aa += (x - ma) ** 2;
+    bb += (b[i] - mb) ** 2;
+  });
+  return ab / Math.sqrt(aa * bb);
+}
+
 /** Accepts (Return) or cancels (Escape) the native message box of that title. */
 async function answerMessageBox(app, title, key = "Return") {
   const id = await pollUntil(() => appWindows(app, `^${title}$`, { visibleOnly: true })[0], `the ${title} message box`);
@@ -66,6 +98,10 @@ async function answerMessageBox(app, title, key = "Return") {
   execFileSync("xdotool", ["key", "--clearmodifiers", key]);
   await pollUntil(() => !appWindows(app, `^${title}$`, { visibleOnly: true })[0], `the ${title} message box to close`);
 }
+
+/** A script that says when that many PDF page thumbnails are drawn. */
+const THUMBS_DRAWN = (count) =>
+  `return [...document.querySelectorAll(".pdf-dialog canvas.pdf-dialog__thumb")].filter((c) => c.width > 0).length === ${count}`;
 
 const text = (app, css) => app.execute(`return document.querySelector(${JSON.stringify(css)})?.textContent ?? null`, );
 const texts = (app, css) => app.execute(`return [...document.querySelectorAll(${JSON.stringify(css)})].map((e) => e.textContent)`);
@@ -157,7 +193,7 @@ describe("import dialog", () => {
     if (files) rmSync(files.dir, { recursive: true, force: true });
   });
 
-  test("opens from the editor's hint and reads a plain PDF in pdf.js's own worker", async () => {
+  test("opens from the editor's hint and reads a plain PDF in the import's PDF reader", async () => {
     await app.click(await app.findElement(".editor-hints .ribbon-link"));
     await app.findElement("dialog.import-dialog[open]");
     assert.equal(await text(app, ".import-dialog__status"), "0 pages, 0 tasks");
@@ -166,18 +202,16 @@ describe("import dialog", () => {
     await answerFileDialog(app, "Open", files.plain);
     await app.findElement("dialog.pdf-dialog[open]");
     assert.equal(await text(app, ".pdf-dialog .print-dialog__title"), "Import pages from exercises.pdf");
-    await app.waitFor("return document.querySelectorAll('.pdf-dialog img.pdf-dialog__thumb').length === 3");
+    await app.waitFor(THUMBS_DRAWN(3));
 
-    // The worker is a real module worker from the app's own origin, served as JavaScript.
+    // pdf.js's parser, which the reader loads, comes from the app's own origin, served as JavaScript.
     const worker = await app.executeAsync(`const done = arguments[0];
       (async () => {
         const imp = await window.__quilletImport();
-        const pdfjs = await imp.loadPdfJs();
         const url = new URL(imp.PDF_WORKER_URL, location.href).href;
         const r = await fetch(url);
-        return { url, type: r.headers.get("content-type"), status: r.status, port: pdfjs.GlobalWorkerOptions.workerPort instanceof Worker };
+        return { url, type: r.headers.get("content-type"), status: r.status };
       })().then(done, (e) => done({ failed: String(e) }));`);
-    assert.equal(worker.port, true);
     assert.match(worker.url, /^quillet:\/\/localhost\/assets\/pdf\.worker[^/]*\.mjs$/);
     assert.equal(worker.status, 200);
     assert.match(worker.type, /^text\/javascript/);
@@ -205,7 +239,7 @@ describe("import dialog", () => {
     await app.waitFor("return document.querySelector('.pdf-password .print-dialog__label')?.textContent === 'Wrong password. PDF password:'");
     await app.sendKeys(await app.findElement(".pdf-password input[type=password]"), `${PASSWORD}${ENTER}`);
     await app.findElement("dialog.pdf-dialog[open]");
-    await app.waitFor("return document.querySelectorAll('.pdf-dialog img.pdf-dialog__thumb').length === 3");
+    await app.waitFor(THUMBS_DRAWN(3));
     await clickButton(app, ".pdf-dialog button", "Import 3 pages");
     await app.waitFor("return !document.querySelector('.pdf-dialog') && document.querySelectorAll('.import-pages__item').length === 3", { timeout: 30000 });
     assert.deepEqual(await texts(app, ".import-pages__name"), ["exercises – p. 1", "exercises – p. 2", "exercises – p. 3"]);
@@ -213,35 +247,43 @@ describe("import dialog", () => {
     await app.waitFor(`return document.querySelector(".import-dialog .sr-announce")?.textContent === "3 page(s) imported from PDF"`);
   });
 
-  test("thumbnails are drawn off the page's thread with the very pixels the page's thread draws", async () => {
+  test("the PDF reader draws text in the PDF's own fonts as poppler does, pages and thumbnails alike", async () => {
     const textPdf = join(app.tempDir, "text.pdf");
-    const locked = join(app.tempDir, "locked.pdf");
     await writeTextPdf(textPdf);
-    copyFileSync(files.locked, locked);
-    const compared = await app.executeAsync(
-      `const [files, password, done] = arguments;
+    execFileSync("pdftoppm", ["-r", "72", "-gray", textPdf, join(app.tempDir, "poppler")]);
+    const drawn = await app.executeAsync(
+      `const [file, done] = arguments;
       (async () => {
         const imp = await window.__quilletImport();
         const fw = await window.__quilletFramework();
+        const pdf = await imp.openPdfDocument(await fw.fs.readFile(file), "text.pdf", async () => null);
         const out = [];
-        for (const file of files) {
-          const pdf = await imp.openPdfDocument(await fw.fs.readFile(file), "x.pdf", async () => password);
-          for (let page = 1; page <= pdf.pageCount; page++) {
-            const fromWorker = await pdf.thumbs.thumbnail(page);
-            const canvas = await imp.renderPdfPage(pdf.doc, page, imp.PDF_THUMB_DPI);
-            const blob = await canvas.convertToBlob({ type: "image/jpeg", quality: 0.6 });
-            const here = await new Promise((resolve) => { const r = new FileReader(); r.onload = () => resolve(r.result); r.readAsDataURL(blob); });
-            out.push({ page, drawn: typeof fromWorker === "string", same: fromWorker === here });
-          }
-          pdf.thumbs.close();
-          await pdf.doc.destroy();
+        for (let page = 1; page <= pdf.pageCount; page++) {
+          const rendered = await imp.renderPdfPage(pdf.doc, page, 72);
+          const bitmap = await pdf.doc.thumbnail(page);
+          const canvas = new OffscreenCanvas(bitmap.width, bitmap.height);
+          canvas.getContext("2d").drawImage(bitmap, 0, 0);
+          const thumb = canvas.getContext("2d").getImageData(0, 0, bitmap.width, bitmap.height);
+          out.push({
+            page: { width: rendered.image.width, height: rendered.image.height, grey: Array.from(rendered.image.pixels.filter((_, i) => i % 4 === 0)) },
+            thumb: { width: thumb.width, height: thumb.height, grey: Array.from(thumb.data.filter((_, i) => i % 4 === 0)) },
+          });
         }
+        pdf.doc.close();
         return out;
       })().then(done, (e) => done({ failed: String(e) }));`,
-      [textPdf, locked],
-      PASSWORD,
+      textPdf,
     );
-    assert.deepEqual(compared, [1, 2, 1, 2, 3].map((page) => ({ page, drawn: true, same: true })));
+    assert.equal(drawn.length, 2);
+    drawn.forEach((page, i) => {
+      const poppler = readPgm(join(app.tempDir, `poppler-${i + 1}.pgm`));
+      assert.deepEqual([page.page.width, page.page.height], [poppler.width, poppler.height]);
+      // Cell by cell the ink lies where poppler puts it: the text is drawn, in its own font.
+      const cells = (image, side) => inkCells(image, side, Math.floor(poppler.width / 12), Math.floor(poppler.height / 12));
+      const expected = cells(poppler, 12);
+      assert.ok(correlation(cells(page.page, 12), expected) > 0.95, `page ${i + 1} at 72 dpi`);
+      assert.ok(correlation(cells(page.thumb, 4), expected) > 0.9, `thumbnail of page ${i + 1}`);
+    });
   });
 
   test("rectangles drawn with the mouse become documents with their crops as source images", async () => {

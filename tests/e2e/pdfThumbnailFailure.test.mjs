@@ -37,7 +37,10 @@ describe("PDF pages dialog", () => {
     await app.execute(`[...document.querySelectorAll(".import-dialog__source")].find((b) => b.textContent === "Add images / PDF…").click()`);
     await answerFileDialog(app, "Open", file);
     await app.findElement("dialog.pdf-dialog[open]");
-    await app.waitFor("return document.querySelectorAll('.pdf-dialog img.pdf-dialog__thumb').length === 2", { timeout: 30000 });
+    await app.waitFor(
+      "return [...document.querySelectorAll('.pdf-dialog canvas.pdf-dialog__thumb')].filter((c) => c.width > 0).length === 2",
+      { timeout: 30000 },
+    );
 
     const tiles = await app.execute(`return [...document.querySelectorAll(".pdf-dialog__tile")].map((tile) => {
       const failed = tile.querySelector(".pdf-dialog__thumb--failed");

@@ -8,7 +8,7 @@ import { fakeHost } from "../panels/testing";
 import { registerArchetypes } from "./archetypes";
 import { ImportDialog } from "./ImportDialog";
 import { endEncoders } from "./encodePool";
-import { endPdfWorker, importPdfPages, type OpenedPdf } from "./pdf";
+import { endPdfReader, importPdfPages, type OpenedPdf } from "./pdf";
 import { PdfImportDialog } from "./PdfImportDialog";
 import { importSession, MAX_IMPORT_PAGES } from "./session";
 
@@ -19,21 +19,31 @@ vi.mock("./images", async (original) => ({
   createCanvas: (width: number, height: number) => ({ width, height }),
   context2d: () => ({ drawImage() {} }),
   encodeStoredPage: async ({ width, height }: { width: number; height: number }) => ({ bytes: Uint8Array.of(1), mime: "image/png", width, height }),
-  decodeStoredPage: async ({ width, height }: { width: number; height: number }) => ({ bitmap: {}, width, height }),
+  encodeStoredPixels: async ({ width, height }: { width: number; height: number }) => ({ bytes: Uint8Array.of(1), mime: "image/png", width, height }),
+  decodeStoredPage: async ({ width, height }: { width: number; height: number }) => ({ bitmap: { close() {} }, width, height }),
   bitmapFromCanvas: async (canvas: { width: number; height: number }) => ({ bitmap: {}, ...canvas }),
   cropImage: async (_i: unknown, [, , width, height]: number[]) => ({ bytes: Uint8Array.of(1), mime: "image/png", width, height }),
   encodeWholeImage: async () => ({ bytes: Uint8Array.of(2), mime: "image/png", width: 300, height: 200 }),
 }));
 
-// Thumbnails wait until the test lets each one go.
+// Thumbnails wait until the test lets each one go; a stand-in bitmap knows
+// whether its pixels were let go.
 const thumbsAsked: number[] = [];
 let releaseThumb: () => void = () => {};
+const fakeBitmap = (page: number) => ({ page, width: 20, height: 28, closed: false, close() { this.closed = true; } });
+const thumbsMade: ReturnType<typeof fakeBitmap>[] = [];
 vi.mock("./pdf", async (original) => ({
   ...(await original<typeof import("./pdf")>()),
-  endPdfWorker: vi.fn(),
+  endPdfReader: vi.fn(),
   pdfThumbnail: (_doc: unknown, page: number) => {
     thumbsAsked.push(page);
-    return new Promise<string>((resolve) => (releaseThumb = () => resolve(`data:image/jpeg;base64,${page}`)));
+    return new Promise((resolve) =>
+      (releaseThumb = () => {
+        const bitmap = fakeBitmap(page);
+        thumbsMade.push(bitmap);
+        resolve(bitmap);
+      }),
+    );
   },
 }));
 
@@ -115,12 +125,12 @@ describe("import dialog", () => {
     await addPages(1);
     mountDialog([true]);
     vi.mocked(endEncoders).mockClear();
-    vi.mocked(endPdfWorker).mockClear();
+    vi.mocked(endPdfReader).mockClear();
     await cancelDialog();
     await settle();
     // The shell takes the dialog away once the session is closed.
     act(() => render(null, root));
-    expect([vi.mocked(endEncoders).mock.calls.length, vi.mocked(endPdfWorker).mock.calls.length]).toEqual([1, 1]);
+    expect([vi.mocked(endEncoders).mock.calls.length, vi.mocked(endPdfReader).mock.calls.length]).toEqual([1, 1]);
   });
 
   it("shows the counts and asks before creating the documents, then closes", async () => {
@@ -180,6 +190,32 @@ describe("import dialog", () => {
     expect($$(".import-pages__item .import-pages__name").map((e) => e.textContent)).toEqual(["Page 1", "Page 3"]);
   });
 
+  it("page list: a page dragged onto another takes its place and the numbers follow; a drag from outside is left to the dialog", async () => {
+    await addPages(0, 0, 0);
+    mountDialog();
+    const items = () => $$(".import-pages__item");
+    const dragEvent = (type: string) => {
+      const event = new Event(type, { bubbles: true, cancelable: true });
+      Object.defineProperty(event, "dataTransfer", { value: { setData() {}, effectAllowed: "" } });
+      return event;
+    };
+    const outside = dragEvent("dragover");
+    act(() => void items()[1].dispatchEvent(outside));
+    expect(outside.defaultPrevented).toBe(false);
+    act(() => void items()[2].dispatchEvent(dragEvent("dragstart")));
+    const over = dragEvent("dragover");
+    act(() => void items()[0].dispatchEvent(over));
+    expect([over.defaultPrevented, items()[0].classList.contains("import-pages__item--drop")]).toEqual([true, true]);
+    act(() => void items()[0].dispatchEvent(dragEvent("drop")));
+    expect(names()).toEqual(["Page 3", "Page 1", "Page 2"]);
+    expect(items().map((item) => [item.querySelector(".import-pages__pos")!.textContent, item.querySelector(".import-pages__name")!.textContent])).toEqual([
+      ["1", "Page 3"],
+      ["2", "Page 1"],
+      ["3", "Page 2"],
+    ]);
+    expect(root.querySelector(".import-pages__item--drop")).toBe(null);
+  });
+
   it("task list: F2 renames, blanks keep the name, Escape abandons; the archetype is chosen per task", async () => {
     await addPages(2);
     mountDialog();
@@ -232,15 +268,15 @@ describe("import dialog", () => {
 
 describe("PDF pages dialog", () => {
   function fakePdf(pageCount: number, failingPage = 0): OpenedPdf {
-    const doc = {
-      getPage: async (n: number) => ({
-        getViewport: () => ({ width: 100, height: 140 }),
-        render: () => ({ promise: n === failingPage ? Promise.reject(new Error("broken stream")) : Promise.resolve() }),
-        cleanup() {},
-      }),
-      destroy: async () => {},
+    const doc: OpenedPdf["doc"] = {
+      render: async (n: number) => {
+        if (n === failingPage) throw new Error("broken stream");
+        return { image: { pixels: new Uint8ClampedArray(4), width: 100, height: 140 }, thumbnail: new Blob() };
+      },
+      thumbnail: async () => ({}) as ImageBitmap,
+      close() {},
     };
-    return { name: "exercises", pageCount, doc: doc as unknown as OpenedPdf["doc"] };
+    return { name: "exercises", pageCount, doc };
   }
 
   function mountPdf(pdf: OpenedPdf) {
@@ -249,6 +285,7 @@ describe("PDF pages dialog", () => {
     const onDone = vi.fn();
     const onCancel = vi.fn();
     thumbsAsked.length = 0;
+    thumbsMade.length = 0;
     act(() => render(<PdfImportDialog pdf={pdf} host={host} onDone={onDone} onCancel={onCancel} />, root));
     return { alert, onDone, onCancel };
   }
@@ -276,29 +313,94 @@ describe("PDF pages dialog", () => {
   it("refuses more pages than the import holds before rendering any, and says the limit", async () => {
     await addPages(0, 0);
     const pdf = fakePdf(MAX_IMPORT_PAGES);
-    const getPage = vi.spyOn(pdf.doc, "getPage");
+    const rendered = vi.spyOn(pdf.doc, "render");
     mountPdf(pdf);
     const limit = "At most 500 pages can wait in the import at once, and 2 pages are waiting: pick fewer pages.";
     expect([$(".pdf-dialog__limit").textContent, importButton().disabled]).toEqual([limit, true]);
     expect(importButton().getAttribute("aria-describedby")).toBe($(".pdf-dialog__limit").id);
     await expect(importPdfPages(pdf, [...Array(MAX_IMPORT_PAGES - 1).keys()], 200)).rejects.toThrow(limit);
-    expect(getPage).not.toHaveBeenCalled();
+    expect(rendered).not.toHaveBeenCalled();
     typeRange(`1-${MAX_IMPORT_PAGES - 2}`);
     expect([root.querySelector(".pdf-dialog__limit"), importButton().disabled]).toEqual([null, false]);
   });
 
-  it("draws thumbnails in page order and stops when the dialog goes", async () => {
+  // Tiles come near the view when the test says so.
+  class FakeObserver {
+    static all: FakeObserver[] = [];
+    targets = new Set<Element>();
+    constructor(readonly callback: (entries: { target: Element; isIntersecting: boolean }[]) => void) {
+      FakeObserver.all.push(this);
+    }
+    observe(target: Element) {
+      this.targets.add(target);
+    }
+    unobserve(target: Element) {
+      this.targets.delete(target);
+    }
+    disconnect() {
+      this.targets.clear();
+    }
+  }
+  /** Brings the tiles of these pages near the view and takes every other away. */
+  const nearView = (...pages: number[]) =>
+    act(() => {
+      for (const observer of FakeObserver.all) {
+        const page = (tile: Element) => Number(tile.querySelector(".pdf-dialog__page")?.textContent);
+        observer.callback([...observer.targets].map((target) => ({ target, isIntersecting: pages.includes(page(target)) })));
+      }
+    });
+  const drawnPages = () =>
+    $$(".pdf-dialog__tile").flatMap((tile, i) => (tile.querySelector("canvas.pdf-dialog__thumb") ? [i + 1] : []));
+
+  beforeEach(() => {
+    FakeObserver.all = [];
+    vi.stubGlobal("IntersectionObserver", FakeObserver);
+  });
+  afterEach(() => {
+    vi.unstubAllGlobals();
+  });
+
+  it("draws the thumbnails near the view one at a time in page order, and stops when the dialog goes", async () => {
     mountPdf(fakePdf(3));
+    nearView(1, 2, 3);
     await settle();
     expect(thumbsAsked).toEqual([1]);
     releaseThumb();
     await settle();
     expect(thumbsAsked).toEqual([1, 2]);
-    expect($$(".pdf-dialog img").map((i) => i.getAttribute("src"))).toEqual(["data:image/jpeg;base64,1"]);
+    expect(drawnPages()).toEqual([1]);
     act(() => render(null, root));
     releaseThumb();
     await settle();
     expect(thumbsAsked).toEqual([1, 2]);
+    // The thumbnail that came after the dialog went is let go.
+    expect(thumbsMade[1]!.closed).toBe(true);
+  });
+
+  it("keeps thumbnails only for the tiles near the view, drawing them again when they come back", async () => {
+    const draw = async () => {
+      releaseThumb();
+      await settle();
+    };
+    mountPdf(fakePdf(6));
+    nearView(1, 2);
+    await settle();
+    await draw();
+    await draw();
+    expect(drawnPages()).toEqual([1, 2]);
+    nearView(4, 5);
+    await settle();
+    expect(drawnPages()).toEqual([]);
+    // Page 4's thumbnail comes after its tile went away again: it is let go, not shown.
+    nearView(6);
+    await draw();
+    expect(thumbsMade.at(-1)).toMatchObject({ page: 4, closed: true });
+    await draw();
+    nearView(1, 6);
+    await settle();
+    await draw();
+    expect(drawnPages()).toEqual([1, 6]);
+    expect(thumbsAsked).toEqual([1, 2, 4, 6, 1]);
   });
 
   it("imports the picked pages in page order, named after the file", async () => {

@@ -11,7 +11,7 @@ import { addFilesFromDialog, dialogTitle, dropWaitingPdf, importDrop, importDrop
 import { ImportPageCanvas } from "./ImportPageCanvas";
 import { ImportPageList } from "./ImportPageList";
 import { ImportTaskList } from "./ImportTaskList";
-import { endPdfWorker } from "./pdf";
+import { endPdfReader } from "./pdf";
 import { PdfImportDialog } from "./PdfImportDialog";
 import { importSession } from "./session";
 
@@ -86,7 +86,7 @@ export function ImportDialog({ host, announce }: ImportDialogProps) {
       dropWaitingPdf();
       // The import lets its workers go with it: they start again with the next one.
       endEncoders();
-      endPdfWorker();
+      endPdfReader();
     },
     [],
   );

@@ -6,9 +6,10 @@ import { runKey } from "../editor";
 import { formatMessage, formatNumber } from "../i18n";
 import { handlePoints, moveRect, normaliseRect, resizeRect, TASK_HANDLES, type Point, type TaskHandle, type TaskRect } from "./geometry";
 import { fitScale, HANDLE_SIZE, MIN_DRAWN_SIZE, targetAt, wheelStep, zoomInStep, zoomOutStep, type Zoom } from "./pageView";
-import { loadPicture } from "./images";
+import { decodePageForView } from "./encodePool";
 import { TASK_RECTANGLES_KEY_SCOPE, type SelectedRectangle } from "./importActions";
 import { importSession, type ImportPage } from "./session";
+import { clearCanvas, showBitmap } from "./ThumbCanvas";
 
 type Gesture =
   | { kind: "draw"; start: Point }
@@ -47,34 +48,21 @@ export function ImportPageCanvas({ page }: { page: ImportPage }) {
     return () => observer.disconnect();
   }, []);
 
-  // The page's pixels at full resolution, decoded from its bytes straight into
-  // the canvas: the page in view is the only one whose pixels are held. Drawn
-  // again when a turn replaces them; let go with the view.
+  // The page's pixels at full resolution, decoded from its bytes by a worker
+  // and taken over by the canvas: the page in view is the only one whose pixels
+  // are held. Drawn again when a turn replaces them; let go with the view.
   useLayoutEffect(() => {
     const element = canvas.current!;
-    const image = page.image;
     let current = true;
-    element.width = W;
-    element.height = H;
-    void loadPicture(image.bytes, image.mime).then(
-      (picture) => {
-        if (current) element.getContext("2d")?.drawImage(picture.source, 0, 0, W, H);
-        picture.dispose();
-      },
+    decodePageForView(page.image).then(
+      ({ bitmap }) => (current ? showBitmap(element, bitmap) : bitmap.close()),
       (failure) => console.error("import: drawing a page", failure),
     );
     return () => {
       current = false;
+      clearCanvas(element);
     };
   }, [page.image]);
-
-  useLayoutEffect(() => {
-    const element = canvas.current!;
-    return () => {
-      element.width = 0;
-      element.height = 0;
-    };
-  }, []);
 
   const pointOf = (e: PointerEvent): Point => {
     const box = overlay.current!.getBoundingClientRect();

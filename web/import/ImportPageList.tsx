@@ -1,12 +1,102 @@
 // The import's pages in order: thumbnails to pick, reorder by keys or by
-// dragging, and remove.
-import { useEffect, useRef, useState } from "preact/hooks";
+// dragging, and remove. Only the pages near the view show their thumbnails.
+import { memo } from "preact/compat";
+import { useEffect, useMemo, useRef, useState } from "preact/hooks";
 import { runKey } from "../editor";
 import { formatMessage, formatNumber } from "../i18n";
 import { IMPORT_PAGES_KEY_SCOPE, type SelectedPage } from "./importActions";
-import { importSession } from "./session";
+import { useNearView } from "./nearView";
+import { importSession, type ImportPage } from "./session";
+import { ThumbCanvas } from "./ThumbCanvas";
 
 const PAGE_DRAG_TYPE = "application/x-quillet-import-page";
+
+async function thumbnailBitmap(url: string): Promise<ImageBitmap> {
+  return createImageBitmap(await (await fetch(url)).blob());
+}
+
+/** The page's thumbnail while it is near the view, else an empty box of the same size. */
+function PageThumb({ url, near }: { url: string; near: boolean }) {
+  const [bitmap, setBitmap] = useState<ImageBitmap | null>(null);
+  useEffect(() => {
+    setBitmap(null);
+    if (!near) return;
+    let current = true;
+    thumbnailBitmap(url).then(
+      (drawn) => (current ? setBitmap(drawn) : drawn.close()),
+      (failure) => console.error("import: a page's thumbnail", failure),
+    );
+    return () => {
+      current = false;
+    };
+  }, [url, near]);
+  return <span class="import-pages__thumb">{bitmap && <ThumbCanvas class="import-pages__thumb-image" bitmap={bitmap} />}</span>;
+}
+
+/** Drag and drop in the list; one object for the list's life, so items need not render again for it. */
+interface PageDrag {
+  start(pageId: string, e: DragEvent): void;
+  over(pageId: string, e: DragEvent): void;
+  drop(index: number, e: DragEvent): void;
+  end(): void;
+}
+
+interface PageItemProps {
+  page: ImportPage;
+  index: number;
+  selected: boolean;
+  dropTarget: boolean;
+  near: boolean;
+  track(element: Element | null): void;
+  drag: PageDrag;
+}
+
+// An item renders again only when what it shows changes: a page added to a
+// long list renders that page alone, not the whole list again.
+const PageItem = memo(function PageItem({ page, index, selected, dropTarget, near, track, drag }: PageItemProps) {
+  const tasks = page.tasks.length;
+  const classes = ["import-pages__item"];
+  if (selected) classes.push("import-pages__item--selected");
+  if (dropTarget) classes.push("import-pages__item--drop");
+  return (
+    <li
+      ref={track}
+      id={`import-page-${page.id}`}
+      class={classes.join(" ")}
+      role="option"
+      aria-selected={selected}
+      draggable
+      onClick={() => importSession.selectPage(page.id)}
+      onDragStart={(e) => drag.start(page.id, e)}
+      onDragOver={(e) => drag.over(page.id, e)}
+      onDrop={(e) => drag.drop(index, e)}
+      onDragEnd={drag.end}
+    >
+      <PageThumb url={page.thumbUrl} near={near} />
+      <span class="import-pages__pos">{formatNumber(index + 1)}</span>
+      <span class="import-pages__name" title={page.name}>
+        {page.name}
+      </span>
+      {tasks > 0 && (
+        <span class="import-pages__badge" title={formatMessage("import.pageTasks", "{count, plural, one {# task} other {# tasks}}", { count: tasks })}>
+          {formatNumber(tasks)}
+        </span>
+      )}
+      <button
+        type="button"
+        class="import-pages__remove"
+        title={formatMessage("import.removePage", "Remove page")}
+        aria-label={formatMessage("import.removePageNamed", "Remove page {name}", { name: page.name })}
+        onClick={(e) => {
+          e.stopPropagation();
+          importSession.removePage(page.id);
+        }}
+      >
+        ✕
+      </button>
+    </li>
+  );
+});
 
 export function ImportPageList() {
   const pages = importSession.pages.value;
@@ -14,6 +104,37 @@ export function ImportPageList() {
   const [dragId, setDragId] = useState<string | null>(null);
   const [dropId, setDropId] = useState<string | null>(null);
   const list = useRef<HTMLUListElement>(null);
+  const { near, track } = useNearView<string>((item) => item.closest(".import-dialog__pages"));
+  const dragging = useRef<string | null>(null);
+  const drag = useMemo<PageDrag>(() => {
+    const end = () => {
+      dragging.current = null;
+      setDragId(null);
+      setDropId(null);
+    };
+    return {
+      start(pageId, e) {
+        e.dataTransfer?.setData(PAGE_DRAG_TYPE, pageId);
+        if (e.dataTransfer) e.dataTransfer.effectAllowed = "move";
+        dragging.current = pageId;
+        setDragId(pageId);
+      },
+      over(pageId, e) {
+        if (!dragging.current) return;
+        e.preventDefault();
+        setDropId(pageId);
+      },
+      drop(index, e) {
+        const moved = dragging.current;
+        if (!moved) return;
+        e.preventDefault();
+        e.stopPropagation();
+        importSession.movePage(moved, index);
+        end();
+      },
+      end,
+    };
+  }, []);
 
   useEffect(() => {
     list.current?.querySelector('[aria-selected="true"]')?.scrollIntoView?.({ block: "nearest" });
@@ -40,11 +161,6 @@ export function ImportPageList() {
     }
   };
 
-  const endDrag = () => {
-    setDragId(null);
-    setDropId(null);
-  };
-
   return (
     <ul
       ref={list}
@@ -55,64 +171,18 @@ export function ImportPageList() {
       aria-activedescendant={selectedId ? `import-page-${selectedId}` : undefined}
       onKeyDown={onKeyDown}
     >
-      {pages.map((page, index) => {
-        const tasks = page.tasks.length;
-        const classes = ["import-pages__item"];
-        if (page.id === selectedId) classes.push("import-pages__item--selected");
-        if (page.id === dropId && page.id !== dragId) classes.push("import-pages__item--drop");
-        return (
-          <li
-            key={page.id}
-            id={`import-page-${page.id}`}
-            class={classes.join(" ")}
-            role="option"
-            aria-selected={page.id === selectedId}
-            draggable
-            onClick={() => importSession.selectPage(page.id)}
-            onDragStart={(e) => {
-              e.dataTransfer?.setData(PAGE_DRAG_TYPE, page.id);
-              if (e.dataTransfer) e.dataTransfer.effectAllowed = "move";
-              setDragId(page.id);
-            }}
-            onDragOver={(e) => {
-              if (!dragId) return;
-              e.preventDefault();
-              setDropId(page.id);
-            }}
-            onDrop={(e) => {
-              if (!dragId) return;
-              e.preventDefault();
-              e.stopPropagation();
-              importSession.movePage(dragId, index);
-              endDrag();
-            }}
-            onDragEnd={endDrag}
-          >
-            <img class="import-pages__thumb" src={page.thumbUrl} alt="" decoding="async" draggable={false} />
-            <span class="import-pages__pos">{formatNumber(index + 1)}</span>
-            <span class="import-pages__name" title={page.name}>
-              {page.name}
-            </span>
-            {tasks > 0 && (
-              <span class="import-pages__badge" title={formatMessage("import.pageTasks", "{count, plural, one {# task} other {# tasks}}", { count: tasks })}>
-                {formatNumber(tasks)}
-              </span>
-            )}
-            <button
-              type="button"
-              class="import-pages__remove"
-              title={formatMessage("import.removePage", "Remove page")}
-              aria-label={formatMessage("import.removePageNamed", "Remove page {name}", { name: page.name })}
-              onClick={(e) => {
-                e.stopPropagation();
-                importSession.removePage(page.id);
-              }}
-            >
-              ✕
-            </button>
-          </li>
-        );
-      })}
+      {pages.map((page, index) => (
+        <PageItem
+          key={page.id}
+          page={page}
+          index={index}
+          selected={page.id === selectedId}
+          dropTarget={page.id === dropId && page.id !== dragId}
+          near={near.has(page.id)}
+          track={track(page.id)}
+          drag={drag}
+        />
+      ))}
     </ul>
   );
 }

@@ -1,13 +1,15 @@
 // The PDF pages dialog: thumbnails of every page to pick from, a page range
 // and the resolution the picked pages are rendered at.
 import { memo } from "preact/compat";
-import { useEffect, useId, useMemo, useState } from "preact/hooks";
+import { useEffect, useId, useMemo, useRef, useState } from "preact/hooks";
 import type { HostAdapter } from "../host";
 import { formatMessage, formatNumber } from "../i18n";
 import { DialogFrame } from "../output";
 import { parsePageRange } from "./pageRange";
+import { useNearView } from "./nearView";
 import { importPdfPages, importRoom, pageLimitMessage, PDF_DEFAULT_DPI, PDF_RESOLUTIONS, pdfThumbnail, type OpenedPdf } from "./pdf";
 import { importSession } from "./session";
+import { ThumbCanvas } from "./ThumbCanvas";
 
 export interface PdfImportDialogProps {
   pdf: OpenedPdf;
@@ -16,8 +18,8 @@ export interface PdfImportDialogProps {
   onCancel(): void;
 }
 
-/** A thumbnail's data URL, or null when the page could not be drawn. */
-type Thumb = string | null;
+/** A thumbnail's pixels, taken over by its tile, or null when the page could not be drawn. */
+type Thumb = ImageBitmap | null;
 
 /** Tiles put in the grid at a time: a long PDF's grid fills in steps, never in one long task. */
 const TILE_STEP = 40;
@@ -26,13 +28,19 @@ const FIRST_TILES = 8;
 /** Tiles in the grid before the first thumbnail; a longer PDF's grid goes on filling meanwhile. */
 const TILES_BEFORE_THUMBS = 5 * TILE_STEP;
 
-const Tile = memo(function Tile(props: { page: number; thumb: Thumb | undefined; selected: boolean; toggle(page: number): void }) {
+const Tile = memo(function Tile(props: {
+  page: number;
+  thumb: Thumb | undefined;
+  selected: boolean;
+  toggle(page: number): void;
+  track(element: Element | null): void;
+}) {
   const { page, thumb, selected } = props;
   return (
-    <label class={selected ? "pdf-dialog__tile pdf-dialog__tile--selected" : "pdf-dialog__tile"}>
+    <label ref={props.track} class={selected ? "pdf-dialog__tile pdf-dialog__tile--selected" : "pdf-dialog__tile"}>
       <input type="checkbox" checked={selected} onChange={() => props.toggle(page)} />
       {thumb ? (
-        <img class="pdf-dialog__thumb" src={thumb} alt="" decoding="async" />
+        <ThumbCanvas class="pdf-dialog__thumb" bitmap={thumb} />
       ) : thumb === null ? (
         // Said in words, on screen and as the name of the page's tile.
         <span
@@ -57,7 +65,13 @@ export function PdfImportDialog({ pdf, host, onDone, onCancel }: PdfImportDialog
   const [selected, setSelected] = useState<ReadonlySet<number>>(() => new Set(all));
   const [range, setRange] = useState("");
   const [dpi, setDpi] = useState<number>(PDF_DEFAULT_DPI);
+  // Only the tiles near the view hold their thumbnails; a failure is remembered.
   const [thumbs, setThumbs] = useState<ReadonlyMap<number, Thumb>>(new Map());
+  const { near, track } = useNearView<number>((tile) => tile.closest(".pdf-dialog__grid"));
+  /** The page whose thumbnail is being drawn. */
+  const [asking, setAsking] = useState<number | null>(null);
+  const nearNow = useRef(near);
+  nearNow.current = near;
   const [importing, setImporting] = useState(false);
   const [tileCount, setTileCount] = useState(Math.min(FIRST_TILES, pdf.pageCount));
 
@@ -66,29 +80,44 @@ export function PdfImportDialog({ pdf, host, onDone, onCancel }: PdfImportDialog
   const room = importRoom();
   const tooMany = selected.size > room;
 
-  // Thumbnails one after another from the first page, once the grid's first
-  // steps are in (the first page's fonts then load apart from the grid's layout);
-  // the loop stops with the dialog.
+  // Tiles that went far from the view let their thumbnails go (their canvases
+  // free the pixels); a failure stays said.
   useEffect(() => {
-    if (!tilesIn) return;
-    let stopped = false;
-    void (async () => {
-      for (let page = 1; page <= pdf.pageCount && !stopped; page++) {
-        let thumb: Thumb;
-        try {
-          thumb = await pdfThumbnail(pdf, page);
-        } catch (failure) {
-          console.error(`import: thumbnail of page ${page} of ${pdf.name}.pdf`, failure);
-          thumb = null;
-        }
-        if (stopped) return;
-        setThumbs((before) => new Map(before).set(page, thumb));
-      }
-    })();
-    return () => {
-      stopped = true;
-    };
-  }, [pdf, tilesIn]);
+    const far = [...thumbs].filter(([page, thumb]) => thumb && !near.has(page));
+    if (far.length === 0) return;
+    // Shown ones belong to their canvases already; one not yet shown goes here.
+    for (const [, thumb] of far) thumb?.close();
+    setThumbs((before) => new Map([...before].filter(([page, thumb]) => thumb === null || near.has(page))));
+  }, [near, thumbs]);
+
+  // Thumbnails one at a time, the first page near the view that has none
+  // first, once the grid's first steps are in (the first page's fonts then
+  // load apart from the grid's layout); drawing stops with the dialog.
+  const stopped = useRef(false);
+  useEffect(
+    () => () => {
+      stopped.current = true;
+    },
+    [],
+  );
+  useEffect(() => {
+    if (!tilesIn || asking !== null) return;
+    const page = [...near].sort((a, b) => a - b).find((p) => !thumbs.has(p));
+    if (page === undefined) return;
+    setAsking(page);
+    void pdfThumbnail(pdf, page).then(
+      (bitmap): Thumb => bitmap,
+      (failure): Thumb => {
+        console.error(`import: thumbnail of page ${page} of ${pdf.name}.pdf`, failure);
+        return null;
+      },
+    ).then((thumb) => {
+      if (stopped.current) return thumb?.close();
+      setAsking(null);
+      if (thumb && !nearNow.current.has(page)) return thumb.close();
+      setThumbs((before) => new Map(before).set(page, thumb));
+    });
+  }, [pdf, tilesIn, near, thumbs, asking]);
 
   useEffect(() => {
     if (tileCount >= pdf.pageCount) return;
@@ -172,7 +201,7 @@ export function PdfImportDialog({ pdf, host, onDone, onCancel }: PdfImportDialog
       </div>
       <div class="pdf-dialog__grid" role="group" aria-label={formatMessage("import.pages", "Pages")}>
         {all.slice(0, tileCount).map((page) => (
-          <Tile key={page} page={page} thumb={thumbs.get(page)} selected={selected.has(page)} toggle={toggle} />
+          <Tile key={page} page={page} thumb={thumbs.get(page)} selected={selected.has(page)} toggle={toggle} track={track(page)} />
         ))}
       </div>
       {tooMany && (

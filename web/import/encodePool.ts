@@ -11,18 +11,20 @@ import {
   cropImage,
   decodeStoredPage,
   encodeStoredPage,
+  encodeStoredPixels,
   encodeWholeImage,
   isWholeImageForm,
   releaseImage,
   type DecodedImage,
   type EncodedImage,
+  type PagePixels,
 } from "./images";
 import type { EncodeReply, EncodeRequest } from "./encodeWorker";
 
 const WORKERS = Math.max(1, Math.min(6, (globalThis.navigator?.hardwareConcurrency ?? 2) - 1));
 
 interface Settle {
-  resolve(image: EncodedImage): void;
+  resolve(image: EncodedImage | DecodedImage): void;
   reject(failure: unknown): void;
 }
 
@@ -63,6 +65,7 @@ function startEncoder(): Promise<Encoder> {
       encoder.load--;
       if (--job.left === 0) encoder.jobs.delete(data.id);
       if (data.kind === "failed") settle.reject(new Error(data.error));
+      else if (data.kind === "decoded") settle.resolve({ bitmap: data.bitmap, width: data.width, height: data.height });
       else settle.resolve({ bytes: data.bytes, mime: data.mime, width: data.width, height: data.height });
     });
     worker.addEventListener("error", (event) => {
@@ -91,9 +94,12 @@ function encoders(): Promise<Encoder[]> {
 }
 
 /** `count` answers to come, and the promises that give them. */
-function answers(count: number): { settle: Settle[]; promises: Promise<EncodedImage>[] } {
+function answers<T extends EncodedImage | DecodedImage = EncodedImage>(count: number): { settle: Settle[]; promises: Promise<T>[] } {
   const settle: Settle[] = [];
-  const promises = Array.from({ length: count }, () => new Promise<EncodedImage>((resolve, reject) => settle.push({ resolve, reject })));
+  const promises = Array.from(
+    { length: count },
+    () => new Promise<T>((resolve, reject) => settle.push({ resolve: resolve as Settle["resolve"], reject })),
+  );
   return { settle, promises };
 }
 
@@ -120,13 +126,27 @@ async function encodePageHere(image: DecodedImage): Promise<EncodedImage> {
 
 /**
  * The page as it waits in the import (`encodeStoredPage`). Takes the image
- * over: its bitmap goes to a worker, or is closed here once drawn.
+ * over: its bitmap or pixels go to a worker; here a bitmap is closed once drawn.
  */
-export async function encodePage(image: DecodedImage): Promise<EncodedImage> {
+export async function encodePage(image: DecodedImage | PagePixels): Promise<EncodedImage> {
   const all = await encoders();
-  if (all.length === 0) return encodePageHere(image);
+  if (all.length === 0) return "pixels" in image ? encodeStoredPixels(image) : encodePageHere(image);
   const { settle, promises } = answers(1);
-  send(all, { id: ++lastId, kind: "page", bitmap: image.bitmap }, settle, [image.bitmap]);
+  if ("pixels" in image) send(all, { id: ++lastId, kind: "pixels", page: image }, settle, [image.pixels.buffer]);
+  else send(all, { id: ++lastId, kind: "page", bitmap: image.bitmap }, settle, [image.bitmap]);
+  return promises[0];
+}
+
+/**
+ * The waiting page's pixels for the page view, decoded by a worker: a page's
+ * worth of memory is never taken on the page's thread, whose heap would keep
+ * it. The caller owns the bitmap.
+ */
+export async function decodePageForView(page: EncodedImage): Promise<DecodedImage> {
+  const all = await encoders();
+  if (all.length === 0) return decodeStoredPage(page);
+  const { settle, promises } = answers<DecodedImage>(1);
+  send(all, { id: ++lastId, kind: "decode", page }, settle);
   return promises[0];
 }
 

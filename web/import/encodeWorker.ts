@@ -2,17 +2,32 @@
 // handed over and closed here), and the crops of a waiting page, decoded here
 // from its bytes so that its pixels never travel between threads.
 import type { TaskRect } from "./geometry";
-import { cropCanvas, decodeStoredPage, encodeCanvas, encodeStoredPage, createCanvas, context2d, type EncodedImage } from "./images";
+import {
+  context2d,
+  createCanvas,
+  cropCanvas,
+  decodeStoredPage,
+  encodeCanvas,
+  encodeStoredPage,
+  encodeStoredPixels,
+  type EncodedImage,
+  type PagePixels,
+} from "./images";
 
 export type EncodeRequest =
   | { id: number; kind: "page"; bitmap: ImageBitmap }
+  /** A rendered page's pixels, handed over. */
+  | { id: number; kind: "pixels"; page: PagePixels }
   | { id: number; kind: "regions"; page: EncodedImage; rects: TaskRect[] }
+  /** A waiting page's pixels, for the page view. */
+  | { id: number; kind: "decode"; page: EncodedImage }
   /** Bytes handed over only to be let go: they end with this worker. */
   | { kind: "drop" };
 
 export type EncodeReply =
   | { kind: "ready" }
   | ({ kind: "encoded"; id: number; index: number } & EncodedImage)
+  | { kind: "decoded"; id: number; index: number; bitmap: ImageBitmap; width: number; height: number }
   | { kind: "failed"; id: number; index: number; error: string };
 
 const scope = self as unknown as {
@@ -66,8 +81,24 @@ async function encodeRegions(id: number, page: EncodedImage, rects: TaskRect[]) 
   }
 }
 
+async function decode(id: number, page: EncodedImage) {
+  try {
+    const { bitmap, width, height } = await decodeStoredPage(page);
+    scope.postMessage({ kind: "decoded", id, index: 0, bitmap, width, height }, [bitmap]);
+  } catch (failure) {
+    scope.postMessage({ kind: "failed", id, index: 0, error: messageOf(failure) });
+  }
+}
+
 scope.onmessage = ({ data }) => {
   if (data.kind === "page") void encodePage(data.id, data.bitmap);
+  else if (data.kind === "decode") void decode(data.id, data.page);
+  else if (data.kind === "pixels") {
+    encodeStoredPixels(data.page).then(
+      (encoded) => answer(data.id, 0, encoded),
+      (failure) => scope.postMessage({ kind: "failed", id: data.id, index: 0, error: messageOf(failure) }),
+    );
+  }
   else if (data.kind === "regions") void encodeRegions(data.id, data.page, data.rects);
 };
 

@@ -12,6 +12,13 @@ export interface DecodedImage {
   height: number;
 }
 
+/** A page's pixels as a canvas hands them out: RGBA, row by row. */
+export interface PagePixels {
+  pixels: Uint8ClampedArray;
+  width: number;
+  height: number;
+}
+
 export interface EncodedImage extends ImageBytes {
   mime: "image/png" | "image/jpeg";
   width: number;
@@ -38,6 +45,23 @@ export const STORED_PNG_BYTES_PER_PIXEL = 0.25;
 export const NOT_READABLE = "Not a readable image";
 export const NOT_ENCODED = "Could not encode image";
 export const NO_CANVAS = "Canvas not available";
+
+/**
+ * Smallest pixel memory of a canvas made for a page. This web view's
+ * allocators keep freed blocks below 32 MB for reuse, so a page-sized canvas
+ * left a page's worth of memory behind in every thread that drew one; a
+ * canvas this large is mapped afresh and given back whole when it goes.
+ */
+export const ROOMY_CANVAS_BYTES = 32 * 1024 * 1024 + 4096;
+
+/**
+ * A canvas to draw a page of `width` × `height` into, at its top left: taller
+ * than the page where the page takes less than ROOMY_CANVAS_BYTES. The rows
+ * below the page stay untouched.
+ */
+export function roomyCanvas(width: number, height: number): AnyCanvas {
+  return createCanvas(width, Math.max(height, Math.ceil(ROOMY_CANVAS_BYTES / 4 / width)));
+}
 
 /** A canvas of that size in pixels; off screen where the web view has that. */
 export function createCanvas(width: number, height: number): AnyCanvas {
@@ -202,13 +226,19 @@ export async function rotateImageQuarter(image: DecodedImage, degrees: 90 | -90)
 
 /** Object URL of a small JPEG of the page; whoever keeps it revokes it. */
 export async function makeThumbnail(image: DecodedImage): Promise<string> {
-  const scale = Math.min(1, THUMB_SIDE / Math.max(image.width, image.height));
-  const canvas = createCanvas(
-    Math.max(1, roundHalfUp(image.width * scale)),
-    Math.max(1, roundHalfUp(image.height * scale)),
-  );
-  context2d(canvas).drawImage(image.bitmap, 0, 0, canvas.width, canvas.height);
-  return URL.createObjectURL(await canvasToBlob(canvas, "image/jpeg", THUMB_QUALITY));
+  return URL.createObjectURL(await thumbnailBlob(image.bitmap, image.width, image.height));
+}
+
+/** A small JPEG of the page of `width` × `height` at the top left of `source`, at most THUMB_SIDE on its longest side. */
+export async function thumbnailBlob(source: ImageBitmap | AnyCanvas, width: number, height: number): Promise<Blob> {
+  const scale = Math.min(1, THUMB_SIDE / Math.max(width, height));
+  const canvas = createCanvas(Math.max(1, roundHalfUp(width * scale)), Math.max(1, roundHalfUp(height * scale)));
+  try {
+    context2d(canvas).drawImage(source, 0, 0, width, height, 0, 0, canvas.width, canvas.height);
+    return await canvasToBlob(canvas, "image/jpeg", THUMB_QUALITY);
+  } finally {
+    canvas.width = 0;
+  }
 }
 
 /** The rectangle at full resolution; parts beyond the page stay transparent. */
@@ -264,6 +294,21 @@ export async function encodeStoredPage(canvas: AnyCanvas): Promise<EncodedImage>
     return { bytes: png, mime: "image/png", width, height };
   }
   return encodeCanvas(canvas);
+}
+
+/** `encodeStoredPage` of a page's pixels; a canvas is made only for a JPEG. */
+export async function encodeStoredPixels({ pixels, width, height }: PagePixels): Promise<EncodedImage> {
+  const png = await encodePng({ data: pixels, width, height });
+  if (width * height <= PNG_PIXEL_LIMIT || png.length <= width * height * STORED_PNG_BYTES_PER_PIXEL) {
+    return { bytes: png, mime: "image/png", width, height };
+  }
+  const canvas = createCanvas(width, height);
+  try {
+    context2d(canvas).putImageData(new ImageData(pixels as Uint8ClampedArray<ArrayBuffer>, width, height), 0, 0);
+    return await encodeCanvas(canvas);
+  } finally {
+    canvas.width = 0;
+  }
 }
 
 /** Whether a stored page already is what `encodeWholeImage` makes of its pixels. */

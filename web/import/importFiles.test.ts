@@ -29,13 +29,13 @@ vi.mock("./images", async (original) => ({
 }));
 
 const opened: string[] = [];
-let pdfJsLoads = 0;
+let readerStarts = 0;
 vi.mock("./pdf", async (original) => ({
   ...(await original<typeof import("./pdf")>()),
-  loadPdfJs: async () => void pdfJsLoads++,
+  startPdfReader: async () => void readerStarts++,
   openPdfDocument: async (_bytes: Uint8Array, name: string) => {
     opened.push(name);
-    return { name: name.replace(/\.pdf$/i, ""), pageCount: 1, doc: { destroy: async () => {} } };
+    return { name: name.replace(/\.pdf$/i, ""), pageCount: 1, doc: { close() {} } };
   },
 }));
 
@@ -88,7 +88,7 @@ describe("adding files", () => {
     let loadedFirst = false;
     host.fileSystem.openFiles = async () => {
       // pdf.js loads while the user picks.
-      loadedFirst = pdfJsLoads > 0;
+      loadedFirst = readerStarts > 0;
       return ["/home/u/b.pdf", "C:\\scans\\page.png", "/home/u/c.PDF"].map((path) => ({ path, data: Uint8Array.of(1) }));
     };
     await addFilesFromDialog(host);

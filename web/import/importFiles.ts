@@ -6,7 +6,7 @@ import type { Announce, HostAdapter } from "../host";
 import { formatMessage } from "../i18n";
 import { baseName, importFileFilters, isPdfName, mimeFromFileName, stripExtension } from "./fileNames";
 import { decodeImage } from "./images";
-import { closePdf, loadPdfJs, openPdfDocument, type OpenedPdf } from "./pdf";
+import { closePdf, openPdfDocument, startPdfReader, type OpenedPdf } from "./pdf";
 import { askPdfPassword } from "./PasswordPrompt";
 import { importSession } from "./session";
 
@@ -112,10 +112,9 @@ export async function importDrop(files: readonly File[], host: HostAdapter): Pro
 /** The open dialog: images are added, then the first chosen PDF is opened. */
 export async function addFilesFromDialog(host: HostAdapter): Promise<void> {
   const filters = importFileFilters();
-  // pdf.js loads while the file dialog is open: its module's evaluation, one
-  // long task, falls where nobody types, and a chosen PDF opens sooner. A
-  // failure shows when a PDF is opened.
-  loadPdfJs().catch(() => {});
+  // The PDF reader loads pdf.js while the file dialog is open, so a chosen PDF
+  // opens sooner. A failure shows when a PDF is opened.
+  startPdfReader().catch(() => {});
   const chosen = await host.fileSystem.openFiles(filters);
   const images = chosen.filter((f) => !isPdfName(f.path));
   const pdf = chosen.find((f) => isPdfName(f.path));

@@ -16,7 +16,7 @@ export * from "./archetypes";
 export { runArchetype, uprightImage } from "./archetypeRun";
 export * from "./fileNames";
 export { PDF_WORKER_URL } from "./pdfWorkerUrl";
-export { PDF_RESOLUTIONS, PDF_THUMB_DPI, loadPdfJs, openPdfDocument, renderPdfPage, importPdfPages, type OpenedPdf } from "./pdf";
+export { PDF_RESOLUTIONS, PDF_THUMB_DPI, startPdfReader, openPdfDocument, renderPdfPage, importPdfPages, type OpenedPdf } from "./pdf";
 export { addImageFiles, importDroppedFiles, importDrop, openImportFile, waitingPdf } from "./importFiles";
 export { planImport, createImportDocuments, CreateDocumentsError } from "./createDocuments";
 export { ImportDialog, type ImportDialogProps } from "./ImportDialog";

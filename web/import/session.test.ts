@@ -16,8 +16,9 @@ function fakeOps() {
   };
   const ops: PageImageOps = {
     makeThumbnail: async () => `blob:thumb-${++thumbs}`,
+    thumbnailUrl: () => `blob:thumb-${++thumbs}`,
     encodePage: async (image) => {
-      live.delete(image);
+      if ("bitmap" in image) live.delete(image);
       return { bytes: Uint8Array.of(image.width, image.height), mime: "image/png", width: image.width, height: image.height };
     },
     decodePage: async (image) => decoded(image.width, image.height),

@@ -7,7 +7,15 @@ import { computed, signal, type ReadonlySignal } from "@preact/signals";
 import { formatMessage } from "../i18n";
 import { clampRect, defaultTaskRect, rotateRectClockwise, type TaskRect } from "./geometry";
 import { encodePage, letGoOfImages } from "./encodePool";
-import { decodeStoredPage, makeThumbnail, releaseImage, rotateImageQuarter, type DecodedImage, type EncodedImage } from "./images";
+import {
+  decodeStoredPage,
+  makeThumbnail,
+  releaseImage,
+  rotateImageQuarter,
+  type DecodedImage,
+  type EncodedImage,
+  type PagePixels,
+} from "./images";
 
 export interface ImportTask {
   id: string;
@@ -32,8 +40,10 @@ export type TaskChanges = Partial<Pick<ImportTask, "rect" | "name" | "archetypeI
 /** The image operations the session uses; tests hand in their own. */
 export interface PageImageOps {
   makeThumbnail(image: DecodedImage): Promise<string>;
-  /** Takes the image over: its bitmap is released once encoded, or when encoding fails. */
-  encodePage(image: DecodedImage): Promise<EncodedImage>;
+  /** An object URL for a thumbnail made elsewhere. */
+  thumbnailUrl(thumbnail: Blob): string;
+  /** Takes the image over: its bitmap or pixels go once encoded, or when encoding fails. */
+  encodePage(image: DecodedImage | PagePixels): Promise<EncodedImage>;
   decodePage(image: EncodedImage): Promise<DecodedImage>;
   rotateImageQuarter(image: DecodedImage, degrees: 90 | -90): Promise<DecodedImage>;
   releaseImage(image: DecodedImage): void;
@@ -44,6 +54,7 @@ export interface PageImageOps {
 
 export const webImageOps: PageImageOps = {
   makeThumbnail,
+  thumbnailUrl: (thumbnail) => URL.createObjectURL(thumbnail),
   encodePage,
   decodePage: decodeStoredPage,
   rotateImageQuarter,
@@ -116,9 +127,12 @@ export class ImportSession {
   /**
    * The page takes the decoded image over and keeps it encoded: the bitmap is
    * released once the thumbnail and the encoding are made, or when either fails.
+   * A rendered PDF page comes as pixels with its thumbnail made.
    */
-  async addPage(name: string, image: DecodedImage): Promise<ImportPage> {
-    const { thumbUrl, encoded } = await this.encode(image);
+  async addPage(name: string, image: DecodedImage): Promise<ImportPage>;
+  async addPage(name: string, image: PagePixels, thumbnail: Blob): Promise<ImportPage>;
+  async addPage(name: string, image: DecodedImage | PagePixels, thumbnail?: Blob): Promise<ImportPage> {
+    const { thumbUrl, encoded } = await this.encode(image, thumbnail);
     const page: ImportPage = { id: newImportId("page"), name, image: encoded, thumbUrl, tasks: [] };
     this.pages.value = [...this.pages.peek(), page];
     if (this.selectedPageId.peek() === null) this.selectedPageId.value = page.id;
@@ -257,10 +271,11 @@ export class ImportSession {
   }
 
   /** The thumbnail and the encoded page of a decoded image, which is released either way. */
-  private async encode(image: DecodedImage): Promise<{ thumbUrl: string; encoded: EncodedImage }> {
+  private async encode(image: DecodedImage | PagePixels, thumbnail?: Blob): Promise<{ thumbUrl: string; encoded: EncodedImage }> {
     let thumbUrl: string;
     try {
-      thumbUrl = await this.ops.makeThumbnail(image);
+      if ("pixels" in image) thumbUrl = this.ops.thumbnailUrl(thumbnail!);
+      else thumbUrl = thumbnail ? this.ops.thumbnailUrl(thumbnail) : await this.ops.makeThumbnail(image);
     } catch (failure) {
       this.releaseQuietly(image);
       throw failure;
@@ -277,7 +292,8 @@ export class ImportSession {
     this.ops.revokeUrl(page.thumbUrl);
   }
 
-  private releaseQuietly(image: DecodedImage): void {
+  private releaseQuietly(image: DecodedImage | PagePixels): void {
+    if ("pixels" in image) return;
     try {
       this.ops.releaseImage(image);
     } catch {
