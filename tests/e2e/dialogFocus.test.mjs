@@ -28,6 +28,8 @@ test("a dialog closed by its button or its backdrop gives the focus back to what
     const main = await mainWindow(app);
     typeText("first");
     press("Return");
+    // The keys arrive after xdotool returns: wait for the row they commit.
+    await app.waitFor(`return document.querySelector(${JSON.stringify(`${ROW} [data-content-cell]`)})?.textContent.includes("first")`, { timeout: 10000 });
 
     const cases = [
       ["the shortcuts dialog, Close", "dialog.shortcuts-dialog", `${ROW} [data-content-cell]`, () => press("F1"), (css) => clickButton(app, main, css, "Close"), "row Row 1, Text"],
