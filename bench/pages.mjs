@@ -111,17 +111,22 @@ try {
   // Edit a row in the middle of the book and time from the key to the frame
   // after the current page's picture changed.
   // Rows far from the view are not in the page: scroll the editor to the
-  // middle of the book and take the row at the view's centre.
+  // middle of the book and take a row from the view's centre on.
+  // The current page is the one a row starts on, and the keys add to the row's
+  // end: a row that runs on to the next page changes only that page. So the row
+  // taken is one that the next row follows with no page mark between them.
   await app.execute(`
     const area = document.querySelector(".editor-area");
     area.scrollTop = (area.scrollHeight - area.clientHeight) / 2;`);
   await app.waitFor(`
     const area = document.querySelector(".editor-area").getBoundingClientRect();
     const middle = (area.top + area.bottom) / 2;
-    const cell = [...document.querySelectorAll(".editor-row:not(.editor-row--trailing) [data-content-cell]")].find((c) => {
-      const r = c.getBoundingClientRect();
-      return r.height > 0 && r.top <= middle && r.bottom >= middle - 40;
+    const shown = (line) => line?.matches(".editor-row:not(.editor-row--trailing):not(.editor-row--held)") && line.getBoundingClientRect().height > 0;
+    const line = [...document.querySelectorAll(".editor-row")].find((row) => {
+      const r = row.getBoundingClientRect();
+      return shown(row) && r.bottom >= middle - 40 && r.top <= area.bottom && shown(row.nextElementSibling);
     });
+    const cell = line?.querySelector("[data-content-cell]");
     if (cell) window.__benchRowId = cell.getAttribute("data-content-cell");
     return !!cell;`);
   await app.waitFor(`return document.querySelector('[data-content-cell="' + window.__benchRowId + '"] textarea') !== null`);
