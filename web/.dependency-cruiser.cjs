@@ -71,9 +71,7 @@ module.exports = {
       name: "not-own-door",
       comment: "a folder's own files reach each other directly, so its index.ts holds only what other folders use",
       severity: "error",
-      // Import's automation loader still loads its own door, until the work on
-      // import in progress has landed.
-      from: { path: `^(${FOLDERS.join("|")})/`, pathNot: "^import/index\\.ts$" },
+      from: { path: `^(${FOLDERS.join("|")})/` },
       to: { path: "^$1/index\\.tsx?$" },
     },
     {

@@ -11,7 +11,7 @@ interface PasswordPromptProps {
   onCancel(): void;
 }
 
-export function PasswordPrompt({ reason, fileName, onConfirm, onCancel }: PasswordPromptProps) {
+function PasswordPrompt({ reason, fileName, onConfirm, onCancel }: PasswordPromptProps) {
   const [password, setPassword] = useState("");
   const label =
     reason === "wrong"

@@ -3,7 +3,7 @@
 import { Registry } from "../braille";
 import { defineMessage, formatDescriptor, formatMessage, type MessageDescriptor } from "../i18n";
 
-export type ArchetypeRun = "assistant" | "ocr" | "image" | "none";
+type ArchetypeRun = "assistant" | "ocr" | "image" | "none";
 
 export interface Archetype {
   readonly id: string;
@@ -26,7 +26,7 @@ const FILL_IN_PROMPT =
 
 const TEXT_ROWS = ["heading1", "heading2", "heading3", "text"];
 
-export const FILL_IN_ARCHETYPE: Archetype = {
+const FILL_IN_ARCHETYPE: Archetype = {
   id: "fill-in",
   name: defineMessage("archetype.fillIn", "Fill-in exercise"),
   description: defineMessage(
@@ -39,7 +39,7 @@ export const FILL_IN_ARCHETYPE: Archetype = {
   prompt: FILL_IN_PROMPT,
 };
 
-export const PLAIN_TEXT_ARCHETYPE: Archetype = {
+const PLAIN_TEXT_ARCHETYPE: Archetype = {
   id: "plain-text",
   name: defineMessage("archetype.plainText", "Plain text (OCR)"),
   description: defineMessage("archetype.plainTextDescription", "Runs OCR on the image; paragraphs become text rows."),

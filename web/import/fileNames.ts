@@ -3,7 +3,7 @@
 import type { FileFilter } from "../host";
 import { formatMessage } from "../i18n";
 
-export const IMPORT_IMAGE_EXTENSIONS = ["png", "jpg", "jpeg", "webp", "bmp", "gif"] as const;
+const IMPORT_IMAGE_EXTENSIONS = ["png", "jpg", "jpeg", "webp", "bmp", "gif"] as const;
 
 /** The open dialog's filters: images and PDF, images, PDF. */
 export function importFileFilters(): FileFilter[] {

@@ -9,7 +9,7 @@ export interface Point {
 }
 
 /** Smallest width and smallest height of a task rectangle, in pixels. */
-export const MIN_TASK_SIZE = 20;
+const MIN_TASK_SIZE = 20;
 /** Resize handles, in drawing order. */
 export const TASK_HANDLES: readonly TaskHandle[] = ["nw", "n", "ne", "e", "se", "s", "sw", "w"];
 

@@ -30,21 +30,21 @@ export type AnyCanvas = HTMLCanvasElement | OffscreenCanvas;
 /** Longest side in pixels of every imported page. */
 export const MAX_IMAGE_SIDE = 3000;
 /** Longest side in pixels of a page thumbnail. */
-export const THUMB_SIDE = 240;
-export const THUMB_QUALITY = 0.7;
+const THUMB_SIDE = 240;
+const THUMB_QUALITY = 0.7;
 /** JPEG quality of encoded crops and pages. */
 export const JPEG_QUALITY = 0.85;
 /** Largest width × height encoded as PNG. */
-export const PNG_PIXEL_LIMIT = 1_200_000;
+const PNG_PIXEL_LIMIT = 1_200_000;
 /**
  * A larger page waiting in the import stays PNG up to this many bytes a pixel:
  * a page of printed text takes about 0.1, a scan or a photograph several times more.
  */
-export const STORED_PNG_BYTES_PER_PIXEL = 0.25;
+const STORED_PNG_BYTES_PER_PIXEL = 0.25;
 
-export const NOT_READABLE = "Not a readable image";
-export const NOT_ENCODED = "Could not encode image";
-export const NO_CANVAS = "Canvas not available";
+const NOT_READABLE = "Not a readable image";
+const NOT_ENCODED = "Could not encode image";
+const NO_CANVAS = "Canvas not available";
 
 /**
  * Smallest pixel memory of a canvas made for a page. This web view's
@@ -52,7 +52,7 @@ export const NO_CANVAS = "Canvas not available";
  * left a page's worth of memory behind in every thread that drew one; a
  * canvas this large is mapped afresh and given back whole when it goes.
  */
-export const ROOMY_CANVAS_BYTES = 32 * 1024 * 1024 + 4096;
+const ROOMY_CANVAS_BYTES = 32 * 1024 * 1024 + 4096;
 
 /**
  * A canvas to draw a page of `width` × `height` into, at its top left: taller
@@ -81,7 +81,7 @@ export function context2d(canvas: AnyCanvas): CanvasRenderingContext2D | Offscre
 }
 
 /** Frees the pixels at once instead of at the next collection; a failure changes nothing. */
-export function releaseBitmap(bitmap: ImageBitmap): void {
+function releaseBitmap(bitmap: ImageBitmap): void {
   try {
     bitmap.close();
   } catch {
@@ -268,7 +268,7 @@ export function encodeWholeImage(image: DecodedImage): Promise<EncodedImage> {
 }
 
 /** The bitmap as it is, encoded as `encodeCanvas` does. */
-export function encodeBitmap(bitmap: ImageBitmap): Promise<EncodedImage> {
+function encodeBitmap(bitmap: ImageBitmap): Promise<EncodedImage> {
   const canvas = createCanvas(bitmap.width, bitmap.height);
   context2d(canvas).drawImage(bitmap, 0, 0);
   return encodeCanvas(canvas);

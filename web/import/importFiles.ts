@@ -72,7 +72,7 @@ export async function importDroppedFiles(files: readonly File[], host: HostAdapt
  * any other file is added as an image. A PDF that cannot be opened is named in
  * an alert.
  */
-export async function openImportFile(name: string, bytes: Uint8Array, host: HostAdapter): Promise<void> {
+async function openImportFile(name: string, bytes: Uint8Array, host: HostAdapter): Promise<void> {
   if (!isPdfName(name)) {
     await addImageFiles([{ name, bytes, mime: mimeFromFileName(name) }], host);
     return;

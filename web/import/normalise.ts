@@ -6,12 +6,12 @@ import { boundedSize, canvasToBlob, context2d, createCanvas, loadPicture } from 
 import { jpegOrientation } from "./exif";
 
 /** Longest side of a stored image, in pixels. */
-export const SOURCE_MAX_SIDE = 2000;
+const SOURCE_MAX_SIDE = 2000;
 /** Largest given image stored unchanged, in bytes. */
-export const SOURCE_KEEP_MAX_BYTES = 600 * 1024;
+const SOURCE_KEEP_MAX_BYTES = 600 * 1024;
 /** Largest re-encoded image (width × height) that stays PNG. */
-export const SOURCE_PNG_MAX_PIXELS = 1_000_000;
-export const SOURCE_JPEG_QUALITY = 0.85;
+const SOURCE_PNG_MAX_PIXELS = 1_000_000;
+const SOURCE_JPEG_QUALITY = 0.85;
 
 export interface NormalisedImage {
   bytes: Uint8Array;

@@ -3,17 +3,17 @@
 import { computed, signal, type ReadonlySignal } from "@preact/signals";
 import { loadJsonSetting, saveJsonSetting, type OcrEngine } from "../host";
 
-export const OCR_SETTINGS_KEY = "braille-ocr";
-export const DEFAULT_OCR_ENGINE_ID = "tesseract";
-export const DEFAULT_OCR_LANG = "ces";
+const OCR_SETTINGS_KEY = "braille-ocr";
+const DEFAULT_OCR_ENGINE_ID = "tesseract";
+const DEFAULT_OCR_LANG = "ces";
 
-export interface OcrSettings {
+interface OcrSettings {
   engineId: string;
   lang: string;
 }
 
 /** The stored choice; each field that is not a text, and any unreadable value, gives its default. */
-export function loadOcrSettings(): OcrSettings {
+function loadOcrSettings(): OcrSettings {
   return loadJsonSetting<OcrSettings>(OCR_SETTINGS_KEY, { engineId: DEFAULT_OCR_ENGINE_ID, lang: DEFAULT_OCR_LANG });
 }
 

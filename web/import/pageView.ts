@@ -3,11 +3,11 @@
 import { handlePoints, moveRect, resizeRect, TASK_HANDLES, type Point, type TaskHandle, type TaskRect } from "./geometry";
 import type { ImportTask } from "./session";
 
-export const ZOOM_STEPS = [0.25, 0.5, 0.75, 1, 1.5, 2, 3] as const;
+const ZOOM_STEPS = [0.25, 0.5, 0.75, 1, 1.5, 2, 3] as const;
 export type Zoom = "fit" | number;
 
 /** Space kept free around a fitted page, on each side, in CSS pixels. */
-export const FIT_MARGIN = 12;
+const FIT_MARGIN = 12;
 /** Side of a resize handle on the screen, in CSS pixels. */
 export const HANDLE_SIZE = 8;
 /** Smallest drawn rectangle (each side, in page pixels) that becomes a task. */

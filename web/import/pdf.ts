@@ -5,7 +5,6 @@ import { importSession, MAX_IMPORT_PAGES, type ImportSession } from "./session";
 import { stripExtension } from "./fileNames";
 import { readPdf, type PasswordAsk, type PdfDocument, type RenderedPage } from "./pdfReader";
 
-export { PDF_THUMB_DPI } from "./pdfDraw";
 export { endPdfReader, startPdfReader, type PasswordAsk, type PdfDocument, type RenderedPage } from "./pdfReader";
 
 export interface OpenedPdf {
@@ -44,7 +43,7 @@ export function pdfThumbnail(pdf: OpenedPdf, pageNumber: number): Promise<ImageB
 }
 
 /** A page that could not be rendered; its message names the page and the file. */
-export class PdfPageError extends Error {
+class PdfPageError extends Error {
   constructor(
     readonly page: number,
     fileName: string,
@@ -63,7 +62,7 @@ export class PdfPageError extends Error {
 }
 
 /** A selection of more pages than the import has room for; its message says the limit. */
-export class PdfPageLimitError extends Error {
+class PdfPageLimitError extends Error {
   constructor(readonly waiting: number) {
     super(pageLimitMessage(waiting));
     this.name = "PdfPageLimitError";

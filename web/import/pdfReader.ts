@@ -24,8 +24,8 @@ export interface PdfDocument {
   close(): void;
 }
 
-export const PDF_CLOSED = "The PDF is closed";
-export const READER_STOPPED = "The PDF reader stopped";
+const PDF_CLOSED = "The PDF is closed";
+const READER_STOPPED = "The PDF reader stopped";
 
 interface Waiting {
   doc: number;

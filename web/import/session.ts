@@ -52,7 +52,7 @@ export interface PageImageOps {
   letGo(images: EncodedImage[]): void;
 }
 
-export const webImageOps: PageImageOps = {
+const webImageOps: PageImageOps = {
   makeThumbnail,
   thumbnailUrl: (thumbnail) => URL.createObjectURL(thumbnail),
   encodePage,

@@ -5,7 +5,7 @@ import { DEFAULT_TESSERACT_PATH, loadFramework, loadJsonSetting, mapHostError, s
 import type { ImageBytes, OcrEngine, OcrResult } from "../host";
 import { formatMessage } from "../i18n";
 
-export const TESSERACT_SETTINGS_KEY = "braille-ocr-tesseract";
+const TESSERACT_SETTINGS_KEY = "braille-ocr-tesseract";
 
 let lastStamp = 0;
 
@@ -19,7 +19,7 @@ function uniqueStamp(): number {
 }
 
 /** "braille_ocr_<ms>.jpg" for a JPEG, ".png" for anything else (Tesseract reads the content). */
-export function ocrImageName(mime: string): string {
+function ocrImageName(mime: string): string {
   return `braille_ocr_${uniqueStamp()}.${mime === "image/jpeg" ? "jpg" : "png"}`;
 }
 
