@@ -8,9 +8,11 @@ import { fakeHost } from "../panels/testing";
 import { registerArchetypes } from "./archetypes";
 import { ImportDialog } from "./ImportDialog";
 import { endEncoders } from "./encodePool";
+import { waitingPdf } from "./importFiles";
 import { endPdfReader, importPdfPages, type OpenedPdf } from "./pdf";
 import { PdfImportDialog } from "./PdfImportDialog";
 import { importSession, MAX_IMPORT_PAGES } from "./session";
+import { importStats } from "./stats";
 
 vi.mock("./images", async (original) => ({
   ...(await original<typeof import("./images")>()),
@@ -401,6 +403,53 @@ describe("PDF pages dialog", () => {
     await draw();
     expect(drawnPages()).toEqual([1, 6]);
     expect(thumbsAsked).toEqual([1, 2, 4, 6, 1]);
+  });
+
+  it("a long import renders the status line and the new pages, neither dialog nor the grid again for each page", async () => {
+    const pages = 60;
+    const { announce } = mountDialog();
+    // Each page is drawn in a task of its own, so the dialogs may render in between.
+    const pdf = fakePdf(pages);
+    const draw = pdf.doc.render;
+    pdf.doc.render = async (n, dpi) => {
+      await new Promise((r) => setTimeout(r, 0));
+      return draw(n, dpi);
+    };
+    act(() => void (waitingPdf.value = pdf));
+    for (let i = 0; i < 3; i++) await settle();
+    expect($$(".pdf-dialog__tile")).toHaveLength(pages);
+    const before = { ...importStats };
+    await act(() => importButton().click());
+    for (let i = 0; i < 4 * pages && importSession.pages.value.length < pages; i++) await settle();
+    await settle();
+    expect(importSession.pages.value).toHaveLength(pages);
+    expect(root.querySelector(".pdf-dialog")).toBe(null);
+    expect($(".import-dialog__status").textContent).toBe(`${pages} pages, 0 tasks`);
+    expect($$(".import-pages__item")).toHaveLength(pages);
+    expect(announce).not.toHaveBeenCalled();
+    // A handful each (the import starting and ending), none per page.
+    const renders = {
+      dialog: importStats.dialogRenders - before.dialogRenders,
+      pdfDialog: importStats.pdfDialogRenders - before.pdfDialogRenders,
+      tiles: importStats.tileRenders - before.tileRenders,
+    };
+    expect(renders.dialog).toBeLessThan(5);
+    expect(renders.pdfDialog).toBeLessThan(5);
+    expect(renders.tiles).toBeLessThan(5);
+  });
+
+  it("a thumbnail that arrives renders its own tile alone", async () => {
+    mountPdf(fakePdf(60));
+    for (let i = 0; i < 3; i++) await settle();
+    nearView(1, 2, 3);
+    await settle();
+    const before = { ...importStats };
+    for (let i = 0; i < 3; i++) {
+      releaseThumb();
+      await settle();
+    }
+    expect(drawnPages()).toEqual([1, 2, 3]);
+    expect([importStats.pdfDialogRenders - before.pdfDialogRenders, importStats.tileRenders - before.tileRenders]).toEqual([0, 3]);
   });
 
   it("imports the picked pages in page order, named after the file", async () => {

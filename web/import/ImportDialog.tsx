@@ -1,6 +1,7 @@
 // The import dialog: pages come in from files, the scanner, the camera, drops
 // and the clipboard; tasks are marked on them; "Create documents" turns them
 // into documents at the end of the book.
+import { useComputed } from "@preact/signals";
 import { useLayoutEffect, useRef, useState } from "preact/hooks";
 import { speakIn, type Announce, type HostAdapter } from "../host";
 import { formatMessage } from "../i18n";
@@ -14,6 +15,7 @@ import { ImportTaskList } from "./ImportTaskList";
 import { endPdfReader } from "./pdf";
 import { PdfImportDialog } from "./PdfImportDialog";
 import { importSession } from "./session";
+import { importStats } from "./stats";
 
 export interface ImportDialogProps {
   host: HostAdapter;
@@ -71,13 +73,32 @@ function ImportHelp({ scanner }: { scanner: boolean }) {
   );
 }
 
+/** The progress, else the counts: a line of its own, so a page added or a step of progress renders it alone. */
+function ImportStatus() {
+  const status =
+    importSession.busy.value ??
+    formatMessage("import.status", "{pages, plural, one {# page} other {# pages}}, {tasks, plural, one {# task} other {# tasks}}", {
+      pages: importSession.pages.value.length,
+      tasks: importSession.taskCount.value,
+    });
+  return (
+    <div class="import-dialog__status" role="status">
+      {/* A new element for each text: a change of the text alone is not spoken. */}
+      <div key={status}>{status}</div>
+    </div>
+  );
+}
+
 export function ImportDialog({ host, announce }: ImportDialogProps) {
+  importStats.dialogRenders++;
   const dialog = useRef<HTMLDialogElement>(null);
   const photo = useRef<HTMLInputElement>(null);
   const live = useRef<HTMLDivElement>(null);
   const [dragging, setDragging] = useState(false);
-  const busy = importSession.busy.value;
-  const pages = importSession.pages.value;
+  // Whether busy and whether empty, not the progress and the pages: the dialog
+  // renders when those flip, not for each page or step of a long import.
+  const disabled = useComputed(() => importSession.busy.value !== null).value;
+  const empty = useComputed(() => importSession.pages.value.length === 0).value;
   const page = importSession.selectedPage.value;
   const pdf = waitingPdf.value;
 
@@ -185,14 +206,6 @@ export function ImportDialog({ host, announce }: ImportDialogProps) {
     run(() => importDroppedFiles(images, host));
   };
 
-  const disabled = busy !== null;
-  const status =
-    busy ??
-    formatMessage("import.status", "{pages, plural, one {# page} other {# pages}}, {tasks, plural, one {# task} other {# tasks}}", {
-      pages: pages.length,
-      tasks: importSession.taskCount.value,
-    });
-
   return (
     <DialogFrame
       dialogRef={dialog}
@@ -249,14 +262,11 @@ export function ImportDialog({ host, announce }: ImportDialogProps) {
             if (files.length > 0) run(() => importDroppedFiles(files, host));
           }}
         />
-        <div class="import-dialog__status" role="status">
-          {/* A new element for each text: a change of the text alone is not spoken. */}
-          <div key={status}>{status}</div>
-        </div>
+        <ImportStatus />
         <button
           type="button"
           class="print-dialog__btn print-dialog__btn--ok"
-          disabled={disabled || pages.length === 0}
+          disabled={disabled || empty}
           onClick={() => run(createDocuments)}
         >
           {`${formatMessage("import.createDocuments", "Create documents")} ▸`}

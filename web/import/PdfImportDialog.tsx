@@ -1,14 +1,16 @@
 // The PDF pages dialog: thumbnails of every page to pick from, a page range
 // and the resolution the picked pages are rendered at.
+import { signal, type Signal } from "@preact/signals";
 import { memo } from "preact/compat";
-import { useEffect, useId, useMemo, useRef, useState } from "preact/hooks";
+import { useEffect, useId, useLayoutEffect, useMemo, useState } from "preact/hooks";
 import type { HostAdapter } from "../host";
 import { formatMessage, formatNumber } from "../i18n";
 import { DialogFrame } from "../output";
 import { parsePageRange } from "./pageRange";
-import { useNearView } from "./nearView";
+import { nearTracker } from "./nearView";
 import { importPdfPages, importRoom, pageLimitMessage, PDF_DEFAULT_DPI, PDF_RESOLUTIONS, pdfThumbnail, type OpenedPdf } from "./pdf";
 import { importSession } from "./session";
+import { importStats } from "./stats";
 import { ThumbCanvas } from "./ThumbCanvas";
 
 export interface PdfImportDialogProps {
@@ -28,14 +30,84 @@ const FIRST_TILES = 8;
 /** Tiles in the grid before the first thumbnail; a longer PDF's grid goes on filling meanwhile. */
 const TILES_BEFORE_THUMBS = 5 * TILE_STEP;
 
+/**
+ * The thumbnails of the tiles near the view, drawn one at a time, the first
+ * page near the view that has none first. Each tile follows its own
+ * thumbnail, so one that arrives renders that tile alone. A failure is
+ * remembered; a tile that goes far from the view lets its pixels go.
+ */
+class Thumbnails {
+  private readonly near = new Set<number>();
+  private readonly thumbs = new Map<number, Signal<Thumb | undefined>>();
+  private asking = false;
+  private started = false;
+  private stopped = false;
+
+  constructor(private readonly pdf: OpenedPdf) {}
+
+  /** The page's thumbnail: undefined while it has none. */
+  of(page: number): Signal<Thumb | undefined> {
+    let thumb = this.thumbs.get(page);
+    if (!thumb) this.thumbs.set(page, (thumb = signal<Thumb | undefined>(undefined)));
+    return thumb;
+  }
+
+  setNear(page: number, isNear: boolean): void {
+    if (isNear) this.near.add(page);
+    else {
+      this.near.delete(page);
+      const thumb = this.thumbs.get(page);
+      // Shown ones belong to their canvases already; one not yet shown goes here.
+      if (thumb?.peek()) {
+        thumb.peek()!.close();
+        thumb.value = undefined;
+      }
+    }
+    this.next();
+  }
+
+  /** Starts drawing, once the grid's first steps are in (the first page's fonts then load apart from the grid's layout). */
+  start(): void {
+    this.started = true;
+    this.next();
+  }
+
+  /** Stops drawing: a thumbnail that comes later is let go. */
+  stop(): void {
+    this.stopped = true;
+  }
+
+  private next(): void {
+    if (!this.started || this.stopped || this.asking) return;
+    const page = [...this.near].sort((a, b) => a - b).find((p) => this.of(p).peek() === undefined);
+    if (page === undefined) return;
+    this.asking = true;
+    void pdfThumbnail(this.pdf, page).then(
+      (bitmap): Thumb => bitmap,
+      (failure): Thumb => {
+        console.error(`import: thumbnail of page ${page} of ${this.pdf.name}.pdf`, failure);
+        return null;
+      },
+    ).then((thumb) => {
+      if (this.stopped) return thumb?.close();
+      this.asking = false;
+      if (thumb && !this.near.has(page)) thumb.close();
+      else this.of(page).value = thumb;
+      this.next();
+    });
+  }
+}
+
 const Tile = memo(function Tile(props: {
   page: number;
-  thumb: Thumb | undefined;
+  thumbs: Thumbnails;
   selected: boolean;
   toggle(page: number): void;
   track(element: Element | null): void;
 }) {
-  const { page, thumb, selected } = props;
+  importStats.tileRenders++;
+  const { page, selected } = props;
+  const thumb = props.thumbs.of(page).value;
   return (
     <label ref={props.track} class={selected ? "pdf-dialog__tile pdf-dialog__tile--selected" : "pdf-dialog__tile"}>
       <input type="checkbox" checked={selected} onChange={() => props.toggle(page)} />
@@ -60,64 +132,37 @@ const Tile = memo(function Tile(props: {
 });
 
 export function PdfImportDialog({ pdf, host, onDone, onCancel }: PdfImportDialogProps) {
+  importStats.pdfDialogRenders++;
   const limitId = useId();
   const all = useMemo(() => Array.from({ length: pdf.pageCount }, (_, i) => i + 1), [pdf]);
   const [selected, setSelected] = useState<ReadonlySet<number>>(() => new Set(all));
   const [range, setRange] = useState("");
   const [dpi, setDpi] = useState<number>(PDF_DEFAULT_DPI);
-  // Only the tiles near the view hold their thumbnails; a failure is remembered.
-  const [thumbs, setThumbs] = useState<ReadonlyMap<number, Thumb>>(new Map());
-  const { near, track } = useNearView<number>((tile) => tile.closest(".pdf-dialog__grid"));
-  /** The page whose thumbnail is being drawn. */
-  const [asking, setAsking] = useState<number | null>(null);
-  const nearNow = useRef(near);
-  nearNow.current = near;
+  // Only the tiles near the view hold their thumbnails.
+  const thumbs = useMemo(() => new Thumbnails(pdf), [pdf]);
+  const tracker = useMemo(
+    () => nearTracker<number>((tile) => tile.closest(".pdf-dialog__grid"), (page, isNear) => thumbs.setNear(page, isNear)),
+    [thumbs],
+  );
   const [importing, setImporting] = useState(false);
   const [tileCount, setTileCount] = useState(Math.min(FIRST_TILES, pdf.pageCount));
 
   const tilesIn = tileCount >= Math.min(pdf.pageCount, TILES_BEFORE_THUMBS);
-  // Refused before anything is rendered: more pages than the import holds at once.
-  const room = importRoom();
-  const tooMany = selected.size > room;
+  // Refused before anything is rendered: more pages than the import holds at
+  // once. While it runs, the pages it adds neither count nor render the grid again.
+  const tooMany = !importing && selected.size > importRoom();
 
-  // Tiles that went far from the view let their thumbnails go (their canvases
-  // free the pixels); a failure stays said.
-  useEffect(() => {
-    const far = [...thumbs].filter(([page, thumb]) => thumb && !near.has(page));
-    if (far.length === 0) return;
-    // Shown ones belong to their canvases already; one not yet shown goes here.
-    for (const [, thumb] of far) thumb?.close();
-    setThumbs((before) => new Map([...before].filter(([page, thumb]) => thumb === null || near.has(page))));
-  }, [near, thumbs]);
-
-  // Thumbnails one at a time, the first page near the view that has none
-  // first, once the grid's first steps are in (the first page's fonts then
-  // load apart from the grid's layout); drawing stops with the dialog.
-  const stopped = useRef(false);
-  useEffect(
+  // Drawing and telling stop with the dialog.
+  useLayoutEffect(
     () => () => {
-      stopped.current = true;
+      tracker.stop();
+      thumbs.stop();
     },
-    [],
+    [tracker, thumbs],
   );
-  useEffect(() => {
-    if (!tilesIn || asking !== null) return;
-    const page = [...near].sort((a, b) => a - b).find((p) => !thumbs.has(p));
-    if (page === undefined) return;
-    setAsking(page);
-    void pdfThumbnail(pdf, page).then(
-      (bitmap): Thumb => bitmap,
-      (failure): Thumb => {
-        console.error(`import: thumbnail of page ${page} of ${pdf.name}.pdf`, failure);
-        return null;
-      },
-    ).then((thumb) => {
-      if (stopped.current) return thumb?.close();
-      setAsking(null);
-      if (thumb && !nearNow.current.has(page)) return thumb.close();
-      setThumbs((before) => new Map(before).set(page, thumb));
-    });
-  }, [pdf, tilesIn, near, thumbs, asking]);
+  useLayoutEffect(() => {
+    if (tilesIn) thumbs.start();
+  }, [thumbs, tilesIn]);
 
   useEffect(() => {
     if (tileCount >= pdf.pageCount) return;
@@ -201,7 +246,7 @@ export function PdfImportDialog({ pdf, host, onDone, onCancel }: PdfImportDialog
       </div>
       <div class="pdf-dialog__grid" role="group" aria-label={formatMessage("import.pages", "Pages")}>
         {all.slice(0, tileCount).map((page) => (
-          <Tile key={page} page={page} thumb={thumbs.get(page)} selected={selected.has(page)} toggle={toggle} track={track(page)} />
+          <Tile key={page} page={page} thumbs={thumbs} selected={selected.has(page)} toggle={toggle} track={tracker.track(page)} />
         ))}
       </div>
       {tooMany && (

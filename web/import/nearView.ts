@@ -13,38 +13,28 @@ export interface NearView<K> {
   track(key: K): (element: Element | null) => void;
 }
 
+export interface NearTracker<K> {
+  /** The ref callback that tracks the item's element; the same one for a key while it is tracked. */
+  track(key: K): (element: Element | null) => void;
+  /** Stops telling. */
+  stop(): void;
+}
+
 /**
- * Tracks items by key. `scrollBox` finds the box an item scrolls in; the items
- * near its view are `near`. Where the web view cannot tell, every item is near.
+ * Tracks items by key and tells `change` when one comes near the view of the
+ * box that `scrollBox` finds, or leaves it. Where the web view cannot tell,
+ * every item is near.
  */
-export function useNearView<K>(scrollBox: (item: Element) => Element | null): NearView<K> {
-  const [near, setNear] = useState<ReadonlySet<K>>(() => new Set());
-  const state = useRef({
+export function nearTracker<K>(scrollBox: (item: Element) => Element | null, change: (key: K, near: boolean) => void): NearTracker<K> {
+  const state = {
     observer: null as IntersectionObserver | null,
     keyOf: new Map<Element, K>(),
     elementOf: new Map<K, Element>(),
     refs: new Map<K, (element: Element | null) => void>(),
     gone: false,
-  }).current;
-
-  useLayoutEffect(
-    () => () => {
-      state.gone = true;
-      state.observer?.disconnect();
-      state.observer = null;
-    },
-    [],
-  );
-
-  const change = (key: K, isNear: boolean) => {
-    if (state.gone) return;
-    setNear((before) => {
-      if (before.has(key) === isNear) return before;
-      const next = new Set(before);
-      if (isNear) next.add(key);
-      else next.delete(key);
-      return next;
-    });
+  };
+  const tell = (key: K, isNear: boolean) => {
+    if (!state.gone) change(key, isNear);
   };
 
   const observerFor = (element: Element): IntersectionObserver | null => {
@@ -53,7 +43,7 @@ export function useNearView<K>(scrollBox: (item: Element) => Element | null): Ne
       (entries) => {
         for (const entry of entries) {
           const key = state.keyOf.get(entry.target);
-          if (key !== undefined) change(key, entry.isIntersecting);
+          if (key !== undefined) tell(key, entry.isIntersecting);
         }
       },
       { root: scrollBox(element), rootMargin: NEAR_MARGIN },
@@ -74,17 +64,42 @@ export function useNearView<K>(scrollBox: (item: Element) => Element | null): Ne
       }
       if (!element) {
         state.refs.delete(key);
-        return change(key, false);
+        return tell(key, false);
       }
       state.keyOf.set(element, key);
       state.elementOf.set(key, element);
       const observer = observerFor(element);
       if (observer) observer.observe(element);
-      else change(key, true);
+      else tell(key, true);
     };
     state.refs.set(key, ref);
     return ref;
   };
 
-  return { near, track };
+  const stop = () => {
+    state.gone = true;
+    state.observer?.disconnect();
+    state.observer = null;
+  };
+
+  return { track, stop };
+}
+
+/** The items near the view as the component's state: `near` changes as they come and go. */
+export function useNearView<K>(scrollBox: (item: Element) => Element | null): NearView<K> {
+  const [near, setNear] = useState<ReadonlySet<K>>(() => new Set());
+  const tracker = useRef<NearTracker<K> | null>(null);
+  tracker.current ??= nearTracker<K>(scrollBox, (key, isNear) =>
+    setNear((before) => {
+      if (before.has(key) === isNear) return before;
+      const next = new Set(before);
+      if (isNear) next.add(key);
+      else next.delete(key);
+      return next;
+    }),
+  );
+
+  useLayoutEffect(() => () => tracker.current!.stop(), []);
+
+  return { near, track: tracker.current.track };
 }
