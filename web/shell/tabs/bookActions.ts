@@ -19,8 +19,8 @@ export interface PrinterContext extends ActionContext {
 
 export const PROPERTIES_PANEL = "properties";
 
-function exportAction(id: string, label: MessageDescriptor, spec: (ctx: ActionContext) => ExportSpec): EditorAction {
-  return { id, label, perform: (ctx) => void runExport(ctx.host, ctx.announce, spec(ctx), currentExportRequest()) };
+function exportAction(id: string, label: MessageDescriptor, exportOf: (ctx: ActionContext) => ExportSpec): EditorAction {
+  return { id, label, perform: (ctx) => void runExport(ctx.host, ctx.announce, exportOf(ctx), currentExportRequest()) };
 }
 
 const BOOK_ACTIONS: readonly EditorAction[] = [
