@@ -120,7 +120,7 @@ describe("PDF import", () => {
     }, "the thumbnails at the end, and none at the top", 30000);
   });
 
-  test("pdf.js never loads on the page's thread, and closing the import ends its workers", async () => {
+  test("pdf.js never loads on the page's thread; closing the import ends its workers and has the web view give its memory back", async () => {
     await app.sendKeys(await app.findElement(".pdf-dialog__range input"), "1-3");
     await clickButton(app, ".pdf-dialog button", "Import 3 pages");
     await app.waitFor(
@@ -133,11 +133,17 @@ describe("PDF import", () => {
     // pdf.js names itself in the global scope of whatever loads it.
     assert.deepEqual(await app.execute("return [typeof globalThis.pdfjsLib, typeof globalThis.pdfjsWorker]"), ["undefined", "undefined"]);
 
+    // The web view's process gave the page its release (true: the engine's own
+    // is there to call); closing asks for it once.
+    await app.execute(`const release = window.__quilletReleaseMemory;
+      window.__e2eReleases = [];
+      window.__quilletReleaseMemory = () => { const asked = release(); window.__e2eReleases.push(asked); return asked; };`);
     await clickButton(app, ".import-dialog__bar button", "Close");
     const box = await pollUntil(() => appWindows(app, "^Import pages$", { visibleOnly: true })[0], "the discard question");
     execFileSync("xdotool", ["windowfocus", "--sync", box]);
     execFileSync("xdotool", ["key", "--clearmodifiers", "alt+o"]);
     await app.waitFor("return !document.querySelector('dialog.import-dialog')");
     await pollUntil(() => workerThreads(app) === workersBefore, "the import's workers to end", 20000);
+    assert.deepEqual(await app.execute("return window.__e2eReleases"), [true]);
   });
 });

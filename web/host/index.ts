@@ -38,6 +38,7 @@ export { DEFAULT_PRINT_TOOL_PATH, DEFAULT_EMBOSSER_NAME, DEFAULT_LPT_PORT, DEFAU
 export { isForbiddenPath, mapHostError, withHostErrors } from "./errors";
 export { loadJsonSetting, saveJsonSetting } from "./settings";
 export { loadFramework } from "./framework";
+export { releaseWebViewMemory } from "./memory";
 export { desktopClipboard, desktopDialogs, desktopFileSystem, loadFont } from "./services";
 export { onCloseRequested, setWindowTitle, type CloseRequest } from "./window";
 export { speakIn } from "./liveRegion";

@@ -123,16 +123,21 @@ describe("import dialog", () => {
     expect(importSession.open.value).toBe(false);
   });
 
-  it("lets its workers go when it closes", async () => {
+  it("lets its workers go when it closes, and asks the web view to give its memory back", async () => {
+    const release = vi.fn(() => true);
+    vi.stubGlobal("__quilletReleaseMemory", release);
     await addPages(1);
     mountDialog([true]);
     vi.mocked(endEncoders).mockClear();
     vi.mocked(endPdfReader).mockClear();
     await cancelDialog();
     await settle();
+    expect(release).not.toHaveBeenCalled();
     // The shell takes the dialog away once the session is closed.
     act(() => render(null, root));
     expect([vi.mocked(endEncoders).mock.calls.length, vi.mocked(endPdfReader).mock.calls.length]).toEqual([1, 1]);
+    expect(release).toHaveBeenCalledTimes(1);
+    vi.unstubAllGlobals();
   });
 
   it("shows the counts and asks before creating the documents, then closes", async () => {

@@ -3,7 +3,7 @@
 // into documents at the end of the book.
 import { useComputed } from "@preact/signals";
 import { useLayoutEffect, useRef, useState } from "preact/hooks";
-import { speakIn, type Announce, type HostAdapter } from "../host";
+import { releaseWebViewMemory, speakIn, type Announce, type HostAdapter } from "../host";
 import { formatMessage } from "../i18n";
 import { DialogFrame } from "../output";
 import { createImportDocuments, planImport } from "./createDocuments";
@@ -108,6 +108,8 @@ export function ImportDialog({ host, announce }: ImportDialogProps) {
       // The import lets its workers go with it: they start again with the next one.
       endEncoders();
       endPdfReader();
+      // The web view keeps much of what a long import used until asked.
+      releaseWebViewMemory();
     },
     [],
   );

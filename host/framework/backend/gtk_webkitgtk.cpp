@@ -38,6 +38,15 @@ gboolean on_key_event(GtkWidget*, GdkEventKey* event, gpointer) {
   return FALSE;
 }
 
+// "webview" beside the executable; empty when the executable is not found.
+std::string web_process_module_dir() {
+  GOwned<char> exe(g_file_read_link("/proc/self/exe", nullptr));
+  if (!exe) return {};
+  GOwned<char> dir(g_path_get_dirname(exe.get()));
+  GOwned<char> modules(g_build_filename(dir.get(), "webview", nullptr));
+  return modules.get();
+}
+
 }  // namespace
 
 void WebKitGtkEngine::log_refusal(const char* reason) { g_warning("bridge: refused a request (%s)", reason); }
@@ -217,6 +226,13 @@ int WebKitGtkEngine::run_impl() {
   GOwned<WebKitWebContext> context(webkit_web_context_new_with_website_data_manager(data.get()));
 
   webkit_web_context_register_uri_scheme(context.get(), settings.scheme.c_str(), on_scheme_request, this, nullptr);
+  // The app's module for the web view's process (gtk_webkitgtk_web_process.cpp),
+  // beside the executable; it serves the app's own origin only.
+  if (const std::string dir = web_process_module_dir(); !dir.empty()) {
+    webkit_web_context_set_web_extensions_directory(context.get(), dir.c_str());
+    webkit_web_context_set_web_extensions_initialization_user_data(
+        context.get(), g_variant_new_string(settings.origin().c_str()));
+  }
   WebKitSecurityManager* security = webkit_web_context_get_security_manager(context.get());
   webkit_security_manager_register_uri_scheme_as_secure(security, settings.scheme.c_str());
   webkit_security_manager_register_uri_scheme_as_cors_enabled(security, settings.scheme.c_str());
