@@ -86,6 +86,7 @@ beforeEach(async () => {
 afterEach(() => {
   act(() => render(null, root));
   root.remove();
+  vi.unstubAllGlobals();
 });
 
 function mountDialog(answers: boolean[] = []) {
@@ -137,7 +138,6 @@ describe("import dialog", () => {
     act(() => render(null, root));
     expect([vi.mocked(endEncoders).mock.calls.length, vi.mocked(endPdfReader).mock.calls.length]).toEqual([1, 1]);
     expect(release).toHaveBeenCalledTimes(1);
-    vi.unstubAllGlobals();
   });
 
   it("shows the counts and asks before creating the documents, then closes", async () => {
