@@ -4,7 +4,8 @@ import { act } from "preact/test-utils";
 import { afterAll, expect, it } from "vitest";
 import { startBookStore } from "../book";
 import { registerModules, registerTranslators } from "../braille";
-import { EditorArea, uiState } from "../editor";
+import { uiState } from "../editor";
+import { shortcutSections } from "../editor/testing";
 import { localeSetting } from "../i18n";
 import "./sourceActions";
 
@@ -20,11 +21,9 @@ afterAll(() => {
 
 it("the shortcuts dialog lists the Source panel's keys in a section of their own, after the table's", async () => {
   localeSetting.set("en");
-  uiState.helpOpen.value = true;
-  await act(() => render(<EditorArea host={{} as never} announce={() => {}} />, root));
-  const sections = [...root.querySelectorAll(".shortcuts-dialog__group")];
-  expect(sections.map((s) => s.querySelector("h3")!.textContent)).toEqual(["Editing", "Rows", "Row type", "File", "View", "Source image"]);
-  const lines = [...sections.at(-1)!.querySelectorAll("tr")].map((tr) => [...tr.querySelectorAll("td")].map((td) => td.textContent));
+  const sections = await shortcutSections(root);
+  expect(sections.map(([title]) => title)).toEqual(["Editing", "Rows", "Row type", "File", "View", "Source image"]);
+  const lines = sections.at(-1)![1];
   expect(lines).toEqual([
     ["Ctrl++", "Zoom in"],
     ["Ctrl+-", "Zoom out"],

@@ -5,7 +5,8 @@ import { afterAll, expect, it } from "vitest";
 import "../assistant";
 import { startBookStore } from "../book";
 import { registerModules, registerTranslators } from "../braille";
-import { EditorArea, uiState } from "../editor";
+import { uiState } from "../editor";
+import { shortcutSections } from "../editor/testing";
 import { localeSetting } from "../i18n";
 import "../import";
 import "../panels";
@@ -22,12 +23,7 @@ afterAll(() => {
 
 it("the shortcuts dialog lists the keys of the panels, the assistant and the import dialog, a section for each place", async () => {
   localeSetting.set("en");
-  uiState.helpOpen.value = true;
-  await act(() => render(<EditorArea host={{} as never} announce={() => {}} />, root));
-  const sections = [...root.querySelectorAll(".shortcuts-dialog__group")].map((section) => [
-    section.querySelector("h3")!.textContent,
-    [...section.querySelectorAll("tr")].map((tr) => [...tr.querySelectorAll("td")].map((td) => td.textContent).join(": ")),
-  ]);
+  const sections = (await shortcutSections(root)).map(([title, lines]) => [title, lines.map((cells) => cells.join(": "))]);
   // After the table's five groups and the Source panel's section, in the order the layers register them.
   expect(sections.slice(6)).toEqual([
     ["Documents", ["F2: Rename document", "Del: Delete document", "Enter: Go to the document's rows in the editor"]],

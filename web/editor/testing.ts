@@ -1,2 +1,0 @@
-// Helpers that the editor offers other folders' tests.
-export { SPECIAL_PALETTES, TAB_PALETTES } from "./paletteData";
