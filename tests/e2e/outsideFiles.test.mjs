@@ -58,10 +58,32 @@ async function press(app, title, key) {
   await pollUntil(() => !visible(app, title), `"${title}" to close`);
 }
 
-/** The alert titled "Error" says `text`; it is closed. */
-async function errorSays(app, text) {
-  assert.deepEqual(await windowTexts(app, "Error"), [text]);
-  await press(app, "Error", "Return");
+/**
+ * Types a full path into the file dialog titled `title` and accepts it, which
+ * brings up the window titled `next`. A completion popup of the location field
+ * may take the first Return.
+ */
+async function typeInFileDialog(app, title, path, next) {
+  const id = await pollUntil(() => visible(app, title), `the ${title} dialog`);
+  execFileSync("xdotool", ["windowfocus", "--sync", id]);
+  await pollUntil(() => execFileSync("xdotool", ["getwindowfocus"], { encoding: "utf8" }).trim() === id, `the ${title} dialog's focus`);
+  execFileSync("xdotool", ["key", "--clearmodifiers", "ctrl+l"]);
+  execFileSync("xdotool", ["key", "--clearmodifiers", "ctrl+a"]);
+  execFileSync("xdotool", ["type", "--delay", "20", path]);
+  execFileSync("xdotool", ["key", "Return"]);
+  try {
+    await pollUntil(() => visible(app, next), `the window "${next}"`, 3000);
+  } catch {
+    execFileSync("xdotool", ["key", "Return"]);
+    await pollUntil(() => visible(app, next), `the window "${next}"`);
+  }
+}
+
+/** The alert titled `title` says `text`; once it is closed, typing goes to a row again. */
+async function alertSays(app, text, title = "Error") {
+  assert.deepEqual(await windowTexts(app, title), [text]);
+  await press(app, title, "Return");
+  await app.waitFor(`return document.activeElement?.closest("[data-content-cell]") && document.activeElement.tagName === "TEXTAREA"`);
 }
 
 let app;
@@ -84,13 +106,13 @@ describe("files from the outside world", () => {
     execFileSync("mkfifo", [pipe]);
     await typeKeys(app, `Moje${ENTER}`);
     await rowsAre(app, ["Moje"]);
+    await focusFirstRow(app);
     for (const path of [pipe, "/dev/zero"]) {
       await app.execute(`document.querySelector(".sr-announce").textContent = ""`);
-      await focusFirstRow(app);
       await typeKeys(app, ctrl("o"));
       await press(app, "Unsaved changes", "alt+o");
       await answerFileDialog(app, "Open", path);
-      await errorSays(app, `Failed to open file: ${NOT_A_FILE}${path}`);
+      await alertSays(app, `Failed to open file: ${NOT_A_FILE}${path}`);
       await rowsAre(app, ["Moje"]);
       assert.equal(await app.execute(`return document.querySelector(".sr-announce").textContent`), "");
     }
@@ -112,7 +134,7 @@ describe("files from the outside world", () => {
     await typeKeys(app, "!");
     await titleIs(app, `Untitled*${TITLE_SUFFIX}`);
     await typeKeys(app, ctrl("s"));
-    await errorSays(app, `Failed to save: ${NOT_A_FILE}${path}`);
+    await alertSays(app, `Failed to save: ${NOT_A_FILE}${path}`);
     await titleIs(app, `Untitled*${TITLE_SUFFIX}`);
     assert.ok(lstatSync(path).isFIFO());
     assert.equal(appWindows(app, "^Save$").length, 0, "no Save dialog");
@@ -121,9 +143,8 @@ describe("files from the outside world", () => {
     rmSync(path);
     writeFileSync(path, saved);
     chmodSync(path, 0o444);
-    await focusFirstRow(app);
     await typeKeys(app, ctrl("s"));
-    await errorSays(app, `Failed to save: The file is read-only: ${path}`);
+    await alertSays(app, `Failed to save: The file is read-only: ${path}`);
     await titleIs(app, `Untitled*${TITLE_SUFFIX}`);
     assert.deepEqual(readFileSync(path), saved);
     assert.equal(lstatSync(path).mode & 0o777, 0o444);
@@ -189,12 +210,7 @@ describe("files from the outside world", () => {
     await typeKeys(app, "x");
     await titleIs(app, `Untitled*${TITLE_SUFFIX}`);
     await typeKeys(app, `${SHIFT}${CTRL}s${RELEASE}`);
-    const chooser = await pollUntil(() => visible(app, "Save"), "the Save dialog");
-    execFileSync("xdotool", ["windowfocus", "--sync", chooser]);
-    execFileSync("xdotool", ["key", "--clearmodifiers", "ctrl+l"]);
-    execFileSync("xdotool", ["key", "--clearmodifiers", "ctrl+a"]);
-    execFileSync("xdotool", ["type", "--delay", "20", join(sheets, "worksheet")]);
-    execFileSync("xdotool", ["key", "Return"]);
+    await typeInFileDialog(app, "Save", join(sheets, "worksheet"), "worksheet.qlt");
     const texts = await windowTexts(app, "worksheet.qlt");
     assert.ok(texts.some((t) => t.includes("worksheet.qlt")), JSON.stringify(texts));
     await press(app, "worksheet.qlt", "Escape");
@@ -204,5 +220,16 @@ describe("files from the outside world", () => {
     await liveRegionSays(app, "Saved: worksheet.qlt");
     assert.match(bookJsonOf(join(sheets, "worksheet.qlt")), /"data": "Moje!\?x"/);
     assert.deepEqual(execFileSync("ls", ["-A", sheets], { encoding: "utf8" }).split("\n").filter(Boolean), ["tisk.brf", "worksheet.qlt"]);
+  });
+
+  it("under a Czech interface a failed save tells the host's failure in Czech", async () => {
+    const path = join(dir, "sheets", "worksheet.qlt");
+    chmodSync(path, 0o444);
+    const before = readFileSync(path);
+    await app.execute(`localStorage.setItem("braille-locale", "cs"); location.reload();`);
+    await app.waitFor(`return document.documentElement.lang === "cs" && document.activeElement?.tagName === "TEXTAREA"`, { timeout: 20000 });
+    await typeKeys(app, ctrl("s"));
+    await alertSays(app, `Uložení se nezdařilo: Soubor je jen pro čtení: ${path}`, "Chyba");
+    assert.deepEqual(readFileSync(path), before);
   });
 });
