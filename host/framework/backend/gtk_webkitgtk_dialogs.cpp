@@ -99,8 +99,8 @@ void confirm_replace(std::unique_ptr<ChooserCall> call, std::string path, std::s
   // Named by the file it asks about, as a screen reader should read it.
   gtk_window_set_title(GTK_WINDOW(question), name.get());
   atk_object_set_name(gtk_widget_get_accessible(question), name.get());
-  gtk_dialog_add_button(GTK_DIALOG(question), button_label(call->request.cancel_label, "_Cancel").c_str(),
-                        GTK_RESPONSE_CANCEL);
+  // Worded as the chooser's own question, in the toolkit's language.
+  gtk_dialog_add_button(GTK_DIALOG(question), g_dgettext("gtk30", "_Cancel"), GTK_RESPONSE_CANCEL);
   gtk_dialog_add_button(GTK_DIALOG(question), g_dgettext("gtk30", "_Replace"), GTK_RESPONSE_ACCEPT);
   gtk_dialog_set_default_response(GTK_DIALOG(question), GTK_RESPONSE_ACCEPT);
   auto* pending = new ReplaceQuestion{std::move(call), std::move(path), std::move(typed)};
