@@ -61,6 +61,8 @@ class Router {
  public:
   void add(const CommandSet& set);
   void set_handler(CommandHandler handler) { handler_ = std::move(handler); }
+  // Whether a set carries the command key "plugin:<set>|<command>".
+  bool has(const std::string& key) const { return commands_.count(key) > 0; }
   void page_gone() const;
   // `local`: the request comes from a page of the app's own origin.
   void route(const std::string& cmd, Json args, const std::string& window, bool local, Reply reply,

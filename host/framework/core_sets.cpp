@@ -1,6 +1,8 @@
 // The file, path, event and window command sets.
 #include <glib.h>
 
+#include <algorithm>
+
 #include "../base/failure_text.h"
 #include "args.h"
 #include "command_sets.h"
@@ -14,10 +16,13 @@ CommandSet fs_commands() {
   CommandSet set{"fs", {}};
   set.commands.emplace_back("read_file", [](ArgReader& a, Reply reply, Services& s) {
     auto path = a.text("path");
+    // The caller's own limit (a book's, an image's); never more than the host's.
+    const auto limit = a.optional_u32("maxBytes");
     if (!a) return reply(a.failure());
     if (auto checked = s.files.check(path); !checked) return reply(Failure{checked.error()});
-    run_on_worker([scope = s.files, path, reply] {
-      auto r = read_file_in_scope(scope, path);
+    const std::size_t max_bytes = limit ? std::min<std::size_t>(*limit, kMaxReadBytes) : kMaxReadBytes;
+    run_on_worker([scope = s.files, path, max_bytes, reply] {
+      auto r = read_file_in_scope(scope, path, max_bytes);
       if (!r) return reply(Failure{r.error()});
       reply(Json::binary(std::move(r).value()));
     });

@@ -30,7 +30,7 @@ Failure os_failure(const char* what, const fs::path& path, int err) {
 }
 
 Failure write_failure(const fs::path& path, int err) {
-  return Failure{coded("failed to write file", path.string(), write_error_text(err))};
+  return Failure{coded(kFileWriteFailed, path.string(), write_error_text(err))};
 }
 
 std::string fd_link(int fd) { return "/proc/self/fd/" + std::to_string(fd); }
@@ -126,43 +126,42 @@ bool put_in_place(int folder, const std::string& name, int fd, std::string& sibl
 
 }  // namespace
 
-Result<std::vector<std::uint8_t>> read_file_in_scope(const FileScope& scope, const std::string& given) {
+Result<std::vector<std::uint8_t>> read_file_in_scope(const FileScope& scope, const std::string& given,
+                                                     std::size_t max_bytes) {
   auto checked = scope.check_now(given);
   if (!checked) return Failure{checked.error()};
   const fs::path& path = checked.value();
   // Found without opening it (no device or pipe wakes up), judged by its real
-  // place, and only then opened for reading.
+  // place and its kind, and only then opened for reading.
   UniqueFd found(::open(path.c_str(), O_PATH | O_CLOEXEC));
-  if (!found) return os_failure("failed to open file", path, errno);
+  if (!found) return os_failure(kFileOpenFailed, path, errno);
   const auto real = real_path_of(found.get());
   if (!real || !scope.holds(*real)) return Failure{forbidden_path_text(given)};
-  UniqueFd fd(::open(fd_link(found.get()).c_str(), O_RDONLY | O_NOCTTY | O_CLOEXEC));
-  if (!fd) return os_failure("failed to open file", path, errno);
-
   struct stat st {};
-  if (::fstat(fd.get(), &st) != 0) return os_failure("failed to read file", path, errno);
-  if (S_ISDIR(st.st_mode)) return os_failure("failed to read file", path, EISDIR);
-  std::vector<std::uint8_t> out;
-  if (S_ISREG(st.st_mode)) out.reserve(static_cast<std::size_t>(st.st_size));
-  std::uint8_t chunk[1 << 16];
+  if (::fstat(found.get(), &st) != 0) return os_failure(kFileReadFailed, path, errno);
+  if (!S_ISREG(st.st_mode)) return Failure{coded(kNotARegularFile, path.string())};
+  if (static_cast<std::uintmax_t>(st.st_size) > max_bytes) return Failure{coded(kFileTooLarge, path.string())};
+  // Non-blocking all the same: what is opened must not wait for anyone.
+  UniqueFd fd(::open(fd_link(found.get()).c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+  if (!fd) return os_failure(kFileOpenFailed, path, errno);
+
+  // The size is a hint: a file may grow while it is read, and some (those of
+  // /proc) tell none. One byte past the limit tells it is too large.
+  std::vector<std::uint8_t> out(std::min<std::size_t>(static_cast<std::size_t>(st.st_size), max_bytes) + 1);
+  std::size_t got = 0;
   for (;;) {
-    std::size_t room = out.capacity() - out.size();
-    if (room > 0) {  // read straight into the reserved space
-      std::size_t old = out.size();
-      out.resize(out.capacity());
-      ssize_t n = ::read(fd.get(), out.data() + old, room);
-      if (n < 0 && errno == EINTR) { out.resize(old); continue; }
-      if (n < 0) return os_failure("failed to read file", path, errno);
-      out.resize(old + static_cast<std::size_t>(n));
-      if (n == 0) break;
-      continue;
+    if (got == out.size()) {
+      if (got > max_bytes) return Failure{coded(kFileTooLarge, path.string())};
+      out.resize(std::min(max_bytes + 1, std::max(out.size() * 2, out.size() + (std::size_t{1} << 16))));
     }
-    ssize_t n = ::read(fd.get(), chunk, sizeof chunk);
+    const ssize_t n = ::read(fd.get(), out.data() + got, out.size() - got);
     if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return os_failure("failed to read file", path, errno);
+    if (n < 0) return os_failure(kFileReadFailed, path, errno);
     if (n == 0) break;
-    out.insert(out.end(), chunk, chunk + n);
+    got += static_cast<std::size_t>(n);
   }
+  if (got > max_bytes) return Failure{coded(kFileTooLarge, path.string())};
+  out.resize(got);
   return out;
 }
 
@@ -184,13 +183,22 @@ mode_t current_umask() {
   return mask & 0777;
 }
 
-// How a file is written: a user's file keeps the mode of the one it replaces
-// and is only ever put in place of a plain file; the app's own file gets its
-// mode every time and replaces whatever stands in its place.
+// How a file is written: a user's file keeps the permission bits of the one it
+// replaces and is only ever put in place of a regular file the user may write;
+// the app's own file gets its mode every time and replaces whatever stands in
+// its place.
 struct WriteMode {
   mode_t new_file;
   bool own = false;
 };
+
+// Whether the user has made the file read-only (or it is not theirs to write).
+// The super-user may write anything, so for it the mode alone tells.
+bool read_only(int folder, const std::string& name, const struct stat& st) {
+  if ((st.st_mode & 0222) == 0) return true;
+  return ::faccessat(folder, name.c_str(), W_OK, AT_EACCESS) != 0 &&
+         (errno == EACCES || errno == EPERM || errno == EROFS);
+}
 
 // Writes `name` in the open folder, an existing file replaced in one step.
 // `path` names the file in failure texts.
@@ -198,36 +206,44 @@ Result<bool> write_in_folder(int folder, const fs::path& path, const std::string
                              std::size_t size, WriteMode mode) {
   struct stat st {};
   const bool exists = ::fstatat(folder, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;
-  if (exists && S_ISDIR(st.st_mode)) return os_failure("failed to write file", path, EISDIR);
-
-  if (!exists || S_ISREG(st.st_mode) || mode.own) {
-    remove_stale_siblings(folder, name);
-    std::string sibling;
-    UniqueFd tmp = create_replacement(folder, name, sibling);
-    if (tmp) {
-      // The replacement is made private and opened up only to the mode it is
-      // to have; the kernel does not apply the umask to an unnamed file everywhere.
-      const bool keep = exists && S_ISREG(st.st_mode) && !mode.own;
-      (void)::fchmod(tmp.get(), keep ? st.st_mode & 07777 : mode.new_file);
-      int err = write_all(tmp.get(), data, size);
-      const bool ok = err == 0 && ::fsync(tmp.get()) == 0 && put_in_place(folder, name, tmp.get(), sibling);
-      if (!ok && err == 0) err = errno;
-      tmp.reset();  // after the fsync a close has nothing left to report
-      if (ok) {
-        // The new name itself is made durable too.
-        if (UniqueFd dir(::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC)); dir) ::fsync(dir.get());
-        return true;
-      }
-      if (!sibling.empty()) ::unlinkat(folder, sibling.c_str(), 0);
-      return write_failure(path, err);
-    }
-    // The folder takes no new files: write the file in place.
+  if (exists && S_ISDIR(st.st_mode)) return Failure{coded(kNotARegularFile, path.string())};
+  if (exists && !mode.own) {
+    if (!S_ISREG(st.st_mode)) return Failure{coded(kNotARegularFile, path.string())};
+    if (read_only(folder, name, st)) return Failure{coded(kFileReadOnly, path.string())};
   }
 
-  UniqueFd fd(::openat(folder, name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, mode.new_file));
-  if (!fd) return os_failure("failed to open file", path, errno);
+  remove_stale_siblings(folder, name);
+  std::string sibling;
+  if (UniqueFd tmp = create_replacement(folder, name, sibling); tmp) {
+    // The replacement is made private and opened up only to the mode it is
+    // to have; the kernel does not apply the umask to an unnamed file everywhere.
+    // Set-user-id, set-group-id and sticky bits are not carried over.
+    const bool keep = exists && S_ISREG(st.st_mode) && !mode.own;
+    (void)::fchmod(tmp.get(), keep ? st.st_mode & 0777 : mode.new_file);
+    int err = write_all(tmp.get(), data, size);
+    const bool ok = err == 0 && ::fsync(tmp.get()) == 0 && put_in_place(folder, name, tmp.get(), sibling);
+    if (!ok && err == 0) err = errno;
+    tmp.reset();  // after the fsync a close has nothing left to report
+    if (ok) {
+      // The new name itself is made durable too.
+      if (UniqueFd dir(::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC)); dir) ::fsync(dir.get());
+      return true;
+    }
+    if (!sibling.empty()) ::unlinkat(folder, sibling.c_str(), 0);
+    return write_failure(path, err);
+  }
+
+  // The folder takes no new files: write the file in place. Never waiting on
+  // a pipe, and writing nothing into what is no longer a regular file.
+  UniqueFd fd(::openat(folder, name.c_str(), O_WRONLY | O_CREAT | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC,
+                       mode.new_file));
+  if (!fd) return os_failure(kFileOpenFailed, path, errno);
+  struct stat opened {};
+  if (::fstat(fd.get(), &opened) != 0) return os_failure(kFileOpenFailed, path, errno);
+  if (!S_ISREG(opened.st_mode)) return Failure{coded(kNotARegularFile, path.string())};
+  if (::ftruncate(fd.get(), 0) != 0) return write_failure(path, errno);
   if (const int err = write_all(fd.get(), data, size); err != 0) return write_failure(path, err);
-  if (!fd.close()) return os_failure("failed to write file", path, errno);
+  if (!fd.close()) return write_failure(path, errno);
   return true;
 }
 
@@ -238,23 +254,38 @@ Result<bool> write_file_in_scope(const FileScope& scope, const std::string& give
   auto checked = scope.check_now(given);
   if (!checked) return Failure{checked.error()};
   const fs::path& path = checked.value();
-  const std::string name = path.filename().string();
+  std::string name = path.filename().string();
   // Everything below happens relative to the folder judged here, so nothing on
   // the way can be swapped for a link afterwards.
   UniqueFd folder(::open(path.parent_path().c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
-  if (!folder) return os_failure("failed to open file", path, errno);
+  if (!folder) return os_failure(kFileOpenFailed, path, errno);
   const auto real_folder = real_path_of(folder.get());
-  if (name.empty() || !real_folder || !scope.holds(*real_folder / name)) return Failure{forbidden_path_text(given)};
+  if (name.empty() || !real_folder) return Failure{forbidden_path_text(given)};
+  fs::path real = *real_folder / name;
+  // A link the user picked is saved through: its target is replaced in the
+  // target's own folder, and the link stays. The target is judged, not the link.
+  struct stat st {};
+  if (::fstatat(folder.get(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(st.st_mode)) {
+    std::error_code ec;
+    const fs::path target = fs::canonical(real, ec);
+    if (ec) return os_failure(kFileOpenFailed, path, ec.value());
+    folder.reset(::open(target.parent_path().c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+    if (!folder) return os_failure(kFileOpenFailed, path, errno);
+    if (real_path_of(folder.get()) != target.parent_path()) return Failure{forbidden_path_text(given)};
+    real = target;
+    name = target.filename().string();
+  }
+  if (!scope.holds(real)) return Failure{forbidden_path_text(given)};
   // A file the user picked gets the usual mode, so a colleague or a print
   // server can read an export; the app's temporary files stay private.
-  const mode_t new_file = scope.in_temp(*real_folder / name) ? 0600 : 0666 & ~current_umask();
+  const mode_t new_file = scope.in_temp(real) ? 0600 : 0666 & ~current_umask();
   return write_in_folder(folder.get(), path, name, data, size, WriteMode{new_file});
 }
 
 Result<bool> write_private_file(const fs::path& path, const std::uint8_t* data, std::size_t size) {
   const std::string name = path.filename().string();
   UniqueFd folder(::open(path.parent_path().c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
-  if (name.empty() || !folder) return os_failure("failed to open file", path, name.empty() ? EISDIR : errno);
+  if (name.empty() || !folder) return os_failure(kFileOpenFailed, path, name.empty() ? EISDIR : errno);
   return write_in_folder(folder.get(), path, name, data, size, WriteMode{0600, true});
 }
 

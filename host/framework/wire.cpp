@@ -41,10 +41,12 @@ Json bytes_from_wire(Json v) {
     auto it = v.find(kBytesMarker);
     if (it != v.end() && it->is_string() && v.size() == 1) {
       const std::string& text = it->get_ref<const std::string&>();
+      if (text.empty()) return Json::binary({});  // GLib's decoder wants at least one byte
       gsize n = 0;
-      std::string copy = text;  // g_base64_decode_inplace wants a writable buffer
-      guchar* raw = g_base64_decode_inplace(copy.data(), &n);
-      return Json::binary(std::vector<std::uint8_t>(raw, raw + n));
+      guchar* raw = g_base64_decode(text.c_str(), &n);
+      std::vector<std::uint8_t> bytes(raw, raw + n);
+      g_free(raw);
+      return Json::binary(std::move(bytes));
     }
     for (auto& [k, e] : v.items()) e = bytes_from_wire(std::move(e));
   } else if (v.is_array()) {

@@ -12,7 +12,8 @@ namespace quillet::platform {
 // not found on the search path, else the system error.
 std::string start_error_text(std::string_view program, int err);
 
-// Bytes as UTF-8 text, each invalid sequence replaced by U+FFFD.
+// Bytes as UTF-8 text, each byte that is not part of a valid character (a NUL
+// too) replaced by U+FFFD.
 std::string utf8_lossy(std::string_view bytes);
 
 // The text without Unicode white space at either end (the text must be UTF-8).

@@ -26,13 +26,14 @@ TEST(Utf8Lossy, ReplacesEachInvalidSequence) {
   } cases[] = {
       {"P\u0159\u00edli\u0161 \u017elu\u0165ou\u010dk\u00fd", "P\u0159\u00edli\u0161 \u017elu\u0165ou\u010dk\u00fd"},
       {"a\xff" "b", "a" + R + "b"},
-      {"\xe2\x82", R},                       // truncated three-byte sequence: one replacement
-      {"\xe2\x82" "x", R + "x"},
+      {"\xe2\x82", R + R},                   // truncated three-byte sequence: one for each byte
+      {"\xe2\x82" "x", R + R + "x"},
       {"\xed\xa0\x80", R + R + R},           // encoded surrogate
       {"\xc0\xaf", R + R},                   // overlong
       {"\xf4\x90\x80\x80", R + R + R + R},   // above U+10FFFF
       {"\xf0\x9f\x98\x80", "\U0001F600"},
-      {std::string("nul\0byte", 8), std::string("nul\0byte", 8)},
+      {std::string("nul\0byte", 8), "nul" + R + "byte"},
+      {"", ""},
   };
   for (const auto& c : cases) EXPECT_EQ(utf8_lossy(c.in), c.out) << c.in;
 }

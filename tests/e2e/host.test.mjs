@@ -110,6 +110,22 @@ describe("host", () => {
     assert.deepEqual(result.keyless, { status: 403, body: { error: "request refused" } });
   });
 
+  test("an empty file crosses both channels, as any other", async () => {
+    const result = await app.executeAsync(`const [temp, done] = arguments;
+      const ipc = window.__QUILLET_IPC__;
+      (async () => {
+        const path = temp + "/empty.brf";
+        const empty = new Uint8Array(0);
+        const sent = await ipc.send({ cmd: "plugin:fs|write_file", args: { path, data: empty } });
+        const readSent = await ipc.send({ cmd: "plugin:fs|read_file", args: { path } });
+        const posted = await ipc.post({ cmd: "plugin:fs|write_file", args: { path, data: empty } });
+        const readPosted = await ipc.post({ cmd: "plugin:fs|read_file", args: { path } });
+        done({ sent, posted, lengths: [readSent.ok?.length, readPosted.ok?.length],
+               bytes: [readSent.ok instanceof Uint8Array, readPosted.ok instanceof Uint8Array] });
+      })().catch((e) => done({ failed: String(e) }));`, app.tempDir);
+    assert.deepEqual(result, { sent: { ok: null }, posted: { ok: null }, lengths: [0, 0], bytes: [true, true] });
+  });
+
   test("the clipboard's text round-trips", async () => {
     const text = "⠁⠃ rows\nsecond line";
     assert.deepEqual(await app.invoke("plugin:clipboard-manager|write_text", { text }), { ok: null });

@@ -49,8 +49,9 @@ TEST(Routing, UnknownNamesAndKeys) {
       {"plugin:dialog|confirm", "Command plugin:dialog|confirm not allowed by ACL"},
       {"plugin:shell|execute", "Command plugin:shell|execute not allowed by ACL"},
       {"plugin:nothing|x", "Command plugin:nothing|x not allowed by ACL"},
-      {"plugin:menu|new", "Command plugin:menu|new not found"},  // granted, not built here
-      {"plugin:fs|scope-app-index", "Command plugin:fs|scope-app-index not found"},
+      {"plugin:menu|new", "Command plugin:menu|new not allowed by ACL"},  // no such command: not granted
+      {"plugin:fs|scope-app-index", "Command plugin:fs|scope-app-index not allowed by ACL"},
+      {"plugin:fs|read_file", "Command plugin:fs|read_file not found"},  // granted, not built here
   };
   for (const auto& c : cases) EXPECT_EQ(failure_of(h.call(c.cmd)), c.text) << c.cmd;
   EXPECT_EQ(failure_of(h.call("plugin:path|join", {{"paths", {"/a", "b"}}}, false)),

@@ -141,9 +141,8 @@ TEST_F(FileHarness, NewFilesGetTheUsualModeAndReplacedOnesKeepTheirs) {
 TEST_F(FileHarness, SystemErrorsNameThePath) {
   std::string missing = (temp / "missing.bin").string();
   EXPECT_EQ(failure_of(call("read_file", {{"path", missing}})),
-            "failed to open file: " + missing + " \u2014 No such file or directory (os error 2)");
-  EXPECT_EQ(failure_of(call("read_file", {{"path", temp.string()}})),
-            "failed to read file: " + temp.string() + " \u2014 Is a directory (os error 21)");
+            "file_open_failed: " + missing + " \u2014 No such file or directory (os error 2)");
+  EXPECT_EQ(failure_of(call("read_file", {{"path", temp.string()}})), "not_a_regular_file: " + temp.string());
   EXPECT_EQ(failure_of(call("write_file", {{"path", (temp / "x").string()}})),
             "invalid args `data` for command `write_file`: command write_file missing required key data");
 }
@@ -253,11 +252,128 @@ TEST_F(FileHarness, FailuresOnWorkersSideBySideKeepTheirOwnText) {
     const bool missing = i % 2 == 0;
     const std::string path = missing ? (temp / ("missing-" + std::to_string(i))).string()
                                      : (temp / "plain" / ("below-" + std::to_string(i))).string();
-    expected.emplace_back(path, missing ? "failed to open file: " + path + " \u2014 No such file or directory (os error 2)"
-                                        : "failed to open file: " + path + " \u2014 Not a directory (os error 20)");
+    expected.emplace_back(path, missing ? "file_open_failed: " + path + " \u2014 No such file or directory (os error 2)"
+                                        : "file_open_failed: " + path + " \u2014 Not a directory (os error 20)");
   }
   std::vector<Answer> answers(expected.size());
   for (std::size_t i = 0; i < expected.size(); ++i)
     router.route("plugin:fs|read_file", {{"path", expected[i].first}}, "main", true, answers[i].reply(), *services);
   for (std::size_t i = 0; i < expected.size(); ++i) EXPECT_EQ(failure_of(answers[i].wait()), expected[i].second);
+}
+
+// What a user's disk holds besides files: a device or a pipe is refused at
+// once, never read to its end or waited on, and a file is read only up to the
+// caller's limit.
+TEST_F(FileHarness, OnlyRegularFilesAreReadAndOnlyUpToTheLimit) {
+  const fsys::path fifo = temp / "pipe";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  scope->grant("/dev/zero");
+  scope->grant("/dev/null");
+  for (const std::string path : {fifo.string(), std::string("/dev/zero"), std::string("/dev/null")})
+    EXPECT_EQ(failure_of(call("read_file", {{"path", path}})), "not_a_regular_file: " + path);
+
+  const std::string book = (temp / "book.qlt").string();
+  ASSERT_TRUE(call("write_file", {{"path", book}, {"data", Json::binary(pattern(1000))}}));
+  EXPECT_EQ(call("read_file", {{"path", book}, {"maxBytes", 1000}}).value().get_binary(), pattern(1000));
+  EXPECT_EQ(failure_of(call("read_file", {{"path", book}, {"maxBytes", 999}})), "file_too_large: " + book);
+  EXPECT_EQ(failure_of(call("read_file", {{"path", book}, {"maxBytes", -1}})),
+            "invalid args `maxBytes` for command `read_file`: invalid value: integer `-1`, expected u32");
+}
+
+// A file that tells no size (as those of /proc) is cut off at the limit too.
+TEST_F(FileHarness, AFileWithoutASizeIsReadUpToTheLimit) {
+  scope->grant("/proc/self/status");
+  auto whole = read_file_in_scope(*scope, "/proc/self/status");
+  ASSERT_TRUE(whole) << whole.error();
+  EXPECT_GT(whole.value().size(), 100u);
+  EXPECT_EQ(read_file_in_scope(*scope, "/proc/self/status", 100).error(), "file_too_large: /proc/self/status");
+}
+
+// Saving writes regular files only: a pipe or a device in the file's place, or
+// a file the user made read-only, is refused at once and left as it is.
+TEST_F(FileHarness, OnlyWritableRegularFilesAreReplaced) {
+  const fsys::path fifo = outside / "book.qlt";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  scope->grant(fifo.string());
+  EXPECT_EQ(failure_of(call("write_file", {{"path", fifo.string()}, {"data", {1}}})),
+            "not_a_regular_file: " + fifo.string());
+  EXPECT_TRUE(fsys::is_fifo(fifo));
+  scope->grant("/dev/null");
+  EXPECT_EQ(failure_of(call("write_file", {{"path", "/dev/null"}, {"data", {1}}})), "not_a_regular_file: /dev/null");
+  EXPECT_TRUE(fsys::is_character_file("/dev/null"));
+
+  const fsys::path locked = outside / "locked.qlt";
+  std::ofstream(locked) << "old";
+  ::chmod(locked.c_str(), 0444);
+  scope->grant(locked.string());
+  EXPECT_EQ(failure_of(call("write_file", {{"path", locked.string()}, {"data", {1}}})),
+            "file_read_only: " + locked.string());
+  std::ifstream in(locked);
+  std::string content;
+  in >> content;
+  EXPECT_EQ(content, "old");
+  EXPECT_EQ(names_in(outside), (std::vector<std::string>{"book.qlt", "locked.qlt"}));
+}
+
+// A replaced file keeps its permissions, never its set-id bits.
+TEST_F(FileHarness, AReplacedFileLosesItsSetIdBits) {
+  const fsys::path tool = outside / "tool.brf";
+  std::ofstream(tool) << "old";
+  ASSERT_EQ(::chmod(tool.c_str(), 06755), 0);
+  scope->grant(tool.string());
+  ASSERT_TRUE(call("write_file", {{"path", tool.string()}, {"data", {1}}}));
+  struct stat st {};
+  ASSERT_EQ(::stat(tool.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0755u);
+}
+
+// A book picked through a link is saved onto the link's target, in the
+// target's folder and in one step; the link stays. The grant is the target's.
+TEST_F(FileHarness, APickedLinkIsSavedThroughToItsTarget) {
+  fsys::create_directories(root / "books");
+  const fsys::path target = root / "books" / "book.qlt";
+  std::ofstream(target) << "old";
+  ::chmod(target.c_str(), 0640);
+  const fsys::path link = outside / "book-link.qlt";
+  fsys::create_symlink(target, link);
+  scope->grant(link.string());
+  const auto written = call("write_file", {{"path", link.string()}, {"data", Json::binary({'n', 'e', 'w'})}});
+  ASSERT_TRUE(written) << failure_of(written);
+  EXPECT_TRUE(fsys::is_symlink(link));
+  EXPECT_EQ(fsys::read_symlink(link), target);
+  EXPECT_EQ(call("read_file", {{"path", target.string()}}).ok(), false);  // the target itself was not picked
+  EXPECT_EQ(call("read_file", {{"path", link.string()}}).value().get_binary(), (std::vector<std::uint8_t>{'n', 'e', 'w'}));
+  struct stat st {};
+  ASSERT_EQ(::stat(target.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0640u);
+  EXPECT_EQ(names_in(root / "books"), std::vector<std::string>{"book.qlt"});
+  EXPECT_EQ(names_in(outside), std::vector<std::string>{"book-link.qlt"});
+
+  // The link turned to another file afterwards does not carry the grant there.
+  std::ofstream(outside / "other.qlt") << "theirs";
+  fsys::remove(link);
+  fsys::create_symlink(outside / "other.qlt", link);
+  EXPECT_EQ(failure_of(call("write_file", {{"path", link.string()}, {"data", {1}}})), "forbidden path: " + link.string());
+  std::ifstream in(outside / "other.qlt");
+  std::string content;
+  in >> content;
+  EXPECT_EQ(content, "theirs");
+}
+
+// A link remembered from an earlier run writes as well as it reads.
+TEST_F(FileHarness, ARememberedLinkIsSavedThroughToo) {
+  const fsys::path target = root / "book.qlt";
+  std::ofstream(target) << "old";
+  const fsys::path link = outside / "book.qlt";
+  fsys::create_symlink(target, link);
+  ASSERT_TRUE(scope->regrant(PickedFile{link, target}));
+  ASSERT_TRUE(call("write_file", {{"path", link.string()}, {"data", {7}}}));
+  EXPECT_TRUE(fsys::is_symlink(link));
+  EXPECT_EQ(call("read_file", {{"path", link.string()}}).value().get_binary(), (std::vector<std::uint8_t>{7}));
+}
+
+TEST_F(FileHarness, EmptyFilesAreWrittenAndRead) {
+  const std::string path = (temp / "empty.brf").string();
+  ASSERT_TRUE(call("write_file", {{"path", path}, {"data", Json::binary({})}}));
+  EXPECT_EQ(call("read_file", {{"path", path}}).value().get_binary(), std::vector<std::uint8_t>{});
 }

@@ -5,6 +5,7 @@
 #include <set>
 
 #include "../../config/grants.h"
+#include "framework/command_sets.h"
 #include "startup.h"
 
 using namespace quillet::framework;
@@ -20,6 +21,18 @@ TEST(Grants, TableHoldsEachKeyOnce) {
   std::set<std::string_view> unique(quillet::config::kGrantedCommands.begin(), quillet::config::kGrantedCommands.end());
   EXPECT_EQ(unique.size(), quillet::config::kGrantedCommands.size());
   for (auto key : unique) EXPECT_EQ(key.rfind("plugin:", 0), 0u) << key;
+}
+
+// A grant without its command would grant whatever is added later under that
+// name; a command without a grant is unreachable. The two lists are one.
+TEST(Grants, EachGrantIsACommandOfTheAppsSets) {
+  std::set<std::string> commands;
+  for (const CommandSet& set : {fs_commands(), dialog_commands(), clipboard_commands(), http_commands(),
+                                path_commands(), event_commands(), window_commands()})
+    for (const auto& [name, command] : set.commands) commands.insert("plugin:" + set.name + "|" + name);
+  const std::set<std::string> granted(quillet::config::kGrantedCommands.begin(),
+                                      quillet::config::kGrantedCommands.end());
+  EXPECT_EQ(granted, commands);
 }
 
 TEST(Grants, WhatTheFrontEndCallsIsGrantedAndNothingElse) {

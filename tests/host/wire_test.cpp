@@ -1,5 +1,6 @@
 #include "framework/wire.h"
 
+#include <glib.h>
 #include <gtest/gtest.h>
 
 #include "framework/app.h"
@@ -21,6 +22,18 @@ TEST(Wire, OnlyAnExactMarkerObjectIsBytes) {
   EXPECT_EQ(bytes_from_wire(lookalike), lookalike);
   EXPECT_EQ(bytes_from_wire(Json{{kBytesMarker, 5}}), (Json{{kBytesMarker, 5}}));
   EXPECT_EQ(bytes_from_wire(Json{{kBytesMarker, "AAE="}}), Json::binary({0, 1}));
+}
+
+// An empty file crosses like any other, without GLib complaining about it.
+TEST(Wire, EmptyBytesCrossQuietly) {
+  static int criticals = 0;
+  const guint handler = g_log_set_handler(
+      "GLib", G_LOG_LEVEL_CRITICAL, [](const gchar*, GLogLevelFlags, const gchar*, gpointer) { ++criticals; }, nullptr);
+  EXPECT_EQ(bytes_from_wire(Json{{kBytesMarker, ""}}), Json::binary({}));
+  EXPECT_EQ(bytes_from_wire(Json::parse(to_wire_text(Json{{"data", Json::binary({})}}))),
+            (Json{{"data", Json::binary({})}}));
+  g_log_remove_handler("GLib", handler);
+  EXPECT_EQ(criticals, 0);
 }
 
 TEST(Wire, InvalidUtf8IsReplacedNotThrown) {

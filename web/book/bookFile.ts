@@ -13,6 +13,8 @@ const BOOK_JSON_ENTRY = "book.json";
 const MAX_BOOK_JSON_BYTES = 256 * 1024 * 1024;
 const MAX_IMAGE_ENTRY_BYTES = 128 * 1024 * 1024;
 const MAX_ARCHIVE_CONTENT_BYTES = 1024 * 1024 * 1024;
+/** The largest book file worth reading: a larger one holds more than the reader unpacks. */
+export const MAX_BOOK_FILE_BYTES = MAX_ARCHIVE_CONTENT_BYTES;
 
 export interface BookImage {
   id: string;

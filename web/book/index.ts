@@ -32,7 +32,7 @@ export {
 } from "./commands";
 export { rowSelection, RowSelection } from "./selection";
 export { newRowId } from "./ids";
-export { writeBookFile } from "./bookFile";
+export { MAX_BOOK_FILE_BYTES, writeBookFile } from "./bookFile";
 export { MemoryAutosaveStore, type AutosaveStore } from "./autosave";
 export { BookStore } from "./bookStore";
 export type { MoveDirection } from "./documentTree";

@@ -1,5 +1,5 @@
 import { beforeEach, describe, expect, it, vi } from "vitest";
-import { bookStore, startBookStore, createBook, writeBookFile } from "../book";
+import { MAX_BOOK_FILE_BYTES, bookStore, startBookStore, createBook, writeBookFile } from "../book";
 import { fileNameOfPath, newBookCommand, openBookCommand, saveBookCommand, windowTitle } from "./fileCommands";
 import { uiState } from "./uiState";
 
@@ -8,7 +8,7 @@ startBookStore();
 function fakeHost({ canWritePaths = true, savePath = "/home/u/b.qlt" as string | null } = {}) {
   const fileSystem = {
     canWritePaths,
-    openFile: vi.fn(async (_filters: unknown) => null as { path: string; data: Uint8Array } | null),
+    openFile: vi.fn(async (_filters: unknown, _maxBytes?: number) => null as { path: string; data: Uint8Array } | null),
     saveFile: vi.fn(async () => savePath),
     writeFile: vi.fn(async () => {}),
   };
@@ -87,6 +87,22 @@ describe("open and new", () => {
     ]);
     expect(bookStore.filePath.value).toBe("C:\\books\\reader.qlt");
     expect(announce).toHaveBeenCalledWith("Opened: Reader");
+  });
+
+  it("reads at most a book's worth and shows at once a file that cannot be read, keeping the book", async () => {
+    const { host, fileSystem, dialogs } = fakeHost();
+    bookStore.updateMeta({ name: "Mine", author: "" });
+    bookStore.markSaved("/home/u/mine.qlt");
+    fileSystem.openFile.mockRejectedValueOnce(new Error("This is not a regular file (it may be a folder, a device or a pipe): /dev/zero"));
+    const error = vi.spyOn(console, "error").mockImplementation(() => {});
+    await openBookCommand(host, announce);
+    error.mockRestore();
+    expect(fileSystem.openFile.mock.calls[0]![1]).toBe(MAX_BOOK_FILE_BYTES);
+    expect(dialogs.alert.mock.calls).toEqual([
+      ["Failed to open file: This is not a regular file (it may be a folder, a device or a pipe): /dev/zero", "Error"],
+    ]);
+    expect([bookStore.book.value.name, bookStore.filePath.value]).toEqual(["Mine", "/home/u/mine.qlt"]);
+    expect(announce).not.toHaveBeenCalled();
   });
 
   it("alerts for a file that is no book and keeps going", async () => {

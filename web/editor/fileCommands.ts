@@ -1,5 +1,5 @@
 // New, Open, Save and Save as through the host's dialogs, and the window title.
-import { bookStore } from "../book";
+import { MAX_BOOK_FILE_BYTES, bookStore } from "../book";
 import { formatMessage } from "../i18n";
 import { isForbiddenPath, type Announce, type FileFilter, type HostAdapter } from "../host";
 import { uiState } from "./uiState";
@@ -40,13 +40,26 @@ export async function newBookCommand(host: HostAdapter, announce: Announce): Pro
   announce(formatMessage("file.announce.newBook", "New book created"));
 }
 
+function openFailed(host: HostAdapter, error: unknown): Promise<void> {
+  return host.dialogs.alert(
+    formatMessage("file.openFailed", "Failed to open file: {error}", { error: errorText(error) }),
+    formatMessage("common.error", "Error"),
+  );
+}
+
 export async function openBookCommand(host: HostAdapter, announce: Announce): Promise<void> {
   if (!(await confirmDiscardChanges(host))) return;
   let file;
   try {
-    file = await host.fileSystem.openFile([...bookFileFilters(), { name: formatMessage("file.filter.all", "All files"), extensions: ["*"] }]);
+    file = await host.fileSystem.openFile(
+      [...bookFileFilters(), { name: formatMessage("file.filter.all", "All files"), extensions: ["*"] }],
+      MAX_BOOK_FILE_BYTES,
+    );
   } catch (error) {
+    // A file that cannot be read (a device, a pipe, a file too large) is told
+    // at once; the book stays as it was.
     console.error("[open] the file could not be chosen or read:", error);
+    await openFailed(host, error);
     return;
   }
   if (!file) return;
@@ -66,10 +79,7 @@ export async function openBookCommand(host: HostAdapter, announce: Announce): Pr
     }
     announce(formatMessage("file.announce.opened", "Opened: {name}", { name }));
   } catch (error) {
-    await host.dialogs.alert(
-      formatMessage("file.openFailed", "Failed to open file: {error}", { error: errorText(error) }),
-      formatMessage("common.error", "Error"),
-    );
+    await openFailed(host, error);
   }
 }
 

@@ -2,8 +2,9 @@
 // and the paths picked in the dialogs.
 import { invoke } from "./core";
 
-export function readFile(path: string): Promise<Uint8Array> {
-  return invoke<Uint8Array>("plugin:fs|read_file", { path }, { bytesAnswer: true });
+/** Reads a regular file of at most `maxBytes` (else the host's own limit). */
+export function readFile(path: string, maxBytes?: number): Promise<Uint8Array> {
+  return invoke<Uint8Array>("plugin:fs|read_file", maxBytes === undefined ? { path } : { path, maxBytes }, { bytesAnswer: true });
 }
 
 /** Creates or replaces the file. */

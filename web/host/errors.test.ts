@@ -18,6 +18,12 @@ describe("mapHostError", () => {
       "Could not start Tesseract (/usr/bin/tesseract — No such file or directory). Check the program path in Settings.",
     ],
     ["powershell_start_failed: /usr/bin/scanimage — No such file", "Could not start scanimage: /usr/bin/scanimage — No such file"],
+    ["file_open_failed: /a/b.qlt — Permission denied (os error 13)", "Could not open the file: /a/b.qlt — Permission denied (os error 13)"],
+    ["file_read_failed: /a/b.qlt — Input/output error (os error 5)", "Could not read the file: /a/b.qlt — Input/output error (os error 5)"],
+    ["file_write_failed: /a/b.brf — No space left on device (os error 28)", "Could not write the file: /a/b.brf — No space left on device (os error 28)"],
+    ["not_a_regular_file: /tmp/fifo", "This is not a regular file (it may be a folder, a device or a pipe): /tmp/fifo"],
+    ["file_too_large: /a/huge.qlt", "The file is too large: /a/huge.qlt"],
+    ["file_read_only: /a/b.qlt", "The file is read-only: /a/b.qlt"],
   ])("maps %j", (text, message) => {
     expect(mapHostError(text).message).toBe(message);
     expect(mapHostError(new Error(text)).message).toBe(message);

@@ -17,6 +17,16 @@ const HOST_ERRORS: Record<string, { id: string; defaultMessage: string }> = {
   },
   port_open_failed: { id: "host.error.portOpen", defaultMessage: "Could not open the port ({detail})" },
   port_write_failed: { id: "host.error.portWrite", defaultMessage: "Could not write to the port ({detail})" },
+  // The file commands: the detail is the path, and the system's reason where it told one.
+  file_open_failed: { id: "host.error.fileOpen", defaultMessage: "Could not open the file: {detail}" },
+  file_read_failed: { id: "host.error.fileRead", defaultMessage: "Could not read the file: {detail}" },
+  file_write_failed: { id: "host.error.fileWrite", defaultMessage: "Could not write the file: {detail}" },
+  not_a_regular_file: {
+    id: "host.error.notARegularFile",
+    defaultMessage: "This is not a regular file (it may be a folder, a device or a pipe): {detail}",
+  },
+  file_too_large: { id: "host.error.fileTooLarge", defaultMessage: "The file is too large: {detail}" },
+  file_read_only: { id: "host.error.fileReadOnly", defaultMessage: "The file is read-only: {detail}" },
 };
 
 // The whole text: a lower-case code, a colon, at most one blank, then anything.

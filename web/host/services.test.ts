@@ -63,7 +63,28 @@ describe("desktop file system", () => {
   it("a failed read rejects the whole openFiles call with the framework's text", async () => {
     answers["plugin:dialog|open"] = ["/a"];
     answers["plugin:fs|read_file"] = new Error("forbidden path: /a");
-    await expect(desktopFileSystem.openFiles(filters)).rejects.toBe("forbidden path: /a");
+    await expect(desktopFileSystem.openFiles(filters)).rejects.toThrow(/^forbidden path: \/a$/);
+  });
+
+  it("reads at most the caller's limit, and tells the file commands' failures in the interface's language", async () => {
+    answers["plugin:dialog|open"] = "/dev/zero";
+    answers["plugin:fs|read_file"] = new Error("not_a_regular_file: /dev/zero");
+    await expect(desktopFileSystem.openFile(filters, 1024)).rejects.toThrow(
+      /^This is not a regular file \(it may be a folder, a device or a pipe\): \/dev\/zero$/,
+    );
+    expect(calls[1]).toEqual(["plugin:fs|read_file", { path: "/dev/zero", maxBytes: 1024 }]);
+    answers["plugin:dialog|save"] = "/home/u/b.qlt";
+    answers["plugin:fs|write_file"] = new Error("file_read_only: /home/u/b.qlt");
+    await expect(desktopFileSystem.saveFile(bytes, "b.qlt", filters)).rejects.toThrow(/^The file is read-only: \/home\/u\/b.qlt$/);
+    localeSetting.set("cs");
+    try {
+      answers["plugin:fs|write_file"] = new Error("file_write_failed: /x.brf — Operace není povolena (os error 1)");
+      await expect(desktopFileSystem.writeFile("/x.brf", bytes)).rejects.toThrow(
+        /^Soubor se nepodařilo zapsat: \/x.brf — Operace není povolena \(os error 1\)$/,
+      );
+    } finally {
+      localeSetting.set("en");
+    }
   });
 
   it("saveFile writes to the chosen path, or nothing when cancelled", async () => {

@@ -1,6 +1,7 @@
 // The desktop's own services: files, clipboard and message boxes over the
 // framework's command sets, fonts from the application's own assets.
 import { formatMessage } from "../i18n";
+import { withHostErrors } from "./errors";
 import { loadFramework } from "./framework";
 import type { FileFilter, HostClipboard, HostDialogs, HostFileSystem, OpenedFile } from "./types";
 
@@ -20,19 +21,26 @@ function saveLabels() {
   return { title: save, acceptLabel: save, cancelLabel: formatMessage("common.cancel", "Cancel") };
 }
 
-async function readFile(path: string): Promise<Uint8Array> {
+// The file commands' failures read in the interface's language (the system's
+// reason stays as it came).
+async function readFile(path: string, maxBytes?: number): Promise<Uint8Array> {
   const { fs } = await loadFramework();
-  return fs.readFile(path);
+  return withHostErrors(() => fs.readFile(path, maxBytes));
+}
+
+async function writeFile(path: string, bytes: Uint8Array): Promise<void> {
+  const { fs } = await loadFramework();
+  await withHostErrors(() => fs.writeFile(path, bytes));
 }
 
 export const desktopFileSystem: HostFileSystem = {
   canWritePaths: true,
 
-  async openFile(filters) {
+  async openFile(filters, maxBytes) {
     const { dialog } = await loadFramework();
     const chosen: unknown = await dialog.open({ ...openLabels(), filters: dialogFilters(filters), multiple: false });
     if (typeof chosen !== "string") return null;
-    return { path: chosen, data: await readFile(chosen) };
+    return { path: chosen, data: await readFile(chosen, maxBytes) };
   },
 
   async openFiles(filters) {
@@ -48,21 +56,17 @@ export const desktopFileSystem: HostFileSystem = {
   },
 
   async saveFile(bytes, defaultName, filters) {
-    const { dialog, fs } = await loadFramework();
+    const { dialog } = await loadFramework();
     const chosen: unknown = await dialog.save({ ...saveLabels(), defaultPath: defaultName, filters: dialogFilters(filters) });
     if (typeof chosen !== "string" || chosen === "") return null;
     // The export benchmark times the write from here.
     performance.mark("quillet:save-chosen");
-    await fs.writeFile(chosen, bytes);
+    await writeFile(chosen, bytes);
     return chosen;
   },
 
-  readFile,
-
-  async writeFile(path, bytes) {
-    const { fs } = await loadFramework();
-    await fs.writeFile(path, bytes);
-  },
+  readFile: (path) => readFile(path),
+  writeFile,
 };
 
 export const desktopClipboard: HostClipboard = {

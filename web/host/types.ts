@@ -16,7 +16,8 @@ export interface OpenedFile {
 export interface HostFileSystem {
   /** True when a path chosen in a dialog can be written again later without a dialog. */
   readonly canWritePaths: boolean;
-  openFile(filters: FileFilter[]): Promise<OpenedFile | null>;
+  /** `maxBytes`: a larger file is refused unread (the host has a limit of its own too). */
+  openFile(filters: FileFilter[], maxBytes?: number): Promise<OpenedFile | null>;
   openFiles(filters: FileFilter[]): Promise<OpenedFile[]>;
   saveFile(bytes: Uint8Array, defaultName: string, filters: FileFilter[]): Promise<string | null>;
   readFile(path: string): Promise<Uint8Array>;

@@ -87,7 +87,7 @@ describe("runExport", () => {
   });
 
   it.each([
-    ["the host's failure text", "failed to write file: /out/x.brf — No space left on device (os error 28)", "failed to write file: /out/x.brf — No space left on device (os error 28)"],
+    ["the host's failure text", "file_write_failed: /out/x.brf — No space left on device (os error 28)", "Could not write the file: /out/x.brf — No space left on device (os error 28)"],
     ["an error without words", new Error(""), "Failed to export BRF"],
   ])("shows a failed write with %s", async (_name, failure, shown) => {
     vi.spyOn(console, "error").mockImplementation(() => {});

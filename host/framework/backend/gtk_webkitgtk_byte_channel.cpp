@@ -121,7 +121,12 @@ void serve_byte_channel(WebKitURISchemeRequest* request, const std::string& path
   if (const char* b = soup_message_headers_get_one(headers, std::string(kBodyArgHeader).c_str())) call->body_arg = b;
 
   GOwned<GInputStream> body(webkit_uri_scheme_request_get_http_body(request));
-  if (call->body_arg.empty() || !body) return route(std::move(call));
+  if (call->body_arg.empty()) return route(std::move(call));
+  // An empty body comes without a stream; it is still the argument, empty.
+  if (!body) {
+    call->args[call->body_arg] = Json::binary({});
+    return route(std::move(call));
+  }
   call->body = std::move(body);
   if (const char* length = soup_message_headers_get_one(headers, "Content-Length"))
     call->bytes.reserve(static_cast<std::size_t>(g_ascii_strtoull(length, nullptr, 10)) + 1);

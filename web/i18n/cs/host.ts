@@ -3,7 +3,13 @@ import type { Catalogue } from "../catalogues";
 
 const host = (): Catalogue => ({
   "host.dialog.open": "Otevřít",
+  "host.error.fileOpen": "Soubor se nepodařilo otevřít: {detail}",
+  "host.error.fileRead": "Soubor se nepodařilo přečíst: {detail}",
+  "host.error.fileReadOnly": "Soubor je jen pro čtení: {detail}",
+  "host.error.fileTooLarge": "Soubor je příliš velký: {detail}",
+  "host.error.fileWrite": "Soubor se nepodařilo zapsat: {detail}",
   "host.error.ibprintLaunch": "Program ibPrint se nepodařilo spustit ({detail}). Zkontrolujte cestu v dialogu tisku.",
+  "host.error.notARegularFile": "Toto není běžný soubor (může to být složka, zařízení nebo roura): {detail}",
   "host.error.portOpen": "Port se nepodařilo otevřít ({detail})",
   "host.error.portWrite": "Do portu se nepodařilo zapisovat ({detail})",
   "host.error.powershell": "Program scanimage se nepodařilo spustit: {detail}",
