@@ -128,7 +128,7 @@ describe("typing rows", () => {
     expect(rows().map((r) => [r.type, r.data])).toEqual([["heading1", "Title!"], ["text", ""]]);
     expect(uiState.isEditing({ id: rows()[1]!.id, col: "content" })).toBe(true);
     await act(() => uiState.exitEdit("none"));
-    await act(() => bookStore.undo());
+    await act(() => void bookStore.undo());
     expect(rows().map((r) => [r.type, r.data])).toEqual([["heading1", "Title"]]);
   });
 
@@ -149,7 +149,7 @@ describe("typing rows", () => {
     await key(area("r"), "Escape");
     expect(rows()[0]!.data).toBe("old");
     expect(area("r").value).toBe("old");
-    await act(() => bookStore.undo());
+    await act(() => void bookStore.undo());
     expect(rows()[0]!.data).toBe("oldnew");
   });
 
@@ -226,7 +226,7 @@ describe("typing rows", () => {
     await act(() => undo.click());
     await frame();
     expect(rows()[0]!.data).toBe("a");
-    await act(() => bookStore.redo());
+    await act(() => void bookStore.redo());
     expect(rows()[0]!.data).toBe("ab");
   });
 
@@ -236,7 +236,7 @@ describe("typing rows", () => {
     const handle = root.querySelectorAll<HTMLElement>(".editor-row__cell--handle")[1]!;
     await act(() => handle.click());
     expect(rowSelection.isSelected("s")).toBe(true);
-    await act(() => bookStore.undo());
+    await act(() => void bookStore.undo());
     expect(rows()[0]!.data).toBe("a");
   });
 });
