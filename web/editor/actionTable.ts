@@ -140,28 +140,6 @@ export const EDITOR_ACTIONS: readonly EditorAction[] = [
     matches: (e) => fileKey(e, "p", false),
     perform: () => printEditorView(),
   },
-  // Undo and redo act on the book wherever the focus is (the panels, the
-  // ribbon), but in a text field, whose own undo acts: the row being typed in too.
-  {
-    id: "edit.undo",
-    label: defineMessage("ribbon.home.undo", "Undo"),
-    shortcut: "Ctrl+Z",
-    keyScope: "window",
-    matches: (e, p) => ctrlOnly(e) && keyOf(e) === "z" && !p.typing,
-    perform: undo,
-    enabled: () => bookStore.canUndo.value || uiState.editingCell.value,
-  },
-  {
-    id: "edit.redo",
-    label: defineMessage("ribbon.home.redo", "Redo"),
-    shortcut: "Ctrl+Y",
-    keyScope: "window",
-    // Ctrl+Shift+Z redoes too.
-    matches: (e, p) =>
-      ctrl(e) && !e.altKey && !p.typing && ((!e.shiftKey && keyOf(e) === "y") || (e.shiftKey && e.key.toLowerCase() === "z")),
-    perform: redo,
-    enabled: () => bookStore.canRedo.value,
-  },
   {
     id: "file.import",
     label: defineMessage("ribbon.import", "Import"),
@@ -185,6 +163,28 @@ export const EDITOR_ACTIONS: readonly EditorAction[] = [
     matches: (e) => ctrlOnly(e) && e.key === "Enter",
     perform: ({ announce }) => insertPageBreak(announce),
     enabled: hasRowTargets,
+  },
+  {
+    id: "edit.undo",
+    label: defineMessage("ribbon.home.undo", "Undo"),
+    shortcut: "Ctrl+Z",
+    // Heard wherever the focus is (the panels, the ribbon), but in a text
+    // field, whose own undo acts: the row being typed in too.
+    keyScope: "window",
+    matches: (e, p) => ctrlOnly(e) && keyOf(e) === "z" && !p.typing,
+    perform: undo,
+    enabled: () => bookStore.canUndo.value || uiState.editingCell.value,
+  },
+  {
+    id: "edit.redo",
+    label: defineMessage("ribbon.home.redo", "Redo"),
+    shortcut: "Ctrl+Y",
+    keyScope: "window",
+    // Ctrl+Shift+Z redoes too.
+    matches: (e, p) =>
+      ctrl(e) && !e.altKey && !p.typing && ((!e.shiftKey && keyOf(e) === "y") || (e.shiftKey && e.key.toLowerCase() === "z")),
+    perform: redo,
+    enabled: () => bookStore.canRedo.value,
   },
   {
     id: "insert.symbol",
