@@ -236,23 +236,27 @@ test("Ctrl+Z, Ctrl+Shift+Z and Ctrl+Y undo and redo an applied proposal from the
   });
 });
 
-/** Runs `fn` with the display's keyboard set to the Czech layout, and puts the layout back after. */
+/**
+ * Runs `fn` with the display's keyboard set to the Czech layout, and puts the
+ * layout back after. Called with the app running: a virtual display left with
+ * no client resets its keyboard.
+ */
 async function withCzechLayout(fn) {
-  const query = execFileSync("setxkbmap", ["-query"], { encoding: "utf8" });
-  const field = (name) => query.match(new RegExp(`^${name}:\\s*(\\S+)`, "m"))?.[1];
-  const restore = ["-layout", field("layout") ?? "us", ...(field("variant") ? ["-variant", field("variant")] : [])];
+  const layout = () => execFileSync("setxkbmap", ["-query"], { encoding: "utf8" }).match(/^layout:\s*(\S+)/m)?.[1];
+  const before = layout() ?? "us";
   execFileSync("setxkbmap", ["cz"]);
   try {
+    assert.equal(layout(), "cz", "the display's keyboard layout");
     return await fn();
   } finally {
-    execFileSync("setxkbmap", restore);
+    execFileSync("setxkbmap", [before]);
   }
 }
 
 test("on the Czech layout the row-type keys are the keys marked with the digits, Shift or not, and Ctrl+Z and Ctrl+Y the keys marked Z and Y", async () => {
-  await withCzechLayout(() =>
-    withApp(async (app) => {
-      await mainWindow(app);
+  await withApp(async (app) => {
+    await mainWindow(app);
+    await withCzechLayout(async () => {
       await freshRows(app, ["alfa", "beta"], 0);
       const typeIs = (type, what) =>
         app
@@ -271,14 +275,16 @@ test("on the Czech layout the row-type keys are the keys marked with the digits,
         await focusInRow(app, "alfa", what);
       }
       // Letters go by the character: Ctrl+Z is the key marked Z (where Y is on other layouts).
+      await app.execute(`window.__e2eLetters = []; addEventListener("keydown", (e) => e.ctrlKey && /^Key/.test(e.code) && window.__e2eLetters.push(e.key + " " + e.code), true);`);
       press("ctrl+z");
       await typeIs("heading3", "Ctrl+Z");
       press("ctrl+y");
       await typeIs("text", "Ctrl+Y");
+      assert.deepEqual(await app.execute(`return window.__e2eLetters`), ["z KeyY", "y KeyZ"], "the keys pressed, as the page heard them");
       await focusInRow(app, "alfa", "Ctrl+Y");
       await typeLands(app, "slovo", "the row-type keys");
       // The ribbon still names the key by its digit.
       assert.equal(await app.execute(`return [...document.querySelectorAll(".ribbon-btn")].find((b) => b.textContent === "H1")?.title`), "Heading 1 row (Ctrl+1)");
-    }),
-  );
+    });
+  });
 });
