@@ -1,6 +1,6 @@
 // The two undoable steps that apply proposals: rows of one document, and new
 // documents in the book.
-import type { BookStore, EditCommand, Row } from "../book";
+import type { BookStore, EditCommand, Row, StepRows } from "../book";
 import { newRowId } from "../book";
 import type { Placement, ProposedRow, RowOperation } from "./proposal";
 
@@ -20,6 +20,8 @@ export function rowFromProposal(row: ProposedRow): Row {
  */
 export class ApplyRowsCommand implements EditCommand {
   private snapshot: Row[] | null = null;
+  /** The rows the last execute made and took away, and where the first of them stood. */
+  private changed: StepRows = { ids: [], index: -1 };
 
   constructor(
     private readonly items: Row[],
@@ -53,17 +55,35 @@ export class ApplyRowsCommand implements EditCommand {
       }
     }
     const next: Row[] = [];
+    const changed: string[] = [];
+    let first = -1;
     const emit = (ops: RowOperation[] | undefined) => {
       if (!ops) return;
-      for (const op of ops) if (op.op !== "delete") for (const row of op.rows) next.push(this.makeRow(row));
+      for (const op of ops) {
+        if (op.op === "delete") continue;
+        for (const row of op.rows) {
+          const made = this.makeRow(row);
+          next.push(made);
+          changed.push(made.id);
+        }
+      }
     };
     for (let i = 0; i <= n; i++) {
+      const before = changed.length;
       emit(inserts.get(i));
-      if (i === n) break;
-      emit(replaces.get(i));
-      if (!removed[i]) next.push(items[i]!);
+      if (i < n) {
+        emit(replaces.get(i));
+        if (removed[i]) changed.push(items[i]!.id);
+        else next.push(items[i]!);
+      }
+      if (first < 0 && changed.length > before) first = i;
     }
     replaceContents(items, next);
+    this.changed = { ids: changed, index: first };
+  }
+
+  changedRows(): StepRows {
+    return this.changed;
   }
 
   undo(): void {

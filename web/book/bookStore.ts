@@ -9,7 +9,7 @@ import { batch, computed, signal, type ReadonlySignal, type Signal } from "@prea
 import { defaultDocumentName, formatMessage } from "../i18n";
 import { createAutosaveStore, logWriteFailure, type AutosaveStore } from "./autosave";
 import { readBookFile, writeBookFile, type BookImage } from "./bookFile";
-import { CompositeCommand, InsertRowCommand, type CommandHistory, type EditCommand } from "./commands";
+import { CompositeCommand, InsertRowCommand, type CommandHistory, type EditCommand, type StepRows } from "./commands";
 import {
   canMoveInTree,
   copyTree,
@@ -19,7 +19,7 @@ import {
   removeFromTree,
   type MoveDirection,
 } from "./documentTree";
-import { BookHistories } from "./histories";
+import { BookHistories, type HistoryStep } from "./histories";
 import { newEditorRowId } from "./ids";
 import { layoutDefaults, saveLayoutDefaults } from "./localSettings";
 import {
@@ -185,17 +185,27 @@ export class BookStore {
     this.touchBook();
   }
 
-  undo(): void {
-    this.showStep(this.steps.undo(this.activeNode.id));
+  /**
+   * Undoes the latest step of the active document and the book; the rows of
+   * the active document it changed, when it was a row step that names them.
+   */
+  undo(): StepRows | null {
+    return this.showStep(this.steps.undo(this.activeNode.id));
   }
 
-  redo(): void {
-    this.showStep(this.steps.redo(this.activeNode.id));
+  /** Redoes the earliest undone step; the rows it changed, as `undo` gives them. */
+  redo(): StepRows | null {
+    return this.showStep(this.steps.redo(this.activeNode.id));
   }
 
-  private showStep(kind: "book" | "document" | null): void {
-    if (kind === "book") this.touchBook();
-    else if (kind === "document") this.refreshRows();
+  private showStep(step: HistoryStep | null): StepRows | null {
+    if (!step) return null;
+    if (step.kind === "book") {
+      this.touchBook();
+      return null;
+    }
+    this.refreshRows();
+    return step.cmd.changedRows?.() ?? null;
   }
 
   setActiveDocument(id: string): void {

@@ -147,6 +147,29 @@ describe("row commands", () => {
     expect(ids(items)).toEqual(["a", "b", "c", "d", "e"]);
     expect(cmd.description).toBe("Delete rows");
   });
+
+  it("name the rows they change and where the first of them stands, for the focus after an undo", () => {
+    const items = () => ["a", "b", "c", "d"].map((id) => row(id));
+    const cases: [string, (list: Row[]) => EditCommand, { ids: string[]; index: number }][] = [
+      ["insert", (l) => new InsertRowCommand(l, 2, row("n")), { ids: ["n"], index: 2 }],
+      ["delete", (l) => new DeleteRowCommand(l, 1), { ids: ["b"], index: 1 }],
+      ["paste", (l) => new PasteRowsCommand(l, 4, [row("p"), row("q")]), { ids: ["p", "q"], index: 4 }],
+      ["move", (l) => new MoveRowCommand(l, 2, 1), { ids: ["c"], index: -1 }],
+      ["type", (l) => new ChangeRowTypeCommand(l, "d", "math"), { ids: ["d"], index: -1 }],
+      [
+        "composite: the rows of its parts, the first place any of them took rows from",
+        (l) => new CompositeCommand("Delete rows", [new DeleteRowCommand(l, 3), new DeleteRowCommand(l, 1), new MoveRowCommand(l, 0, 1)]),
+        { ids: ["d", "b", "a"], index: 1 },
+      ],
+    ];
+    for (const [name, make, expected] of cases) {
+      const cmd = make(items());
+      cmd.execute();
+      expect(cmd.changedRows?.(), name).toEqual(expected);
+      cmd.undo();
+      expect(cmd.changedRows?.(), `${name}, undone`).toEqual(expected);
+    }
+  });
 });
 
 describe("RowSelection", () => {

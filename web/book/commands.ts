@@ -6,7 +6,19 @@ export interface EditCommand {
   undo(): void;
   /** May absorb the next command into this one; true when it did. */
   merge?(next: EditCommand): boolean;
+  /** The rows the step changes, so that a view can show them after an undo or a redo. */
+  changedRows?(): StepRows;
   readonly description: string;
+}
+
+/**
+ * The rows a step changes: their ids, and the index where the first of them
+ * stands (-1 when it does not matter), which tells where rows that an undo or
+ * a redo took away were.
+ */
+export interface StepRows {
+  ids: readonly string[];
+  index: number;
 }
 
 export interface HistoryEntry {
@@ -36,18 +48,22 @@ export class CommandHistory {
     this.future = [];
   }
 
-  undo(): void {
+  /** Undoes the last step; the step, or null when there was none. */
+  undo(): EditCommand | null {
     const entry = this.past.pop();
-    if (!entry) return;
+    if (!entry) return null;
     entry.cmd.undo();
     this.future.push(entry);
+    return entry.cmd;
   }
 
-  redo(): void {
+  /** Redoes the next step; the step, or null when there was none. */
+  redo(): EditCommand | null {
     const entry = this.future.pop();
-    if (!entry) return;
+    if (!entry) return null;
     entry.cmd.execute();
     this.past.push(entry);
+    return entry.cmd;
   }
 
   canUndo(): boolean {
@@ -85,6 +101,9 @@ export class InsertRowCommand implements EditCommand {
   undo(): void {
     this.items.splice(this.index, 1);
   }
+  changedRows(): StepRows {
+    return { ids: [this.item.id], index: this.index };
+  }
 }
 
 export class DeleteRowCommand implements EditCommand {
@@ -99,6 +118,9 @@ export class DeleteRowCommand implements EditCommand {
   }
   undo(): void {
     if (this.deletedItem) this.items.splice(this.index, 0, this.deletedItem);
+  }
+  changedRows(): StepRows {
+    return { ids: this.deletedItem ? [this.deletedItem.id] : [], index: this.index };
   }
 }
 
@@ -118,10 +140,14 @@ export class PasteRowsCommand implements EditCommand {
   undo(): void {
     this.items.splice(this.index, this.newItems.length);
   }
+  changedRows(): StepRows {
+    return { ids: this.newItems.map((r) => r.id), index: this.index };
+  }
 }
 
 export class MoveRowCommand implements EditCommand {
   readonly description = "Move row";
+  private moved: Row | undefined;
   constructor(
     private readonly items: Row[],
     private readonly fromIndex: number,
@@ -130,12 +156,16 @@ export class MoveRowCommand implements EditCommand {
   private move(from: number, to: number): void {
     const [row] = this.items.splice(from, 1);
     if (row) this.items.splice(to, 0, row);
+    this.moved = row;
   }
   execute(): void {
     this.move(this.fromIndex, this.toIndex);
   }
   undo(): void {
     this.move(this.toIndex, this.fromIndex);
+  }
+  changedRows(): StepRows {
+    return { ids: this.moved ? [this.moved.id] : [], index: -1 };
   }
 }
 
@@ -157,6 +187,9 @@ export class ChangeRowTypeCommand implements EditCommand {
     const row = this.items.find((r) => r.id === this.rowId);
     if (row && this.prevType !== undefined) row.type = this.prevType;
   }
+  changedRows(): StepRows {
+    return { ids: [this.rowId], index: -1 };
+  }
 }
 
 export class CompositeCommand implements EditCommand {
@@ -169,5 +202,17 @@ export class CompositeCommand implements EditCommand {
   }
   undo(): void {
     for (let i = this.commands.length - 1; i >= 0; i--) this.commands[i]!.undo();
+  }
+  /** The rows of its parts; the index of the first row any of them took away. */
+  changedRows(): StepRows {
+    const ids: string[] = [];
+    let index = -1;
+    for (const c of this.commands) {
+      const part = c.changedRows?.();
+      if (!part) continue;
+      ids.push(...part.ids);
+      if (part.index >= 0 && (index < 0 || part.index < index)) index = part.index;
+    }
+    return { ids, index };
   }
 }

@@ -2,10 +2,13 @@
 // one for book steps. Their steps are numbered from one counter, so undo takes
 // the later of the two last steps and redo the earlier of the two next ones,
 // replaying steps in the order the user made them.
-import { CommandHistory } from "./commands";
+import { CommandHistory, type EditCommand } from "./commands";
 
-/** Which history an undo or redo worked on. */
-export type HistoryKind = "book" | "document";
+/** Which history an undo or redo worked on, and the step it took. */
+export interface HistoryStep {
+  kind: "book" | "document";
+  cmd: EditCommand;
+}
 
 export class BookHistories {
   /** Document id to its history, made on first use. */
@@ -30,29 +33,23 @@ export class BookHistories {
   }
 
   /** Undoes the later of the document's and the book's last steps; null when neither has one. */
-  undo(docId: string): HistoryKind | null {
+  undo(docId: string): HistoryStep | null {
     const doc = this.of(docId);
     if (!doc.canUndo() && !this.book.canUndo()) return null;
-    if (this.book.undoSeq() > doc.undoSeq()) {
-      this.book.undo();
-      return "book";
-    }
-    doc.undo();
-    return "document";
+    const kind = this.book.undoSeq() > doc.undoSeq() ? "book" : "document";
+    const cmd = (kind === "book" ? this.book : doc).undo();
+    return cmd && { kind, cmd };
   }
 
   /** Redoes the earlier of the document's and the book's next steps; null when neither has one. */
-  redo(docId: string): HistoryKind | null {
+  redo(docId: string): HistoryStep | null {
     const doc = this.of(docId);
     if (!doc.canRedo() && !this.book.canRedo()) return null;
     const d = doc.redoSeq();
     const b = this.book.redoSeq();
-    if (b >= 0 && (d < 0 || b < d)) {
-      this.book.redo();
-      return "book";
-    }
-    doc.redo();
-    return "document";
+    const kind = b >= 0 && (d < 0 || b < d) ? "book" : "document";
+    const cmd = (kind === "book" ? this.book : doc).redo();
+    return cmd && { kind, cmd };
   }
 
   /** Drops a document's history: its rows were replaced wholesale, or it is gone. */

@@ -29,6 +29,7 @@ export {
   MoveRowCommand,
   PasteRowsCommand,
   type EditCommand,
+  type StepRows,
 } from "./commands";
 export { rowSelection, RowSelection } from "./selection";
 export { newRowId } from "./ids";

@@ -5,7 +5,7 @@ import { bookStore } from "../book";
 import { formatMessage } from "../i18n";
 import type { Announce, HostAdapter } from "../host";
 import { runKey } from "./actions";
-import { focusEditor } from "./cellFocus";
+import { focusEditor, focusIsLost } from "./cellFocus";
 import { EditorHints } from "./editorHints";
 import { RowGrid } from "./grid";
 import { openImport, takeDroppedFiles } from "./importEntry";
@@ -32,10 +32,13 @@ function isTypingText(e: KeyboardEvent): boolean {
   return uiState.editingCell.peek() && (e.target as HTMLElement | null)?.tagName === "TEXTAREA";
 }
 
-/** Nothing on the page has the focus, or what had it has left the page. */
-function focusIsLost(): boolean {
-  const el = document.activeElement;
-  return !el || el === document.body || el === document.documentElement || !el.isConnected;
+const TEXT_INPUT_TYPES = new Set(["text", "search", "url", "tel", "email", "password", "number"]);
+
+/** A text field that can be typed into, which keeps its own editing keys (its undo among them). */
+function isWritableText(target: EventTarget | null): boolean {
+  if (target instanceof HTMLTextAreaElement) return !target.readOnly && !target.disabled;
+  if (target instanceof HTMLInputElement) return TEXT_INPUT_TYPES.has(target.type) && !target.readOnly && !target.disabled;
+  return target instanceof HTMLElement && target.isContentEditable;
 }
 
 function isInField(e: KeyboardEvent): boolean {
@@ -98,9 +101,9 @@ export function EditorArea({ host, announce, showPanel, hasPanel }: EditorAreaPr
     };
   }, []);
 
-  // Window keys: file commands and help, wherever the focus is.
+  // Window keys: file commands, undo and redo, and help, wherever the focus is.
   useEffect(() => {
-    const onKey = (e: KeyboardEvent) => runKey("window", e, { typing: false, field: false }, ctx.current);
+    const onKey = (e: KeyboardEvent) => runKey("window", e, { typing: isWritableText(e.target), field: isInField(e) }, ctx.current);
     window.addEventListener("keydown", onKey);
     return () => window.removeEventListener("keydown", onKey);
   }, []);

@@ -2,7 +2,7 @@
 import { bookStore, rowSelection } from "../book";
 import { defineMessage, formatMessage } from "../i18n";
 import type { ActionContext, EditorAction, EditedRow, KeyPlace } from "./actions";
-import { focusCell } from "./cellFocus";
+import { focusAfterStep, focusCell } from "./cellFocus";
 import { printEditorView } from "./exports";
 import { newBookCommand, openBookCommand, saveBookCommand } from "./fileCommands";
 import { importOpeners, openImport } from "./importEntry";
@@ -19,7 +19,7 @@ import {
   pasteAtSelection,
   targetRowIds,
 } from "./rowCommands";
-import { rowTypeForHotKey } from "./shortcuts";
+import { digitKeyOf, rowTypeForHotKey } from "./shortcuts";
 import { uiState } from "./uiState";
 
 const ctrl = (e: KeyboardEvent) => e.ctrlKey || e.metaKey;
@@ -45,14 +45,25 @@ function pageHasTextSelection(): boolean {
 function undo({ announce }: ActionContext): void {
   // An open text edit becomes the step that this undo takes back.
   uiState.exitEdit("none");
-  bookStore.undo();
+  focusAfterStep(bookStore.undo());
   announce(formatMessage("announce.undone", "Undone"));
 }
 
 function redo({ announce }: ActionContext): void {
   uiState.exitEdit("none");
-  bookStore.redo();
+  focusAfterStep(bookStore.redo());
   announce(formatMessage("announce.redone", "Redone"));
+}
+
+/**
+ * The row-type key: a digit by the key that carries it, with Shift or without
+ * (layouts that need Shift for digits), a letter by the character it types.
+ */
+function rowTypeKeyOf(e: KeyboardEvent): string | null {
+  if (!ctrl(e) || e.altKey) return null;
+  const digit = digitKeyOf(e);
+  if (digit !== null) return digit;
+  return !e.shiftKey && e.key.length === 1 ? e.key : null;
 }
 
 function rowType(type: string, label: EditorAction["label"], shortcut: string): EditorAction {
@@ -62,7 +73,10 @@ function rowType(type: string, label: EditorAction["label"], shortcut: string): 
     shortcut,
     keyScope: "editor",
     // Works while typing text too.
-    matches: (e) => ctrlOnly(e) && e.key.length === 1 && rowTypeForHotKey(e.key) === type,
+    matches: (e) => {
+      const key = rowTypeKeyOf(e);
+      return key !== null && rowTypeForHotKey(key) === type;
+    },
     perform: ({ announce }) => changeRowType(type, announce),
     enabled: hasRowTargets,
   };
@@ -154,8 +168,9 @@ export const EDITOR_ACTIONS: readonly EditorAction[] = [
     id: "edit.undo",
     label: defineMessage("ribbon.home.undo", "Undo"),
     shortcut: "Ctrl+Z",
-    keyScope: "editor",
-    // While typing, the text area's own undo acts.
+    // Heard wherever the focus is (the panels, the ribbon), but in a text
+    // field, whose own undo acts: the row being typed in too.
+    keyScope: "window",
     matches: (e, p) => ctrlOnly(e) && keyOf(e) === "z" && !p.typing,
     perform: undo,
     enabled: () => bookStore.canUndo.value || uiState.editingCell.value,
@@ -164,7 +179,7 @@ export const EDITOR_ACTIONS: readonly EditorAction[] = [
     id: "edit.redo",
     label: defineMessage("ribbon.home.redo", "Redo"),
     shortcut: "Ctrl+Y",
-    keyScope: "editor",
+    keyScope: "window",
     // Ctrl+Shift+Z redoes too.
     matches: (e, p) =>
       ctrl(e) && !e.altKey && !p.typing && ((!e.shiftKey && keyOf(e) === "y") || (e.shiftKey && e.key.toLowerCase() === "z")),
@@ -209,7 +224,7 @@ export const EDITOR_ACTIONS: readonly EditorAction[] = [
     shortcut: "Ctrl+X",
     keyScope: "editor",
     matches: (e, p) => rowKey(e, p, "x"),
-    perform: ({ host, announce }) => cutSelection(host, announce),
+    perform: ({ host, announce }) => void cutSelection(host, announce),
   },
   {
     id: "edit.paste",
@@ -258,7 +273,10 @@ export const EDITOR_ACTIONS: readonly EditorAction[] = [
     label: defineMessage("ribbon.home.deleteRowTitle", "Delete the row(s)"),
     shortcut: "Ctrl+Delete",
     keyScope: "editor",
-    matches: (e, p) => (e.key === "Delete" || e.key === "Backspace") && selectionKey(e, p),
+    // Ctrl+Delete deletes the focused row too, outside its text.
+    matches: (e, p) =>
+      ((e.key === "Delete" || e.key === "Backspace") && selectionKey(e, p)) ||
+      (ctrlOnly(e) && e.key === "Delete" && !p.typing && !p.field && targetRowIds().length > 0),
     perform: ({ announce }) => deleteRows(announce),
     enabled: () => targetRowIds().length > 0,
   },

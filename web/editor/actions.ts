@@ -19,7 +19,10 @@ export interface EditedRow {
 
 /** Where a key press happened, as the key tests need it. */
 export interface KeyPlace {
-  /** A cell is being edited and the key comes from its text area. */
+  /**
+   * A cell is being edited and the key comes from its text area; for window
+   * keys, the key comes from any text field that can be typed into.
+   */
   typing: boolean;
   /** The key comes from an input field or a select. */
   field: boolean;

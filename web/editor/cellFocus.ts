@@ -1,6 +1,6 @@
 // The focus moves between the grid's cells: to a cell, to the next or previous
 // cell, column or row, out of the grid past its ends, and back to the active cell.
-import { bookStore } from "../book";
+import { bookStore, type StepRows } from "../book";
 import { focusPastGrid } from "./leaveGrid";
 import { uiState, type CellColumn } from "./uiState";
 
@@ -148,6 +148,48 @@ export function focusPreviousCell(id: string, col: CellColumn): void {
 /** Focuses a cell once the grid has drawn the rows a command changed. */
 export function focusCellAfterFrame(id: string, col: CellColumn): void {
   nextFrame(() => focusCell(id, col));
+}
+
+/** Nothing on the page has the focus, or what had it has left the page. */
+export function focusIsLost(): boolean {
+  const el = document.activeElement;
+  return !el || el === document.body || el === document.documentElement || !el.isConnected;
+}
+
+/**
+ * The row to show after an undo or a redo: the first of the step's rows that
+ * the document holds, else the row now where the step took rows away (the last
+ * row past the end, the trailing row when none is left); null when the step
+ * names no row.
+ */
+function rowOfStep(rows: StepRows): string | null {
+  const items = bookStore.activeNode.items;
+  const ids = new Set(rows.ids);
+  const kept = ids.size > 0 ? items.find((r) => ids.has(r.id)) : undefined;
+  if (kept) return kept.id;
+  if (rows.index < 0) return null;
+  return items.length === 0 ? bookStore.trailingRow.peek().id : items[Math.min(rows.index, items.length - 1)]!.id;
+}
+
+/**
+ * After an undo or a redo the focus goes to the row the step changed, or the
+ * nearest row left, as the row commands themselves leave it: the rows drawn
+ * anew or moved take the focus they held with them. The active cell keeps its
+ * column when it is on that row; another row gets its content cell. A step
+ * that names no row gives the focus back to the active cell, or to the editor
+ * when it was lost.
+ */
+export function focusAfterStep(rows: StepRows | null): void {
+  const active = uiState.activeCell.peek();
+  const id = rows ? rowOfStep(rows) : null;
+  nextFrame(() => {
+    if (id !== null) {
+      if (!(active?.id === id && focusCell(id, active.col))) focusCell(id, "content");
+      return;
+    }
+    if (!focusIsLost()) return;
+    if (!(active && focusCell(active.id, active.col))) focusEditor();
+  });
 }
 
 export function refocusActiveCell(): void {

@@ -128,7 +128,7 @@ describe("typing rows", () => {
     expect(rows().map((r) => [r.type, r.data])).toEqual([["heading1", "Title!"], ["text", ""]]);
     expect(uiState.isEditing({ id: rows()[1]!.id, col: "content" })).toBe(true);
     await act(() => uiState.exitEdit("none"));
-    await act(() => bookStore.undo());
+    await act(() => void bookStore.undo());
     expect(rows().map((r) => [r.type, r.data])).toEqual([["heading1", "Title"]]);
   });
 
@@ -149,7 +149,7 @@ describe("typing rows", () => {
     await key(area("r"), "Escape");
     expect(rows()[0]!.data).toBe("old");
     expect(area("r").value).toBe("old");
-    await act(() => bookStore.undo());
+    await act(() => void bookStore.undo());
     expect(rows()[0]!.data).toBe("oldnew");
   });
 
@@ -219,6 +219,41 @@ describe("typing rows", () => {
     expect(uiState.activeTab.value).toBe("home");
   });
 
+  it.each([
+    ["+", { code: "Digit1" }, "heading1"],
+    ["3", { code: "Digit3", shiftKey: true }, "heading3"],
+    ["é", { code: "Digit0" }, "text"],
+    ["2", { code: "Numpad2" }, "heading2"],
+  ])("Ctrl with the key that carries the digit sets the row type, whatever it types (%s)", async (k, init, type) => {
+    await load([{ id: "r", type: "math", data: "x" }]);
+    area("r").focus();
+    await key(area("r"), k, { ctrlKey: true, ...init });
+    expect(rows()[0]!.type).toBe(type);
+  });
+
+  it("Ctrl+Z, Ctrl+Shift+Z and Ctrl+Y act on the book from outside the editor, but not in a text field, and take the focus to the row", async () => {
+    await load([{ id: "r", type: "text", data: "x" }]);
+    area("r").focus();
+    await key(area("r"), "2", { ctrlKey: true, code: "Digit2" });
+    const button = document.createElement("button");
+    document.body.append(button);
+    const leaveField = focusOutside();
+    await key(document.activeElement!, "z", { ctrlKey: true });
+    expect(rows()[0]!.type).toBe("heading2");
+    leaveField();
+    button.focus();
+    await key(button, "z", { ctrlKey: true });
+    expect(rows()[0]!.type).toBe("text");
+    expect(document.activeElement).toBe(area("r"));
+    for (const init of [{ key: "z", shiftKey: true }, { key: "y" }]) {
+      button.focus();
+      await key(button, init.key, { ctrlKey: true, ...init });
+      expect(rows()[0]!.type).toBe("heading2");
+      await key(button, "z", { ctrlKey: true });
+    }
+    button.remove();
+  });
+
   it("undo from the ribbon while editing first records the edit, so redo can bring it back", async () => {
     await load([{ id: "r", type: "text", data: "a" }]);
     await type("r", "b");
@@ -226,7 +261,7 @@ describe("typing rows", () => {
     await act(() => undo.click());
     await frame();
     expect(rows()[0]!.data).toBe("a");
-    await act(() => bookStore.redo());
+    await act(() => void bookStore.redo());
     expect(rows()[0]!.data).toBe("ab");
   });
 
@@ -236,8 +271,42 @@ describe("typing rows", () => {
     const handle = root.querySelectorAll<HTMLElement>(".editor-row__cell--handle")[1]!;
     await act(() => handle.click());
     expect(rowSelection.isSelected("s")).toBe(true);
-    await act(() => bookStore.undo());
+    await act(() => void bookStore.undo());
     expect(rows()[0]!.data).toBe("a");
+  });
+});
+
+describe("cutting a content cell", () => {
+  it("puts the text on the clipboard and empties the cell as a step of its own, which undo takes back", async () => {
+    await load([{ id: "r", type: "text", data: "a" }]);
+    await type("r", "b");
+    await act(() => uiState.exitEdit("none"));
+    expect(rows()[0]!.data).toBe("ab");
+    const write = vi.mocked((host as { clipboard: { writeText: (t: string) => Promise<void> } }).clipboard.writeText);
+    write.mockClear();
+    await key(area("r"), "x", { ctrlKey: true });
+    expect(write).toHaveBeenCalledWith("ab");
+    expect(rows()[0]!.data).toBe("");
+    // Apart from the edit before it: one undo brings the cut text back, the next the text before the edit.
+    await key(area("r"), "z", { ctrlKey: true });
+    expect(rows()[0]!.data).toBe("ab");
+    await key(area("r"), "y", { ctrlKey: true });
+    expect(rows()[0]!.data).toBe("");
+    await key(area("r"), "z", { ctrlKey: true });
+    await key(area("r"), "z", { ctrlKey: true });
+    expect(rows()[0]!.data).toBe("a");
+  });
+
+  it("removes nothing and says so when the clipboard cannot be written", async () => {
+    await load([{ id: "r", type: "text", data: "keep" }]);
+    const { clipboard, dialogs } = host as { clipboard: { writeText: () => Promise<void> }; dialogs: { alert: () => Promise<void> } };
+    vi.mocked(clipboard.writeText).mockRejectedValueOnce(new Error("no clipboard"));
+    vi.mocked(dialogs.alert).mockClear();
+    area("r").focus();
+    await key(area("r"), "x", { ctrlKey: true });
+    expect(rows()[0]!.data).toBe("keep");
+    expect(bookStore.canUndo.value).toBe(false);
+    expect(dialogs.alert).toHaveBeenCalledWith("Nothing was cut: the clipboard could not be written (no clipboard).", "Error");
   });
 });
 

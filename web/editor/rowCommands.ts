@@ -16,6 +16,7 @@ import { ModuleRegistry, rowTypeDisplayName } from "../braille";
 import { formatMessage } from "../i18n";
 import type { Announce, HostAdapter } from "../host";
 import { focusCellAfterFrame, focusedCell, startEditingRow } from "./cellFocus";
+import { CutTextCommand } from "./editText";
 import { rowBraille } from "./rowBraille";
 import { uiState } from "./uiState";
 
@@ -294,7 +295,33 @@ export function copySelection(host: HostAdapter, announce: Announce): void {
   else writeClipboard(host, rowBraille(row.type, row.data));
 }
 
-export function cutSelection(host: HostAdapter, announce: Announce): void {
+/**
+ * Cuts a content cell's text: only once the clipboard holds it, as one step
+ * that undo takes back (on the trailing row, which makes no steps, directly).
+ * When the clipboard cannot be written the text stays and the user is told.
+ */
+async function cutCellText(host: HostAdapter, id: string, data: string): Promise<void> {
+  try {
+    await host.clipboard.writeText(data);
+  } catch (error) {
+    await host.dialogs
+      .alert(
+        formatMessage("editor.cutFailed", "Nothing was cut: the clipboard could not be written ({error}).", {
+          error: error instanceof Error ? error.message : String(error),
+        }),
+        formatMessage("common.error", "Error"),
+      )
+      .catch((failure: unknown) => console.error("the failure could not be shown", failure));
+    return;
+  }
+  // The text put on the clipboard is the text taken away: typed over meanwhile, it stays.
+  const row = rowOfCell(id);
+  if (!row || row.data !== data || data === "") return;
+  if (isTrailing(id)) bookStore.setTrailingRowData("");
+  else bookStore.execute(new CutTextCommand(items(), id, data, ""));
+}
+
+export async function cutSelection(host: HostAdapter, announce: Announce): Promise<void> {
   if (rowSelection.selectedIds.peek().size > 0) {
     const rows = selectedRows();
     writeClipboard(host, rowsToClipboardText(rows));
@@ -313,8 +340,7 @@ export function cutSelection(host: HostAdapter, announce: Announce): void {
     writeClipboard(host, typeClipboardText(row.type));
     setCellType(cell.id, "text");
   } else if (cell.col === "content") {
-    writeClipboard(host, row.data);
-    setCellData(cell.id, "");
+    await cutCellText(host, cell.id, row.data);
   }
 }
 

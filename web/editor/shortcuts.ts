@@ -110,3 +110,15 @@ export function rowTypeForHotKey(key: string): string | null {
   const k = key.toLowerCase();
   return Object.hasOwn(HOT_KEYS, k) ? HOT_KEYS[k]! : null;
 }
+
+/**
+ * The digit of a digit key, by the key pressed rather than the character it
+ * types: layouts type other characters on the digit row and need Shift for the
+ * digits (the Czech one types + ě š č there), yet Ctrl+1 is the key marked 1.
+ * The keypad's digits count as they type. Null for any other key.
+ */
+export function digitKeyOf(e: KeyboardEvent): string | null {
+  const row = /^Digit(\d)$/.exec(e.code);
+  if (row) return row[1]!;
+  return /^\d$/.test(e.key) ? e.key : null;
+}

@@ -8,6 +8,7 @@ const editor = (): Catalogue => ({
 
   "editor.comment": "Komentář",
   "editor.commentPlaceholder": "Viditelné jen v editoru…",
+  "editor.cutFailed": "Nic nebylo vyjmuto: do schránky nelze zapisovat ({error}).",
   "editor.handleLabel": "Kliknutím vyberete řádek, tažením změníte pořadí",
   "editor.header.braille": "Braille",
   "editor.header.content": "Obsah",
