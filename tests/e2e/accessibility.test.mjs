@@ -127,8 +127,45 @@ describe("what a screen reader meets", () => {
     await app.waitFor(`return document.activeElement?.getAttribute("data-type-cell") === ${JSON.stringify(row)}`);
     await focus("[data-type-cell]");
     key("shift+Tab");
+    await focusMoves((s) => s.role === "push button" && s.name === "Add comment", "the first row's comment button");
+    key("shift+Tab");
     await focusMoves((s) => s.name === "Resize left panel", "the left dock");
     assert.ok(await activeIn(".panel-dock--left"));
+  });
+
+  test("every row's comment is reached by Tab and the arrows and opened by Shift+F2, in a dialog named for its row", async () => {
+    const comment = (s) => s.role === "push button" && s.name === "Add comment";
+    const field = (s) => s.name === "Comment" && s.states?.includes("editable");
+    // From the first row's last cell, Tab goes on to the second row's comment.
+    await app.execute(`document.querySelectorAll("[data-braille-cell]")[0].focus()`);
+    key("Tab");
+    await focusMoves(comment, "the second row's comment button");
+    assert.equal(await app.execute(`return document.activeElement.getAttribute("data-comment-cell") === document.querySelectorAll("[data-content-cell]")[1].getAttribute("data-content-cell")`), true);
+    key("Return");
+    await focusMoves(field, "the comment field");
+    const [dialog] = findAccessible(await accessibleTree(app), (n) => n.role === "dialog");
+    assert.equal(dialog?.name, "Comment on row 2");
+    assert.deepEqual(findAccessible(dialog, field).map((n) => n.name), ["Comment"]);
+    key("Escape");
+    await focusMoves(comment, "the comment button again");
+    // Down from the last row's comment is the trailing row's type cell, which has none; Left from a type cell is its comment.
+    key("Down");
+    await focusMoves(typeCell("Text"), "the trailing row's type cell");
+    key("Up");
+    await focusMoves(typeCell("Text"), "the second row's type cell");
+    key("Left");
+    await focusMoves(comment, "the second row's comment button");
+    key("Up");
+    await focusMoves(comment, "the first row's comment button");
+    // Shift+F2 on a row's text opens that row's comment.
+    key("Right");
+    key("Right");
+    await app.waitFor(`return document.activeElement?.tagName === "TEXTAREA"`);
+    key("shift+F2");
+    await focusMoves(field, "the comment field");
+    assert.equal(findAccessible(await accessibleTree(app), (n) => n.role === "dialog")[0]?.name, "Comment on row 1");
+    key("Escape");
+    await app.waitFor(`return document.activeElement?.tagName === "TEXTAREA" && !document.querySelector("dialog[open]")`);
   });
 
   test("only the shown tab of a dock is selected while the focus is in it", async () => {
