@@ -201,6 +201,34 @@ describe("what a screen reader meets", () => {
     await app.waitFor(`return !document.querySelector(".pages-panel__count")`);
   });
 
+  test("the panels' controls are named in words, without their glyphs or the texts of the controls inside them", async () => {
+    key("F6");
+    await app.waitFor(`return !!document.querySelector(".pages-panel__modes")`);
+    let tree = await accessibleTree(app);
+    const [modes] = findAccessible(tree, (n) => n.name === "Preview content");
+    assert.deepEqual(
+      findAccessible(modes, (n) => n.role === "toggle button").map((n) => n.name),
+      ["Dots and letters (as printed)", "Dots only", "Letters only"],
+    );
+    assert.deepEqual(findAccessible(tree, (n) => n.role === "push button" && /^Export PDF$|📑/.test(n.name)).map((n) => n.name), ["Export PDF"]);
+    // Each outline entry by its label and what its count counts.
+    const [outline] = findAccessible(tree, (n) => n.role === "tree" && n.name === "Document structure");
+    const entries = await app.execute(`return [...document.querySelectorAll(".outline__row")].map((row) => {
+      const count = row.querySelector(".outline__count")?.textContent;
+      const label = row.querySelector(".outline__label").textContent;
+      return count ? label + ", " + count + (count === "1" ? " row" : " rows") : label;
+    })`);
+    assert.ok(entries.some((e) => /, \d+ rows?$/.test(e)), JSON.stringify(entries));
+    assert.deepEqual(findAccessible(outline, (n) => n.role === "tree item").map((n) => n.name), entries);
+    await app.execute(`document.getElementById("panel-tab-right-source").click()`);
+    await app.waitFor(`return !!document.querySelector(".source-panel__toolbar")`);
+    tree = await accessibleTree(app);
+    const [sourceTools] = findAccessible(tree, (n) => n.name === "Source image actions");
+    assert.equal(findAccessible(sourceTools, (n) => n.role === "push button")[0]?.name, "Add…");
+    key("F6");
+    await app.waitFor(`return !document.querySelector(".pages-panel__modes")`);
+  });
+
   describe("import", () => {
     const tasks = () =>
       app.executeAsync(`const done = arguments[0];
@@ -242,6 +270,18 @@ describe("what a screen reader meets", () => {
         await pollUntil(async () => JSON.stringify(await tasks()) === JSON.stringify([expected]), `${keys} gives ${expected}`);
       }
       key("Delete");
+      await pollUntil(async () => (await tasks()).length === 0, "the task removed");
+    });
+
+    test("a page and a task are named by what they are, not by the controls inside them", async () => {
+      await app.click(await app.findElement(".import-canvas__tools button:last-of-type"));
+      await pollUntil(async () => (await tasks()).length === 1, "a task");
+      const tree = await accessibleTree(app);
+      const options = (list) => findAccessible(findAccessible(tree, (n) => n.role === "list box" && n.name === list)[0], (n) => n.role === "list item").map((n) => n.name);
+      assert.deepEqual(options("Pages"), ["Page 1: czech_lines_turned, 1 task"]);
+      assert.deepEqual(options("Tasks"), ["Task 1"]);
+      assert.ok(findAccessible(tree, (n) => n.role === "push button" && n.name === "Create documents").length === 1);
+      await app.click(await app.findElement('[aria-label="Remove task"]'));
       await pollUntil(async () => (await tasks()).length === 0, "the task removed");
     });
 

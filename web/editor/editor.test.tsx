@@ -788,7 +788,7 @@ describe("cells and dialogs", () => {
       return el?.getAttribute("data-comment-cell") ?? el?.getAttribute("data-type-cell") ?? el?.closest("[data-content-cell]")?.getAttribute("data-content-cell");
     };
     // Tab from a row's last cell goes on to the next row's comment, then to its type cell; Shift+Tab and the arrows come back.
-    await act(() => focusCell("a", "braille"));
+    await act(() => void focusCell("a", "braille"));
     await key(document.activeElement!, "Tab");
     expect([focused(), document.activeElement]).toEqual(["b", comment("b")]);
     await key(comment("b"), "Tab");
@@ -803,7 +803,7 @@ describe("cells and dialogs", () => {
     await key(comment("b"), "ArrowDown");
     expect(focused()).toBe(trailingId());
     // Shift+F2 on a row, also while its text is edited, opens its comment; F2 alone still edits.
-    await act(() => focusCell("b", "content"));
+    await act(() => void focusCell("b", "content"));
     await key(area("b"), "F2", { shiftKey: true });
     expect(uiState.editingCell.value).toBe(false);
     const dialog = root.querySelector<HTMLDialogElement>("dialog.comment-dialog")!;
