@@ -734,6 +734,16 @@ describe("cells and dialogs", () => {
     await key(window as never, "F1");
     const dialog = root.querySelector(".shortcuts-dialog")!;
     expect([...dialog.querySelectorAll("h3")].map((h) => h.textContent)).toEqual(["Editing", "Rows", "Row type", "File", "View"]);
+    // The list takes the focus; a key list is cut into keys, each kept on one line.
+    expect(document.activeElement).toBe(dialog.querySelector(".shortcuts-dialog__scroll"));
+    const keys = (text: string) =>
+      [...dialog.querySelectorAll("kbd")].filter((k) => k.textContent === text).map((k) => [...k.querySelectorAll(".shortcuts-dialog__key")].map((p) => p.textContent));
+    expect(["Type / F2 / Enter", "↑ ↓ ← →", "F4, F6 – F10", "Ctrl+S / Ctrl+Shift+S"].map(keys)).toEqual([
+      [["Type /", "F2 /", "Enter"]],
+      [["↑ ↓ ← →"]],
+      [["F4,", "F6 – F10"]],
+      [["Ctrl+S /", "Ctrl+Shift+S"]],
+    ]);
     const save = vi.fn();
     window.addEventListener("keydown", save);
     await key(dialog, "s", { ctrlKey: true });
