@@ -227,6 +227,12 @@ describe("what a screen reader meets", () => {
     assert.equal(findAccessible(sourceTools, (n) => n.role === "push button")[0]?.name, "Add…");
     key("F6");
     await app.waitFor(`return !document.querySelector(".pages-panel__modes")`);
+    key("F4");
+    await app.waitFor(`return !!document.querySelector(".props-panel__run")`);
+    tree = await accessibleTree(app);
+    assert.deepEqual(findAccessible(tree, (n) => n.role === "push button" && /Run/.test(n.name)).map((n) => n.name), ["Run"]);
+    key("F4");
+    await app.waitFor(`return !document.querySelector(".props-panel__run")`);
   });
 
   describe("import", () => {
