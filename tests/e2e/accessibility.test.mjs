@@ -127,8 +127,45 @@ describe("what a screen reader meets", () => {
     await app.waitFor(`return document.activeElement?.getAttribute("data-type-cell") === ${JSON.stringify(row)}`);
     await focus("[data-type-cell]");
     key("shift+Tab");
+    await focusMoves((s) => s.role === "push button" && s.name === "Add comment", "the first row's comment button");
+    key("shift+Tab");
     await focusMoves((s) => s.name === "Resize left panel", "the left dock");
     assert.ok(await activeIn(".panel-dock--left"));
+  });
+
+  test("every row's comment is reached by Tab and the arrows and opened by Shift+F2, in a dialog named for its row", async () => {
+    const comment = (s) => s.role === "push button" && s.name === "Add comment";
+    const field = (s) => s.name === "Comment" && s.states?.includes("editable");
+    // From the first row's last cell, Tab goes on to the second row's comment.
+    await app.execute(`document.querySelectorAll("[data-braille-cell]")[0].focus()`);
+    key("Tab");
+    await focusMoves(comment, "the second row's comment button");
+    assert.equal(await app.execute(`return document.activeElement.getAttribute("data-comment-cell") === document.querySelectorAll("[data-content-cell]")[1].getAttribute("data-content-cell")`), true);
+    key("Return");
+    await focusMoves(field, "the comment field");
+    const [dialog] = findAccessible(await accessibleTree(app), (n) => n.role === "dialog");
+    assert.equal(dialog?.name, "Comment on row 2");
+    assert.deepEqual(findAccessible(dialog, field).map((n) => n.name), ["Comment"]);
+    key("Escape");
+    await focusMoves(comment, "the comment button again");
+    // Down from the last row's comment is the trailing row's type cell, which has none; Left from a type cell is its comment.
+    key("Down");
+    await focusMoves(typeCell("Text"), "the trailing row's type cell");
+    key("Up");
+    await focusMoves(typeCell("Text"), "the second row's type cell");
+    key("Left");
+    await focusMoves(comment, "the second row's comment button");
+    key("Up");
+    await focusMoves(comment, "the first row's comment button");
+    // Shift+F2 on a row's text opens that row's comment.
+    key("Right");
+    key("Right");
+    await app.waitFor(`return document.activeElement?.tagName === "TEXTAREA"`);
+    key("shift+F2");
+    await focusMoves(field, "the comment field");
+    assert.equal(findAccessible(await accessibleTree(app), (n) => n.role === "dialog")[0]?.name, "Comment on row 1");
+    key("Escape");
+    await app.waitFor(`return document.activeElement?.tagName === "TEXTAREA" && !document.querySelector("dialog[open]")`);
   });
 
   test("only the shown tab of a dock is selected while the focus is in it", async () => {
@@ -162,6 +199,40 @@ describe("what a screen reader meets", () => {
     key("ctrl+z");
     key("F6");
     await app.waitFor(`return !document.querySelector(".pages-panel__count")`);
+  });
+
+  test("the panels' controls are named in words, without their glyphs or the texts of the controls inside them", async () => {
+    key("F6");
+    await app.waitFor(`return !!document.querySelector(".pages-panel__modes")`);
+    let tree = await accessibleTree(app);
+    const [modes] = findAccessible(tree, (n) => n.name === "Preview content");
+    assert.deepEqual(
+      findAccessible(modes, (n) => n.role === "toggle button").map((n) => n.name),
+      ["Dots and letters (as printed)", "Dots only", "Letters only"],
+    );
+    assert.deepEqual(findAccessible(tree, (n) => n.role === "push button" && /^Export PDF$|📑/.test(n.name)).map((n) => n.name), ["Export PDF"]);
+    // Each outline entry by its label and what its count counts.
+    const [outline] = findAccessible(tree, (n) => n.role === "tree" && n.name === "Document structure");
+    const entries = await app.execute(`return [...document.querySelectorAll(".outline__row")].map((row) => {
+      const count = row.querySelector(".outline__count")?.textContent;
+      const label = row.querySelector(".outline__label").textContent;
+      return count ? label + ", " + count + (count === "1" ? " row" : " rows") : label;
+    })`);
+    assert.ok(entries.some((e) => /, \d+ rows?$/.test(e)), JSON.stringify(entries));
+    assert.deepEqual(findAccessible(outline, (n) => n.role === "tree item").map((n) => n.name), entries);
+    await app.execute(`document.getElementById("panel-tab-right-source").click()`);
+    await app.waitFor(`return !!document.querySelector(".source-panel__toolbar")`);
+    tree = await accessibleTree(app);
+    const [sourceTools] = findAccessible(tree, (n) => n.name === "Source image actions");
+    assert.equal(findAccessible(sourceTools, (n) => n.role === "push button")[0]?.name, "Add…");
+    key("F6");
+    await app.waitFor(`return !document.querySelector(".pages-panel__modes")`);
+    key("F4");
+    await app.waitFor(`return !!document.querySelector(".props-panel__run")`);
+    tree = await accessibleTree(app);
+    assert.deepEqual(findAccessible(tree, (n) => n.role === "push button" && /Run/.test(n.name)).map((n) => n.name), ["Run"]);
+    key("F4");
+    await app.waitFor(`return !document.querySelector(".props-panel__run")`);
   });
 
   describe("import", () => {
@@ -205,6 +276,18 @@ describe("what a screen reader meets", () => {
         await pollUntil(async () => JSON.stringify(await tasks()) === JSON.stringify([expected]), `${keys} gives ${expected}`);
       }
       key("Delete");
+      await pollUntil(async () => (await tasks()).length === 0, "the task removed");
+    });
+
+    test("a page and a task are named by what they are, not by the controls inside them", async () => {
+      await app.click(await app.findElement(".import-canvas__tools button:last-of-type"));
+      await pollUntil(async () => (await tasks()).length === 1, "a task");
+      const tree = await accessibleTree(app);
+      const options = (list) => findAccessible(findAccessible(tree, (n) => n.role === "list box" && n.name === list)[0], (n) => n.role === "list item").map((n) => n.name);
+      assert.deepEqual(options("Pages"), ["Page 1: czech_lines_turned, 1 task"]);
+      assert.deepEqual(options("Tasks"), ["Task 1"]);
+      assert.ok(findAccessible(tree, (n) => n.role === "push button" && n.name === "Create documents").length === 1);
+      await app.click(await app.findElement('[aria-label="Remove task"]'));
       await pollUntil(async () => (await tasks()).length === 0, "the task removed");
     });
 

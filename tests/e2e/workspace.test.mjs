@@ -75,6 +75,17 @@ describe("workspace", () => {
         return titles.length === 2 && { width: dock.getBoundingClientRect().width, density: strip.dataset.density,
           cut: titles.filter((t) => t.scrollWidth > t.clientWidth + 1 || t.getBoundingClientRect().width === 0).map((t) => t.textContent) };`);
       assert.deepEqual(two, { width: 240, density: "full", cut: [] });
+
+      // Chosen by a click, a tab is measured without the close button it shows under the pointer.
+      const main = appWindows(app, "Quillet", { visibleOnly: true })[0];
+      const [x, y] = await app.execute(`const r = document.getElementById("panel-tab-left-documents").getBoundingClientRect();
+        return [Math.round(r.left + r.width / 2), Math.round(r.top + r.height / 2)];`);
+      execFileSync("xdotool", ["mousemove", "--window", main, String(x), String(y), "click", "1"]);
+      const clicked = await app.waitFor(`
+        const tab = document.getElementById("panel-tab-left-documents");
+        return tab.getAttribute("aria-selected") === "true" && tab.matches(":hover") &&
+          { density: tab.parentElement.dataset.density, shown: getComputedStyle(tab.querySelector(".panel-dock__tab-close")).visibility === "visible" };`);
+      assert.deepEqual(clicked, { density: "full", shown: true });
     });
   });
 

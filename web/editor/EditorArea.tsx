@@ -6,6 +6,7 @@ import { formatMessage } from "../i18n";
 import type { Announce, HostAdapter } from "../host";
 import { runKey } from "./actions";
 import { focusEditor, focusIsLost } from "./cellFocus";
+import { OpenCommentDialog } from "./commentCell";
 import { EditorHints } from "./editorHints";
 import { RowGrid } from "./grid";
 import { openImport, takeDroppedFiles } from "./importEntry";
@@ -23,6 +24,7 @@ export interface EditorAreaProps {
 }
 
 const CELL_ATTRS: [string, CellColumn][] = [
+  ["data-comment-cell", "comment"],
   ["data-type-cell", "type"],
   ["data-content-cell", "content"],
   ["data-braille-cell", "braille"],
@@ -155,6 +157,7 @@ export function EditorArea({ host, announce, showPanel, hasPanel }: EditorAreaPr
         <EditorHints announce={announce} showPanel={showPanel} hasPanel={hasPanel} />
       </div>
       {uiState.helpOpen.value && <ShortcutsDialog onClose={() => (uiState.helpOpen.value = false)} />}
+      <OpenCommentDialog />
       {uiState.paletteQuery.value !== null && (
         <SymbolPalette
           key={uiState.paletteQuery.value}

@@ -210,7 +210,7 @@ export function TokenTextEditor(props: TokenTextEditorProps) {
     if (el.readOnly) {
       if (e.key.length === 1 && !e.ctrlKey && !e.metaKey && !e.altKey) {
         makeWritable("type", true);
-      } else if (e.key === "F2") {
+      } else if (e.key === "F2" && !e.shiftKey) {
         e.preventDefault();
         makeWritable("key", true);
       }

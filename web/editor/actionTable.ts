@@ -3,6 +3,7 @@ import { bookStore, rowSelection } from "../book";
 import { defineMessage, formatMessage } from "../i18n";
 import type { ActionContext, EditorAction, EditedRow, KeyPlace } from "./actions";
 import { focusAfterStep, focusCell } from "./cellFocus";
+import { openComment } from "./commentCell";
 import { printEditorView } from "./exports";
 import { newBookCommand, openBookCommand, saveBookCommand } from "./fileCommands";
 import { importOpeners, openImport } from "./importEntry";
@@ -251,6 +252,17 @@ export const EDITOR_ACTIONS: readonly EditorAction[] = [
     matches: (e, p) => rowKey(e, p, "ArrowDown") && hasRowTargets(),
     perform: ({ announce }) => moveRows("down", announce),
     enabled: () => canMoveRows("down"),
+  },
+  {
+    id: "rows.comment",
+    label: defineMessage("shortcuts.comment", "Add or edit the row's comment"),
+    shortcut: "Shift+F2",
+    keyScope: "editor",
+    matches: (e) => e.key === "F2" && e.shiftKey && !ctrl(e) && !e.altKey,
+    perform: () => {
+      const cell = uiState.activeCell.peek();
+      if (cell) openComment(cell.id);
+    },
   },
   {
     id: "rows.insertAbove",

@@ -4,8 +4,9 @@ import { bookStore, type StepRows } from "../book";
 import { focusPastGrid } from "./leaveGrid";
 import { uiState, type CellColumn } from "./uiState";
 
-const COLUMNS: readonly CellColumn[] = ["type", "content", "braille"];
+const COLUMNS: readonly CellColumn[] = ["comment", "type", "content", "braille"];
 const ATTR: Record<CellColumn, string> = {
+  comment: "data-comment-cell",
   type: "data-type-cell",
   content: "data-content-cell",
   braille: "data-braille-cell",
@@ -29,12 +30,13 @@ export function cellElement(id: string, col: CellColumn): HTMLElement | null {
   return document.querySelector<HTMLElement>(`[${ATTR[col]}=${quoted(id)}]`);
 }
 
-/** The grid cell that holds the focus, if any. */
+/** The grid cell with a text to copy or paste into that holds the focus, if any (the comment button has none). */
 export function focusedCell(): { id: string; col: CellColumn } | null {
   if (typeof document === "undefined") return null;
   const el = document.activeElement;
   if (!el) return null;
   for (const col of COLUMNS) {
+    if (col === "comment") continue;
     const cell = el.closest(`[${ATTR[col]}]`);
     if (cell) return { id: cell.getAttribute(ATTR[col])!, col };
   }
@@ -90,14 +92,19 @@ function neighbourRow(id: string, step: 1 | -1): string | null {
   return ids[i + step] ?? null;
 }
 
+/** The row's cell in the column; from the comment column, the trailing row's type cell, as it has no comment. */
+function focusInRow(id: string, col: CellColumn): void {
+  if (!focusCell(id, col) && col === "comment") focusCell(id, "type");
+}
+
 export function focusNextRow(id: string, col: CellColumn): void {
   const next = neighbourRow(id, 1);
-  if (next) focusCell(next, col);
+  if (next) focusInRow(next, col);
 }
 
 export function focusPreviousRow(id: string, col: CellColumn): void {
   const prev = neighbourRow(id, -1);
-  if (prev) focusCell(prev, col);
+  if (prev) focusInRow(prev, col);
 }
 
 function columnAfter(id: string, col: CellColumn, step: 1 | -1): CellColumn | null {
@@ -130,7 +137,8 @@ export function focusNextCell(id: string, col: CellColumn): void {
     return;
   }
   const row = neighbourRow(id, 1);
-  if (row) focusCell(row, "type");
+  // The next row's first cell.
+  if (row) focusInRow(row, "comment");
   else leaveGrid(id, col, true);
 }
 

@@ -158,11 +158,11 @@ describe("ribbon tab rule", () => {
 });
 
 describe("shortcuts", () => {
-  it("lists 26 entries in five groups in order, their keys read from the actions, and maps the type hot keys", () => {
+  it("lists 27 entries in five groups in order, their keys read from the actions, and maps the type hot keys", () => {
     const lines = shortcutLines(shortcutOf);
     expect(lines.map((l) => l.keys)).toEqual([
       "Type / F2 / Enter", "Enter", "Shift+Enter", "Esc", "Tab / Shift+Tab", "↑ ↓ ← →", "Ctrl+Z / Ctrl+Y", "Ctrl+Space",
-      "Insert", "Ctrl+Enter", "Delete / Backspace", "Ctrl+Delete", "Ctrl+↑ / Ctrl+↓", "Ctrl+A", "Ctrl+C / X / V", "Click handle, Shift/Ctrl+click",
+      "Insert", "Ctrl+Enter", "Delete / Backspace", "Ctrl+Delete", "Shift+F2", "Ctrl+↑ / Ctrl+↓", "Ctrl+A", "Ctrl+C / X / V", "Click handle, Shift/Ctrl+click",
       "Ctrl+0", "Ctrl+1 / 2 / 3", "Ctrl+M", "Ctrl+R",
       "Ctrl+N / Ctrl+O", "Ctrl+S / Ctrl+Shift+S", "Ctrl+P",
       "F1", "F4, F6 – F10", "Ctrl+F1",

@@ -803,6 +803,16 @@ describe("cells and dialogs", () => {
     await key(window as never, "F1");
     const dialog = root.querySelector(".shortcuts-dialog")!;
     expect([...dialog.querySelectorAll("h3")].map((h) => h.textContent)).toEqual(["Editing", "Rows", "Row type", "File", "View"]);
+    // The list takes the focus; a key list is cut into keys, each kept on one line.
+    expect(document.activeElement).toBe(dialog.querySelector(".shortcuts-dialog__scroll"));
+    const keys = (text: string) =>
+      [...dialog.querySelectorAll("kbd")].filter((k) => k.textContent === text).map((k) => [...k.querySelectorAll(".shortcuts-dialog__key")].map((p) => p.textContent));
+    expect(["Type / F2 / Enter", "↑ ↓ ← →", "F4, F6 – F10", "Ctrl+S / Ctrl+Shift+S"].map(keys)).toEqual([
+      [["Type /", "F2 /", "Enter"]],
+      [["↑ ↓ ← →"]],
+      [["F4,", "F6 – F10"]],
+      [["Ctrl+S /", "Ctrl+Shift+S"]],
+    ]);
     const save = vi.fn();
     window.addEventListener("keydown", save);
     await key(dialog, "s", { ctrlKey: true });
@@ -844,5 +854,50 @@ describe("cells and dialogs", () => {
     expect("comment" in rows()[0]!).toBe(false);
     await frame();
     expect(root.querySelector(".comment-circle--active")).toBeNull();
+  });
+
+  it("every row's comment is a cell the keys reach, and Shift+F2 opens it in a dialog named for its row", async () => {
+    await load([
+      { id: "a", type: "text", data: "one" },
+      { id: "b", type: "text", data: "two", comment: "note" },
+    ]);
+    const comment = (id: string) => root.querySelector<HTMLElement>(`[data-comment-cell="${id}"]`)!;
+    const focused = () => {
+      const el = document.activeElement;
+      return el?.getAttribute("data-comment-cell") ?? el?.getAttribute("data-type-cell") ?? el?.closest("[data-content-cell]")?.getAttribute("data-content-cell");
+    };
+    // Tab from a row's last cell goes on to the next row's comment, then to its type cell; Shift+Tab and the arrows come back.
+    await act(() => void focusCell("a", "braille"));
+    await key(document.activeElement!, "Tab");
+    expect([focused(), document.activeElement]).toEqual(["b", comment("b")]);
+    await key(comment("b"), "Tab");
+    expect([focused(), document.activeElement?.hasAttribute("data-type-cell")]).toEqual(["b", true]);
+    await key(document.activeElement!, "ArrowLeft");
+    expect(document.activeElement).toBe(comment("b"));
+    await key(comment("b"), "ArrowUp");
+    expect(document.activeElement).toBe(comment("a"));
+    expect(uiState.activeCell.value).toEqual({ id: "a", col: "comment" });
+    // The trailing row has no comment: down from the last one is its type cell.
+    await key(comment("a"), "ArrowDown");
+    await key(comment("b"), "ArrowDown");
+    expect(focused()).toBe(trailingId());
+    // Shift+F2 on a row, also while its text is edited, opens its comment; F2 alone still edits.
+    await act(() => void focusCell("b", "content"));
+    await key(area("b"), "F2", { shiftKey: true });
+    expect(uiState.editingCell.value).toBe(false);
+    const dialog = root.querySelector<HTMLDialogElement>("dialog.comment-dialog")!;
+    const heading = dialog.querySelector(`#${dialog.getAttribute("aria-labelledby")}`);
+    expect(heading?.textContent).toBe("Comment on row 2");
+    const field = dialog.querySelector("textarea")!;
+    expect([field.value, dialog.querySelector(`label[for="${field.id}"]`)?.textContent, field.closest("label")]).toEqual(["note", "Comment", null]);
+    await act(() => dialog.querySelector<HTMLButtonElement>(".comment-dialog__save")!.click());
+    expect(root.querySelector(".comment-dialog")).toBeNull();
+    expect(document.activeElement).toBe(area("b"));
+    await key(area("b"), "F2");
+    expect(uiState.isEditing({ id: "b", col: "content" })).toBe(true);
+    await key(area("b"), "F2", { shiftKey: true });
+    expect(root.querySelector("dialog.comment-dialog")).not.toBeNull();
+    await act(() => root.querySelector<HTMLButtonElement>(".comment-dialog__save")!.click());
+    expect(uiState.isEditing({ id: "b", col: "content" })).toBe(true);
   });
 });

@@ -42,7 +42,7 @@ function lightCellsHtml(l: Line, showBraille: boolean, preview: boolean): string
   const typeName = shownTypeName(l.type);
   let html =
     `<td class="editor-row__cell editor-row__cell--handle" role="gridcell" aria-label="${escapeHtml(formatMessage("editor.handleLabel", "Click to select row, drag to reorder"))}"></td>` +
-    `<td class="editor-row__cell editor-row__cell--comment" role="gridcell"><button type="button" tabindex="-1" class="${comment.class}" aria-label="${escapeHtml(comment["aria-label"])}" title="${escapeHtml(comment.title)}"></button></td>` +
+    `<td class="editor-row__cell editor-row__cell--comment" role="gridcell"><button type="button" tabindex="-1" class="${comment.class}" data-comment-cell="${id}" aria-label="${escapeHtml(comment["aria-label"])}" title="${escapeHtml(comment.title)}"></button></td>` +
     `<td class="editor-row__cell editor-row__cell--type light-cell" role="gridcell" data-type-cell="${id}" data-item-type="${type}" tabindex="-1" aria-label="${escapeHtml(rowTypeDisplayName(l.type))}">` +
     (typeName ? `<div class="type-cell__text">${escapeHtml(typeName)}</div>` : "") +
     `</td><td class="editor-row__cell editor-row__cell--content light-cell" role="gridcell" data-content-cell="${id}" data-item-type="${type}" tabindex="-1">` +

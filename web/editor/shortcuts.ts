@@ -51,6 +51,7 @@ const SHORTCUT_LINES: readonly ShortcutLine[] = [
   s("rows", ["insert.pageBreak"], "shortcuts.pageBreak", "Page break after this row"),
   s("rows", "Delete / Backspace", "shortcuts.delete", "Clear the selected cell; with rows selected: delete the rows"),
   s("rows", ["rows.deleteEdited"], "shortcuts.deleteRow", "Delete this row"),
+  s("rows", ["rows.comment"], "shortcuts.comment", "Add or edit the row's comment"),
   s("rows", ["rows.moveUp", "rows.moveDown"], "shortcuts.moveRows", "Move the current or selected rows up / down"),
   s("rows", ["rows.selectAll"], "shortcuts.selectAll", "Select all rows (inside text: select the text)"),
   s("rows", "Ctrl+C / X / V", "shortcuts.clipboard", "Copy, cut, paste rows (or text while editing)"),

@@ -10,6 +10,7 @@ import {
   focusNextColumn,
   focusNextRow,
   focusPreviousCell,
+  focusPreviousColumn,
   focusPreviousRow,
   startEditingRow,
 } from "./cellFocus";
@@ -118,9 +119,9 @@ export function TypeCell({ rowId, type, trailing }: { rowId: string; type: strin
     if (e.key === "ArrowDown" || e.key === "Enter") move(() => focusNextRow(rowId, "type"));
     else if (e.key === "ArrowUp") move(() => focusPreviousRow(rowId, "type"));
     else if (e.key === "ArrowRight") move(() => focusNextColumn(rowId, "type"));
-    else if (e.key === "ArrowLeft") e.preventDefault();
+    else if (e.key === "ArrowLeft") move(() => focusPreviousColumn(rowId, "type"));
     else if (e.key === "Tab") move(() => (e.shiftKey ? focusPreviousCell(rowId, "type") : focusNextCell(rowId, "type")));
-    else if (e.key === "F2") move(() => begin(null));
+    else if (e.key === "F2" && !e.shiftKey) move(() => begin(null));
     else if (e.key.length === 1 && !e.ctrlKey && !e.metaKey && !e.altKey) move(() => begin(e.key));
   };
 

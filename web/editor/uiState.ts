@@ -3,7 +3,7 @@ import { computed, effect, signal, type ReadonlySignal } from "@preact/signals";
 import type { Token } from "../book";
 import type { ExportScope } from "../output";
 
-export type CellColumn = "type" | "content" | "braille";
+export type CellColumn = "comment" | "type" | "content" | "braille";
 
 export interface ActiveCell {
   id: string;
@@ -36,6 +36,8 @@ export class UiState {
   readonly ribbonCollapsed = signal(false);
   readonly helpOpen = signal(false);
   readonly settingsOpen = signal(false);
+  /** The row whose comment dialog is open. */
+  readonly commentRowId = signal<string | null>(null);
   readonly activeTranslatorId = signal("cs");
   readonly activeCell = signal<ActiveCell | null>(null);
   readonly editingCellRef = signal<ActiveCell | null>(null);

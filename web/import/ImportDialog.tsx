@@ -271,7 +271,8 @@ export function ImportDialog({ host, announce }: ImportDialogProps) {
           disabled={disabled || empty}
           onClick={() => run(createDocuments)}
         >
-          {`${formatMessage("import.createDocuments", "Create documents")} ▸`}
+          {formatMessage("import.createDocuments", "Create documents")}
+          <span aria-hidden="true"> ▸</span>
         </button>
         <button type="button" class="print-dialog__btn print-dialog__btn--cancel" disabled={disabled} onClick={() => run(requestClose)}>
           {formatMessage("common.close", "Close")}

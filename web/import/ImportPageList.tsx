@@ -65,6 +65,16 @@ const PageItem = memo(function PageItem({ page, index, selected, dropTarget, nea
       class={classes.join(" ")}
       role="option"
       aria-selected={selected}
+      // Named by the page, not by the texts of the thumbnail, the badge and the remove button inside.
+      aria-label={
+        tasks > 0
+          ? formatMessage("import.pageItemWithTasks", "Page {position}: {name}, {tasks, plural, one {# task} other {# tasks}}", {
+              position: index + 1,
+              name: page.name,
+              tasks,
+            })
+          : formatMessage("import.pageItem", "Page {position}: {name}", { position: index + 1, name: page.name })
+      }
       draggable
       onClick={() => importSession.selectPage(page.id)}
       onDragStart={(e) => drag.start(page.id, e)}

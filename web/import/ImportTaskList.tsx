@@ -87,6 +87,8 @@ export function ImportTaskList({ page }: { page: ImportPage }) {
               class={task.id === selectedId ? "import-tasks__item import-tasks__item--selected" : "import-tasks__item"}
               role="option"
               aria-selected={task.id === selectedId}
+              // Named by the task, not by the texts of the controls inside.
+              aria-label={task.name}
               onClick={() => importSession.selectTask(task.id)}
               onDblClick={() => setRenaming(task.id)}
             >

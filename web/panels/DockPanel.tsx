@@ -5,7 +5,7 @@ import { runKey } from "../editor";
 import { formatMessage } from "../i18n";
 import type { HostAdapter } from "../host";
 import { FoldedDock } from "./FoldedDock";
-import { PANEL_TAB_KEY_SCOPE, type PanelTabKeys } from "./keyActions";
+import { DOCK_KEY_SCOPE, PANEL_TAB_KEY_SCOPE, type DockKeys, type PanelTabKeys } from "./keyActions";
 import { panelLayout } from "./layout";
 import { panelTitle, type DockSide, type PanelDefinition } from "./registry";
 import { PanelResizeHandle } from "./ResizeHandle";
@@ -47,12 +47,18 @@ function focusPanelContent(content: HTMLElement): void {
 }
 
 export function measureDensity(strip: HTMLElement): TabDensity {
-  for (const density of ["full", "compact"] as const) {
-    strip.dataset.density = density;
-    if (fits(strip)) return density;
+  // Measured without the room a hovered tab's close button takes for a moment.
+  strip.dataset.measuring = "";
+  try {
+    for (const density of ["full", "compact"] as const) {
+      strip.dataset.density = density;
+      if (fits(strip)) return density;
+    }
+    strip.dataset.density = "menu";
+    return "menu";
+  } finally {
+    delete strip.dataset.measuring;
   }
-  strip.dataset.density = "menu";
-  return "menu";
 }
 
 export function DockPanel({ side, host, announce }: DockPanelProps) {
@@ -177,6 +183,14 @@ export function DockPanel({ side, host, announce }: DockPanelProps) {
     focusTab(other, active.id);
   };
 
+  // A dock the user unfolded in a window too small for it folds back: Escape in it, or a click on its shown tab.
+  const foldable = panelLayout.canFold(side);
+  const onDockKeyDown = (event: KeyboardEvent) => {
+    if (!foldable || event.defaultPrevented) return;
+    const keys: DockKeys = { fold: () => panelLayout.fold(side) };
+    runKey(DOCK_KEY_SCOPE, event, { typing: false, field: false }, keys);
+  };
+
   const handle = (
     <PanelResizeHandle
       side={side}
@@ -219,7 +233,7 @@ export function DockPanel({ side, host, announce }: DockPanelProps) {
                 aria-label={title}
                 title={title}
                 tabIndex={selected ? 0 : -1}
-                onClick={() => panelLayout.activate(side, panel.id)}
+                onClick={() => (selected && foldable ? panelLayout.fold(side) : panelLayout.activate(side, panel.id))}
                 onKeyDown={(e) => onTabKeyDown(e, panel)}
               >
                 {panel.icon && (
@@ -305,7 +319,7 @@ export function DockPanel({ side, host, announce }: DockPanelProps) {
   );
 
   return (
-    <div ref={dock} class={`panel-dock panel-dock--${side}`} style={{ width: `${width}px` }}>
+    <div ref={dock} class={`panel-dock panel-dock--${side}`} style={{ width: `${width}px` }} onKeyDown={onDockKeyDown}>
       {side === "right" && handle}
       {body}
       {side === "left" && handle}

@@ -52,6 +52,8 @@ export const PagesToolbar = memo(function PagesToolbar({ preview, count, buildMs
             type="button"
             class={`pages-panel__mode${m.mode === mode ? " pages-panel__mode--active" : ""}`}
             aria-pressed={m.mode === mode}
+            // Named by what it shows, not by its glyphs.
+            aria-label={m.title()}
             title={m.title()}
             onClick={() => preview.setMode(m.mode)}
           >
@@ -63,10 +65,11 @@ export const PagesToolbar = memo(function PagesToolbar({ preview, count, buildMs
         type="button"
         class="pages-panel__export"
         disabled={exporting || count === 0}
+        aria-label={formatMessage("pages.export", "Export PDF")}
         title={formatMessage("pages.exportTitle", "Export the Braille PDF exactly as shown")}
         onClick={() => void onExport()}
       >
-        📑 PDF
+        <span aria-hidden="true">📑</span> PDF
       </button>
     </div>
   );

@@ -158,7 +158,8 @@ export function PropertiesView({ host, announce, store, archetypes, runLabel, ru
               if (canRun) void runArchetype(host, announce, node.id);
             }}
           >
-            {"▶ " + runLabel(archetype?.id)}
+            <span aria-hidden="true">▶ </span>
+            {runLabel(archetype?.id)}
           </button>
         </Section>
       )}

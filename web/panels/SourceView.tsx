@@ -212,11 +212,13 @@ export function SourceView({ host, announce, store, normalise }: SourceViewProps
       <div class="source-panel__toolbar" role="toolbar" aria-label={formatMessage("source.actions", "Source image actions")}>
         {source ? (
           <button type="button" disabled={busy} title={formatMessage("source.replaceTitle", "Replace image…")} onClick={addOrReplace}>
-            {"⇄ " + formatMessage("source.replace", "Replace…")}
+            <span aria-hidden="true">⇄ </span>
+            {formatMessage("source.replace", "Replace…")}
           </button>
         ) : (
           <button type="button" disabled={busy} title={formatMessage("source.addTitle", "Add image…")} onClick={addOrReplace}>
-            {"＋ " + formatMessage("source.add", "Add…")}
+            <span aria-hidden="true">＋ </span>
+            {formatMessage("source.add", "Add…")}
           </button>
         )}
         <IconButton glyph="🗑" label={formatMessage("source.remove", "Remove image")} disabled={busy || noImage} onClick={() => void remove()} />

@@ -122,6 +122,15 @@ export function StructureView({ announce, store }: StructureViewProps) {
                 aria-expanded={hasChildren ? expanded : undefined}
                 aria-current={isCurrent ? "location" : undefined}
                 aria-selected={node === tabStop}
+                // The count beside the label says what it counts.
+                aria-label={
+                  node.rowCount > 0
+                    ? formatMessage("outline.nodeWithCount", "{label}, {count, plural, one {# row} other {# rows}}", {
+                        label: node.label,
+                        count: node.rowCount,
+                      })
+                    : node.label
+                }
                 tabIndex={node === tabStop ? 0 : -1}
                 title={tooltip}
                 style={{ paddingLeft: `${8 + 14 * depth}px` }}

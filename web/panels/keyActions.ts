@@ -29,10 +29,16 @@ export interface PanelTabKeys {
   close(): void;
 }
 
+/** The dock that heard the key, unfolded by the user in a window too small for it. */
+export interface DockKeys {
+  fold(): void;
+}
+
 export const DOCUMENT_TREE_KEY_SCOPE = "documents";
 export const OUTLINE_KEY_SCOPE = "structure";
 export const PAGES_KEY_SCOPE = "pages";
 export const PANEL_TAB_KEY_SCOPE = "panelTab";
+export const DOCK_KEY_SCOPE = "dock";
 
 const documents = defineMessage("panel.documents", "Documents");
 
@@ -90,17 +96,31 @@ const PAGES_ACTIONS: readonly EditorAction<PageListKeys>[] = [
   },
 ];
 
-const DOCK_ACTIONS: readonly EditorAction<PanelTabKeys>[] = [
+const panels = defineMessage("ribbon.view.panels", "Panels");
+
+const DOCK_TAB_ACTIONS: readonly EditorAction<PanelTabKeys>[] = [
   {
     id: "panels.closeTab",
     label: defineMessage("panel.closeKey", "Close the panel whose tab has the focus"),
     shortcut: "Del",
     keyScope: PANEL_TAB_KEY_SCOPE,
-    shortcutGroup: defineMessage("ribbon.view.panels", "Panels"),
+    shortcutGroup: panels,
     matches: (e) => e.key === "Delete",
     perform: (tab) => tab.close(),
   },
 ];
 
+const DOCK_ACTIONS: readonly EditorAction<DockKeys>[] = [
+  {
+    id: "panels.fold",
+    label: defineMessage("panel.foldKey", "Fold the panels unfolded in a small window back to their strip"),
+    shortcut: "Esc",
+    keyScope: DOCK_KEY_SCOPE,
+    shortcutGroup: panels,
+    matches: (e) => e.key === "Escape" && !e.ctrlKey && !e.metaKey && !e.altKey && !e.shiftKey,
+    perform: (dock) => dock.fold(),
+  },
+];
+
 // Registered with the views' modules, so a view never hears a key whose action is missing.
-for (const action of [...DOCUMENT_TREE_ACTIONS, ...OUTLINE_ACTIONS, ...PAGES_ACTIONS, ...DOCK_ACTIONS]) actionRegistry.register(action);
+for (const action of [...DOCUMENT_TREE_ACTIONS, ...OUTLINE_ACTIONS, ...PAGES_ACTIONS, ...DOCK_TAB_ACTIONS, ...DOCK_ACTIONS]) actionRegistry.register(action);

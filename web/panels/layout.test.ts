@@ -165,6 +165,25 @@ describe("docks in a small window", () => {
     expect([stored.left.width, stored.right.width]).toEqual([240, 360]);
   });
 
+  it("folds a dock the user unfolded back to its strip, and no dock that has its room", () => {
+    const { layout } = setup();
+    layout.setWorkspaceWidth(800);
+    expect([layout.isFolded("left"), layout.isFolded("right")]).toEqual([true, true]);
+    layout.activate("left", "documents");
+    expect([layout.isFolded("left"), layout.canFold("left"), layout.canFold("right")]).toEqual([false, true, false]);
+    layout.fold("left");
+    expect([layout.isFolded("left"), layout.isFolded("right"), layout.canFold("left")]).toEqual([true, true, false]);
+    // At 1024 px the left dock has its room: it does not fold.
+    layout.setWorkspaceWidth(1024);
+    layout.fold("left");
+    expect([layout.isFolded("left"), layout.isFolded("right")]).toEqual([false, true]);
+    // The right one unfolded there folds back, and the left one has its width back.
+    layout.activate("right", "source");
+    expect([layout.isFolded("left"), layout.canFold("right")]).toEqual([true, true]);
+    layout.fold("right");
+    expect([layout.isFolded("left"), layout.isFolded("right"), layout.shownWidth("left")]).toEqual([false, true, 240]);
+  });
+
   it("takes a narrower width set on a dock that gives way as the user's choice", () => {
     const { layout } = setup();
     layout.setWorkspaceWidth(1240);

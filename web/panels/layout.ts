@@ -358,6 +358,16 @@ export class PanelLayout {
     if (this.isFolded(side)) this.kept.value = side;
   }
 
+  /** Whether the dock is shown only because the user unfolded it: folding gives its room back. */
+  canFold(side: DockSide): boolean {
+    return this.kept.value === side && this.fitFor(null)[side].folded;
+  }
+
+  /** Folds a dock the user unfolded back to its strip; the docks are laid out as the window alone decides. */
+  fold(side: DockSide): void {
+    if (this.canFold(side)) this.kept.value = null;
+  }
+
   moveToSide(id: string, side: DockSide): void {
     const from = this.sideOf(this.state.value, id);
     if (from === null || from === side) return;

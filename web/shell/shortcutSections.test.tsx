@@ -29,7 +29,7 @@ it("the shortcuts dialog lists the keys of the panels, the assistant and the imp
     ["Documents", ["F2: Rename document", "Del: Delete document", "Enter: Go to the document's rows in the editor"]],
     ["Structure", ["Enter / Space: Go to the heading's or page break's row"]],
     ["Pages", ["Enter / Space: Go to the page's first row in the editor"]],
-    ["Panels", ["Del: Close the panel whose tab has the focus"]],
+    ["Panels", ["Del: Close the panel whose tab has the focus", "Esc: Fold the panels unfolded in a small window back to their strip"]],
     ["Assistant", ["Enter: Send the message", "Shift+Enter: New line in the message"]],
     ["Import: pages", ["Ctrl+↑ / Ctrl+↓: Move the page up / down", "Del: Remove page"]],
     ["Import: tasks", ["Ctrl+↑ / Ctrl+↓: Move the task up / down", "F2: Rename the task", "Del: Remove task"]],

@@ -38,6 +38,7 @@ const documents = (): Catalogue => ({
   "outline.jumpKey": "Přejít na řádek nadpisu nebo konce stránky",
   "outline.jumped": "Přechod na: {label}",
   "outline.label": "Struktura dokumentu",
+  "outline.nodeWithCount": "{label}, {count, plural, one {# řádek} few {# řádky} many {# řádku} other {# řádků}}",
   "outline.row": "Řádek {row}",
   "outline.rowWithCount": "Řádek {row} · {count, plural, one {# řádek} few {# řádky} many {# řádku} other {# řádků}}",
   "outline.summary":

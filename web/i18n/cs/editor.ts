@@ -8,6 +8,7 @@ const editor = (): Catalogue => ({
 
   "editor.comment": "Komentář",
   "editor.commentPlaceholder": "Viditelné jen v editoru…",
+  "editor.commentTitle": "Komentář k řádku {row}",
   "editor.cutFailed": "Nic nebylo vyjmuto: do schránky nelze zapisovat ({error}).",
   "editor.handleLabel": "Kliknutím vyberete řádek, tažením změníte pořadí",
   "editor.header.braille": "Braille",
@@ -39,6 +40,7 @@ const editor = (): Catalogue => ({
 
   "shortcuts.arrows": "Pohyb mezi řádky a sloupci; v textu na prvním či posledním řádku šipky řádek opustí",
   "shortcuts.clipboard": "Kopírovat, vyjmout, vložit řádky (při úpravách text)",
+  "shortcuts.comment": "Přidat nebo upravit komentář k řádku",
   "shortcuts.delete": "Vymazat vybranou buňku; jsou-li vybrány řádky, smazat je",
   "shortcuts.deleteRow": "Smazat tento řádek",
   "shortcuts.enter": "Dokončit řádek a začít nový pod ním (za nadpisem pokračuje text)",

@@ -38,6 +38,8 @@ const importing = (): Catalogue => ({
   "import.keys.resizeRectangleFine": "Posunout pravý dolní roh obdélníku o 1 pixel",
   "import.keys.tasks": "Import: úlohy",
   "import.loading": "Načítání {count, plural, one {# obrázku} few {# obrázků} many {# obrázku} other {# obrázků}}…",
+  "import.pageItem": "Stránka {position}: {name}",
+  "import.pageItemWithTasks": "Stránka {position}: {name}, {tasks, plural, one {# úloha} few {# úlohy} many {# úlohy} other {# úloh}}",
   "import.pageLimit": "V importu může najednou čekat nejvýše {max} stránek: vyberte méně stránek.",
   "import.pageLimitWaiting":
     "V importu může najednou čekat nejvýše {max} stránek a {waiting, plural, one {# stránka už čeká} few {# stránky už čekají} many {# stránky už čeká} other {# stránek už čeká}}: vyberte méně stránek.",

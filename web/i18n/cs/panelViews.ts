@@ -5,6 +5,7 @@ const panelViews = (): Catalogue => ({
   "pages.building": "Sestavování náhledu…",
   "pages.count": "{count, plural, one {# stránka} few {# stránky} many {# stránky} other {# stránek}}",
   "pages.empty": "Zatím není co tisknout.",
+  "pages.export": "Exportovat PDF",
   "pages.exportTitle": "Exportovat PDF v braillu přesně podle náhledu",
   "pages.label": "Náhled stránek",
   "pages.mode.both": "Body a písmena (jako při tisku)",

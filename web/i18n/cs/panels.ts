@@ -30,6 +30,7 @@ const panels = (): Catalogue => ({
   "layout.transcribing": "Přepis",
   "layout.transcribingDescription": "Zdrojový obrázek a asistent vedle editoru",
   "panel.closeKey": "Zavřít panel, jehož karta má fokus",
+  "panel.foldKey": "Znovu sbalit panely rozbalené v malém okně",
 });
 
 export default panels;
