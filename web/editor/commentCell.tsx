@@ -9,10 +9,11 @@ import { uiState } from "./uiState";
 /** The comment button's look and names, for a row with this comment. */
 export function commentButtonLook(comment: string | undefined) {
   const has = comment !== undefined && comment !== "";
+  const add = formatMessage("editor.commentAdd", "Add comment");
   return {
     class: has ? "comment-circle comment-circle--active" : "comment-circle",
-    "aria-label": has ? "Edit comment" : "Add comment",
-    title: has ? comment : "Add comment",
+    "aria-label": has ? formatMessage("editor.commentEdit", "Edit comment") : add,
+    title: has ? comment : add,
   };
 }
 

@@ -5,12 +5,13 @@ import { afterEach, beforeAll, beforeEach, describe, expect, it, vi } from "vite
 import { bookStore, startBookStore, createBook, rowSelection, type Row } from "../book";
 import { registerModules, registerTranslators } from "../braille";
 import { EditorArea } from "./EditorArea";
+import { commentButtonLook } from "./commentCell";
 import { focusCell, focusNextRow, revealCell, startEditingRow, visibleRowIds } from "./cellFocus";
 import { ROWS_PER_BLOCK } from "./nearRows";
 import { acceptedDropIndex } from "./rowDrag";
 import { editorStats } from "./stats";
 import { Ribbon } from "./Ribbon";
-import { defineMessage } from "../i18n";
+import { defineMessage, localeSetting } from "../i18n";
 import { actionRegistry } from "./actions";
 import { droppedFilesHandlers, importOpeners } from "./importEntry";
 import { ribbonTabRegistry } from "./ribbonTabs";
@@ -854,6 +855,19 @@ describe("cells and dialogs", () => {
     expect("comment" in rows()[0]!).toBe(false);
     await frame();
     expect(root.querySelector(".comment-circle--active")).toBeNull();
+  });
+
+  it("names the comment buttons in the interface's language", () => {
+    localeSetting.set("cs");
+    try {
+      expect([commentButtonLook(undefined)["aria-label"], commentButtonLook("note")["aria-label"], commentButtonLook("note").title]).toEqual([
+        "Přidat komentář",
+        "Upravit komentář",
+        "note",
+      ]);
+    } finally {
+      localeSetting.set("auto");
+    }
   });
 
   it("every row's comment is a cell the keys reach, and Shift+F2 opens it in a dialog named for its row", async () => {

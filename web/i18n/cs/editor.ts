@@ -7,6 +7,8 @@ const editor = (): Catalogue => ({
   "actions.focusLastRow": "Přejít na poslední řádek",
 
   "editor.comment": "Komentář",
+  "editor.commentAdd": "Přidat komentář",
+  "editor.commentEdit": "Upravit komentář",
   "editor.commentPlaceholder": "Viditelné jen v editoru…",
   "editor.commentTitle": "Komentář k řádku {row}",
   "editor.cutFailed": "Nic nebylo vyjmuto: do schránky nelze zapisovat ({error}).",
