@@ -34,6 +34,7 @@ export { rowSelection, RowSelection } from "./selection";
 export { newRowId } from "./ids";
 export { writeBookFile } from "./bookFile";
 export { MemoryAutosaveStore, type AutosaveStore } from "./autosave";
-export { BookStore } from "./bookStore";
+export { BookStore, type NewDocument } from "./bookStore";
+export { prepareImage } from "./sourceImages";
 export type { MoveDirection } from "./documentTree";
 export { bookStore, startBookStore } from "./appBookStore";

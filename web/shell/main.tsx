@@ -16,6 +16,7 @@ import {
   importSession,
   normaliseSourceImage,
   registerArchetypes,
+  restoreWaitingPages,
   runArchetype,
   uprightImage,
 } from "../import";
@@ -68,6 +69,8 @@ if (mount) render(<DesktopRoot />, mount);
 
 // The restored book is on screen one frame after the restore has settled.
 void bookStore.ready.then(() => requestAnimationFrame(() => performance.mark(BOOK_SHOWN_MARK)));
+// Import pages that a crash left waiting while their documents were being created come back.
+void bookStore.ready.then(() => restoreWaitingPages(desktopHost, announce)).catch((failure) => console.error("import: waiting pages", failure));
 
 // Under WebDriver the end-to-end tests start a BRF export of the scope through this hook.
 if (window.__QUILLET_IPC__?.automation) {
