@@ -1,5 +1,6 @@
 // The autosave copy of the open book (and the assistant's conversation) in IndexedDB,
 // with an in-memory stand-in where the web view has no IndexedDB.
+import { formatMessage } from "../i18n";
 import type { Book, DocumentNode, Row } from "./model";
 
 const AUTOSAVE_DB_NAME = "quillet";
@@ -118,8 +119,11 @@ function requestResult<T>(req: IDBRequest<T>): Promise<T> {
 function transactionDone(tx: IDBTransaction): Promise<void> {
   return new Promise((resolve, reject) => {
     tx.oncomplete = () => resolve();
-    tx.onerror = () => reject(tx.error);
-    tx.onabort = () => reject(tx.error ?? new Error("Autosave transaction aborted"));
+    // A request's error reaches the transaction before the transaction has it.
+    tx.onerror = (event) => reject((event.target as IDBRequest | null)?.error ?? tx.error);
+    // The web view aborts a commit the disk refuses without saying why.
+    tx.onabort = () =>
+      reject(tx.error ?? new Error(formatMessage("autosave.aborted", "the database did not take the changes (is the disk full?)")));
   });
 }
 

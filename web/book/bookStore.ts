@@ -289,6 +289,11 @@ export class BookStore {
     this.saves.markSaved(path);
   }
 
+  /** The autosave cannot be used (the host could not make its folder): the user is told until a write succeeds. */
+  reportStorageUnavailable(reason: string): void {
+    this.saves.reportUnavailable(reason);
+  }
+
   /** Writes pending autosave work now; settles when the chain of writes has. */
   flush(): Promise<void> {
     return this.saves.flush();

@@ -136,10 +136,14 @@ export class SaveSchedule {
     });
   }
 
-  /** The autosave cannot be used at all (its database does not open): said at once, tried at the next change. */
+  /**
+   * The autosave cannot be used at all (its database or its folder cannot be
+   * opened): said at once, tried again at the next change. The first reason
+   * given stays until a write succeeds.
+   */
   reportUnavailable(error: unknown): void {
-    console.error("[autosave] the autosave cannot be opened:", error);
-    this.failure.value = reasonOf(error);
+    console.error("[autosave] the autosave cannot be used:", error);
+    if (this.failure.peek() === null) this.failure.value = reasonOf(error);
   }
 
   /** A quiet save is written like any other but does not make the book modified. */

@@ -17,6 +17,7 @@ const HOST_ERRORS: Record<string, { id: string; defaultMessage: string }> = {
   },
   port_open_failed: { id: "host.error.portOpen", defaultMessage: "Could not open the port ({detail})" },
   port_write_failed: { id: "host.error.portWrite", defaultMessage: "Could not write to the port ({detail})" },
+  data_folder_failed: { id: "host.error.dataFolder", defaultMessage: "the data folder could not be created ({detail})" },
 };
 
 // The whole text: a lower-case code, a colon, at most one blank, then anything.

@@ -20,6 +20,7 @@ import {
   runArchetype,
   uprightImage,
 } from "../import";
+import { mapHostError } from "../host";
 import { brfExportSpec, runExport } from "../output";
 import { documentsPanel, pagesPanel, panelRegistry, propertiesPanel, sourcePanel, structurePanel } from "../panels";
 import { announce } from "./announce";
@@ -30,6 +31,9 @@ import { desktopHost } from "./desktopHost";
 import { registerBookAndViewTabs } from "./tabs/register";
 
 const bookStore = startBookStore();
+// Without its data folder the web view keeps nothing: the user is told why at once.
+const dataFolderFailure = window.__QUILLET_IPC__?.dataFolderFailure;
+if (dataFolderFailure) bookStore.reportStorageUnavailable(mapHostError(dataFolderFailure).message);
 // The conversation comes back once the book store has restored the book. The
 // model sees a source image turned as the user sees it in the Source panel.
 const assistantSession = startAssistantSession(bookStore, { upright: uprightImage });

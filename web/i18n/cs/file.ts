@@ -2,6 +2,7 @@
 import type { Catalogue } from "../catalogues";
 
 const file = (): Catalogue => ({
+  "autosave.aborted": "databáze změny nepřijala (není plný disk?)",
   "autosave.failed": "Změny se neukládají automaticky: {reason}",
   "autosave.recovered": "Změny se opět ukládají automaticky.",
   "file.announce.newBook": "Vytvořena nová kniha",

@@ -3,6 +3,7 @@ import type { Catalogue } from "../catalogues";
 
 const host = (): Catalogue => ({
   "host.dialog.open": "Otevřít",
+  "host.error.dataFolder": "složku s daty se nepodařilo vytvořit ({detail})",
   "host.error.ibprintLaunch": "Program ibPrint se nepodařilo spustit ({detail}). Zkontrolujte cestu v dialogu tisku.",
   "host.error.portOpen": "Port se nepodařilo otevřít ({detail})",
   "host.error.portWrite": "Do portu se nepodařilo zapisovat ({detail})",
