@@ -4,7 +4,7 @@ import { test } from "node:test";
 import assert from "node:assert/strict";
 import { existsSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
-import { makeDirs, pollUntil, startApp } from "./lib/app.mjs";
+import { makeDirs, startApp } from "./lib/app.mjs";
 
 const ENTER = "\uE007";
 const statusBar = (app, text) => app.waitFor(`return document.querySelector(".save-status")?.textContent === ${JSON.stringify(text)}`);
@@ -88,11 +88,18 @@ test("a data folder that cannot be created is said at start", async () => {
     const said = `Changes are not being saved automatically: the data folder could not be created (${join(dirs.data, "quillet")} \u2014 Not a directory (os error 20))`;
     await statusBar(app, said);
     await liveRegionSays(app, said);
-    // Typing changes nothing about it: the folder is still not there.
+    // A change is tried, and fails, and the bar still says why.
+    await app.execute(`window.__e2eFailedOpens = 0;
+      const open = IDBFactory.prototype.open;
+      IDBFactory.prototype.open = function (...args) {
+        const request = open.apply(this, args);
+        request.addEventListener("error", () => window.__e2eFailedOpens++);
+        return request;
+      };`);
     await app.waitFor(`return document.activeElement?.tagName === "TEXTAREA"`);
     const focused = Object.values(await app.execute(`return document.activeElement`))[0];
     await app.sendKeys(focused, `Jedna${ENTER}`);
-    await pollUntil(async () => (await app.execute(`return document.querySelectorAll(".editor-row:not(.editor-row--trailing)").length`)) === 1, "the row");
+    await app.waitFor(`return window.__e2eFailedOpens > 0`);
     await statusBar(app, said);
   } finally {
     await app.quit();

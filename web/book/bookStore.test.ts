@@ -583,15 +583,24 @@ describe("autosave writes that fail", () => {
     const closed = new IndexedDbAutosaveStore({
       open: () => {
         const req = { error: new DOMException("Unable to open database file on disk", "UnknownError") } as unknown as IDBOpenDBRequest;
-        setTimeout(() => req.onerror?.(new Event("error")));
+        queueMicrotask(() => req.onerror?.(new Event("error")));
         return req;
       },
     } as unknown as IDBFactory);
     vi.spyOn(console, "warn").mockImplementation(() => {});
     const unopened = new BookStore({ storage: closed });
-    await vi.advanceTimersByTimeAsync(0);
     await unopened.ready;
     expect(unopened.saveFailure.value).toBe("Unable to open database file on disk");
+
+    // The host's reason for the same, given first, stays while writes keep failing.
+    const told = new BookStore({ storage: closed });
+    told.reportStorageUnavailable("the data folder could not be created");
+    await told.ready;
+    told.updateMeta({ name: "Typed" });
+    await vi.advanceTimersByTimeAsync(500);
+    await told.saving;
+    expect(vi.mocked(console.error)).toHaveBeenCalledWith("[autosave] saving the book failed:", expect.objectContaining({ name: "AutosaveUnavailableError" }));
+    expect(told.saveFailure.value).toBe("the data folder could not be created");
   });
 });
 

@@ -298,19 +298,22 @@ export class SaveSchedule {
 
   /** A write of the chain failed: says why, and tries again later, the later the more tries failed in a row. */
   private failed(what: string, error: unknown): void {
-    logWriteFailure(what, error);
+    this.noteFailure(what, error);
     this.failures++;
-    this.failureSerial++;
-    this.failure.value = reasonOf(error);
     this.startTimer(this.retryDelay());
   }
 
   /** A write outside the chain failed: says why; the chain tries again, not sooner than a try already due. */
   private failedOutsideChain(what: string, error: unknown): void {
-    logWriteFailure(what, error);
-    this.failureSerial++;
-    this.failure.value = reasonOf(error);
+    this.noteFailure(what, error);
     this.failures = Math.max(this.failures, 1);
     if (this.saveTimer === null) this.startTimer(this.retryDelay());
+  }
+
+  /** The first reason stays until a write succeeds: the user was told that one. */
+  private noteFailure(what: string, error: unknown): void {
+    logWriteFailure(what, error);
+    this.failureSerial++;
+    if (this.failure.peek() === null) this.failure.value = reasonOf(error);
   }
 }
