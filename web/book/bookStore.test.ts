@@ -898,6 +898,22 @@ describe("source images", () => {
     expect(s.revision.value).toBe(revision + 1);
   });
 
+  it("an image stored ahead of its document that fails to write goes in the documents' write", async () => {
+    const storage = new MemoryAutosaveStore();
+    vi.spyOn(console, "error").mockImplementation(() => {});
+    vi.spyOn(storage, "putAsset").mockRejectedValueOnce(new Error("busy"));
+    const write = vi.spyOn(storage, "saveChanges");
+    const s = quiet(storage);
+    const failed = s.storeImageAhead(png(1), "image/png");
+    const stored = s.storeImageAhead(png(2), "image/png");
+    await Promise.all([failed.written, stored.written]);
+    s.addDocuments([failed, stored].map((prepared, i) => ({ name: `D${i}`, image: { prepared, info } })));
+    await s.flush();
+    expect(write.mock.calls.map(([c]) => c.assets?.map((a) => a.id))).toEqual([[failed.id]]);
+    expect([await storage.getAsset(failed.id), await storage.getAsset(stored.id)].map(Boolean)).toEqual([true, true]);
+    expect(s.saveFailure.value).toBeNull();
+  });
+
   it("replacing an image releases the old one; rotation wraps both ways", async () => {
     const s = quiet();
     const a = s.activeDocId.value;

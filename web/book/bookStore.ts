@@ -383,7 +383,8 @@ export class BookStore {
    * archetype, as `addDocument`, `setSourceImage` and `setArchetype` make them,
    * put in place as one change: views redraw, and the next autosave write (500 ms
    * on, or at `flush`) stores them with their images as one transaction, so a
-   * crash keeps all of them or none.
+   * crash keeps all of them or none. Images stored ahead (`storeImageAhead`) must
+   * have been written by then; one whose write failed goes in that transaction.
    */
   addDocuments(items: readonly NewDocument[], options: AddDocumentsOptions = {}): string[] {
     const book = this.book.peek();
@@ -411,6 +412,17 @@ export class BookStore {
       this.saves.markQuietly();
     }
     return nodes.map((node) => node.id);
+  }
+
+  /**
+   * An image for a document that `addDocuments` will add: its write to the
+   * autosave starts now, so many images are written while more are made. Until
+   * the document is stored the image is an orphan, which the next start deletes.
+   */
+  storeImageAhead(bytes: Uint8Array, mime: string): PreparedImage {
+    const image = prepareImage(bytes, mime);
+    image.written = this.saves.writeAssetNow({ id: image.id, mime, blob: image.blob });
+    return image;
   }
 
   fillDocument(docId: string, rows: Row[]): void {

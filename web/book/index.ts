@@ -35,6 +35,5 @@ export { newRowId } from "./ids";
 export { writeBookFile } from "./bookFile";
 export { MemoryAutosaveStore, type AutosaveStore } from "./autosave";
 export { BookStore, type NewDocument } from "./bookStore";
-export { prepareImage } from "./sourceImages";
 export type { MoveDirection } from "./documentTree";
 export { bookStore, startBookStore } from "./appBookStore";

@@ -36,6 +36,8 @@ export interface PreparedImage {
   id: string;
   mime: string;
   blob: Blob;
+  /** Set when its write to the autosave was started ahead of its document; settles when it is done or left to the next write. */
+  written?: Promise<void>;
 }
 
 /** Lets the bytes go: the blob holds them from here on. */
@@ -53,7 +55,7 @@ export function assetMapOf(images: BookImage[]): Map<string, Asset> {
   return map;
 }
 
-/** Images to add together; `publish` puts their assets in place; `stored` are the new ones to write. */
+/** Images to add together; `publish` puts their assets in place; `stored` are the new ones still to write. */
 export interface ImageBatch {
   ids: (string | undefined)[];
   publish(): void;
@@ -94,7 +96,7 @@ export class SourceImages {
       const { id, mime, blob } = image;
       if (!assets.has(id)) {
         assets.set(id, assetOf(id, mime, blob));
-        stored.push({ id, mime, blob });
+        if (!image.written) stored.push({ id, mime, blob });
       }
       return id;
     });

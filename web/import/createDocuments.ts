@@ -1,7 +1,7 @@
 // "Create documents": every task becomes a document whose source image is its
 // crop, every page without tasks one document with the whole page.
 import { batch as signalBatch } from "@preact/signals";
-import { bookStore, prepareImage, type NewDocument } from "../book";
+import { bookStore, type NewDocument } from "../book";
 import type { Announce } from "../host";
 import { formatMessage } from "../i18n";
 import { encodeRegions } from "./encodePool";
@@ -91,7 +91,7 @@ function encodePage(page: ImportPage, items: Item[]): void {
  * autosave (`keepPagesWaiting`). The documents are put in place together at the
  * end and stored in one write that also deletes the kept pages, so a crash
  * leaves all of them or none, with the pages then waiting again. Each image is
- * held as a blob from when it is encoded until then.
+ * held as a blob, and written, from when it is encoded.
  */
 export async function createImportDocuments(announce: Announce, kept: Promise<unknown> = Promise.resolve()): Promise<CreatedDocuments> {
   const pages = importSession.pages.peek();
@@ -100,6 +100,7 @@ export async function createImportDocuments(announce: Announce, kept: Promise<un
   const byPage = pages.map(itemsOf);
   const items = byPage.flat();
   const staged: NewDocument[] = [];
+  const writes: Promise<void>[] = [];
   let failure: { name: string; cause: unknown } | null = null;
   let started = 0;
   let firstUnstarted = 0;
@@ -121,7 +122,9 @@ export async function createImportDocuments(announce: Announce, kept: Promise<un
       const batch = items.slice(next, end);
       for (const { name, archetypeId, image } of batch) {
         const info = { mime: image!.mime, width: image!.width, height: image!.height, name };
-        staged.push({ name, archetypeId, image: { prepared: prepareImage(image!.bytes, image!.mime), info } });
+        const prepared = bookStore.storeImageAhead(image!.bytes, image!.mime);
+        writes.push(prepared.written!);
+        staged.push({ name, archetypeId, image: { prepared, info } });
       }
       // The session follows in one change: the tasks done and the pages done leave it.
       signalBatch(() => {
@@ -137,6 +140,8 @@ export async function createImportDocuments(announce: Announce, kept: Promise<un
     failure = { name: items[staged.length]?.name ?? "", cause };
   }
   try {
+    // The documents' write must not come before their images'.
+    await Promise.all(writes);
     // What was made stays, also after a failure; the pages left then wait in the
     // dialog, as before "Create documents", and the kept ones go.
     const ids = bookStore.addDocuments(staged, { waitingPages: null });

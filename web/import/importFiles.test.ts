@@ -185,7 +185,7 @@ describe("creating documents", () => {
 describe("pages kept while their documents are created", () => {
   const waiting = () => bookStore.autosave.loadWaitingPages() as Promise<{ pages: { name: string; tasks: { name: string }[] }[] } | null>;
 
-  it("are stored first, and deleted in the one write that stores every document with its image", async () => {
+  it("are stored first, and deleted in the one write that stores every document, after their images", async () => {
     await pagesWithTasks([2, 0]);
     await bookStore.flush();
     expect(await keepPagesWaiting(importSession.pages.value)).toBe(true);
@@ -194,13 +194,19 @@ describe("pages kept while their documents are created", () => {
       ["p2", []],
     ]);
     const write = vi.spyOn(bookStore.autosave, "saveChanges");
+    const image = vi.spyOn(bookStore.autosave, "putAsset");
 
     await createImportDocuments(vi.fn());
 
     expect(write).toHaveBeenCalledTimes(1);
     const [changes] = write.mock.calls[0];
     expect(changes.book?.documents.map((d) => d.name)).toEqual(["Document 1", "Task 1", "Task 2", "p2"]);
-    expect([changes.documents?.length, changes.assets?.length, changes.waitingPages]).toEqual([3, 3, { record: null }]);
+    expect([changes.documents?.length, changes.waitingPages]).toEqual([3, { record: null }]);
+    // The images went as they were made, each done before the documents' write began.
+    expect(image).toHaveBeenCalledTimes(3);
+    const imagesDone = await Promise.all(image.mock.results.map((r) => r.value));
+    expect(imagesDone).toEqual([undefined, undefined, undefined]);
+    expect(Math.max(...image.mock.invocationCallOrder)).toBeLessThan(write.mock.invocationCallOrder[0]);
     expect(await waiting()).toBeNull();
   });
 
