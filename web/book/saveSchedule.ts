@@ -129,7 +129,6 @@ export class SaveSchedule {
 
   /** Deletes these documents' records now, outside the chain; when that fails, the next write does. */
   deleteDocumentsNow(ids: string[]): void {
-    for (const id of ids) this.dirtyDocs.delete(id);
     this.storage.deleteDocuments(ids).catch((error) => {
       for (const id of ids) this.deletedDocs.add(id);
       this.failedOutsideChain("deleting documents", error);
