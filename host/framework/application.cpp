@@ -2,11 +2,13 @@
 
 #include <glib.h>
 #include <sys/random.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 
+#include "../base/failure_text.h"
 #include "engine.h"
 
 namespace quillet::framework {
@@ -16,9 +18,14 @@ namespace {
 // The dialogs' picks, kept for the next start.
 constexpr const char* kPickedFilesName = "picked-files";
 
-// Made before the file scope is, so the scope is closed to its real place.
-std::filesystem::path made_private(std::filesystem::path folder) {
-  g_mkdir_with_parents(folder.c_str(), 0700);
+// Made before the file scope is, so the scope is closed to its real place. A
+// folder that cannot be made or written is said in `failure`: the web view
+// cannot keep its data there, and the page tells the user.
+std::filesystem::path made_private(std::filesystem::path folder, std::string& failure) {
+  if (g_mkdir_with_parents(folder.c_str(), 0700) != 0 || access(folder.c_str(), W_OK | X_OK) != 0) {
+    failure = coded("data_folder_failed", folder.string(), os_error_text(errno));
+    g_warning("%s", failure.c_str());
+  }
   return folder;
 }
 
@@ -51,7 +58,7 @@ Application::Application(AppContext context, const Router& router, bool automati
     : context_(std::move(context)),
       router_(router),
       automation_(automation),
-      data_dir_(made_private(std::filesystem::path(g_get_user_data_dir()) / context_.settings.data_folder)),
+      data_dir_(made_private(std::filesystem::path(g_get_user_data_dir()) / context_.settings.data_folder, data_dir_failure_)),
       cache_dir_(std::filesystem::path(g_get_user_cache_dir()) / context_.settings.data_folder),
       permissions_(context_.settings.grants),
       services_{FileScope(context_.temp, {data_dir_, cache_dir_}), events_, permissions_, nullptr,

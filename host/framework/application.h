@@ -28,6 +28,9 @@ class Application {
   // view's data and what the app remembers. Never in the page's file scope.
   const std::filesystem::path& data_dir() const { return data_dir_; }
   const std::filesystem::path& cache_dir() const { return cache_dir_; }
+  // Why the data folder could not be made or written at start ("data_folder_failed:
+  // <folder> — <system error>"), or empty: the page tells the user.
+  const std::string& data_dir_failure() const { return data_dir_failure_; }
   // A page of the app's own origin: the origin itself or a path below it.
   bool is_app_uri(std::string_view uri) const;
   // This start's invoke key, handed to the app's main frame only.
@@ -52,6 +55,8 @@ class Application {
   AppContext context_;
   const Router& router_;
   bool automation_;
+  // Before data_dir_, which its making fills in.
+  std::string data_dir_failure_;
   std::filesystem::path data_dir_;
   std::filesystem::path cache_dir_;
   Permissions permissions_;

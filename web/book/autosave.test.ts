@@ -83,6 +83,24 @@ describe.each(kinds)("%s autosave store", (_, make) => {
     expect(await s.loadDocument("d1")).toEqual({ id: "d1", items: [] });
     expect(await s.getAsset("a")).not.toBeNull();
   });
+
+  it("writes changes together; the waiting import pages outlive clear and a snapshot, like the pending file", async () => {
+    const s = make();
+    await s.saveDocument({ id: "gone", items: [] });
+    await s.saveChanges({
+      book: storedBook("Together"),
+      documents: [{ id: "d1", items: [{ type: "text", data: "a" }] }],
+      deletedDocuments: ["gone"],
+      assets: [{ id: "a1", mime: "image/png", blob: blob() }],
+      waitingPages: { record: { version: 1, pages: ["p"] } },
+    });
+    expect([(await s.loadBook())?.name, await s.loadDocumentIds(), await s.loadAssetIds()]).toEqual(["Together", ["d1"], ["a1"]]);
+    await s.clear();
+    await s.replaceAll({ book: storedBook(), documents: [], assets: [] });
+    expect(await s.loadWaitingPages()).toEqual({ version: 1, pages: ["p"] });
+    await s.saveChanges({ waitingPages: { record: null } });
+    expect(await s.loadWaitingPages()).toBeNull();
+  });
 });
 
 describe("IndexedDB autosave store", () => {
@@ -108,6 +126,22 @@ describe("IndexedDB autosave store", () => {
     expect(await s.getAsset("a")).not.toBeNull();
   });
 
+  it("a failed write of changes writes none of them", async () => {
+    const s = new IndexedDbAutosaveStore(new IDBFactory());
+    await s.saveBook(storedBook("Before"));
+    const uncloneable = { id: "bad", items: [{ type: "text", data: "x", comment: (() => "") as unknown as string }] };
+    const changes = {
+      book: storedBook("After"),
+      documents: [{ id: "d2", items: [] }, uncloneable],
+      assets: [{ id: "a", mime: "image/png", blob: blob() }],
+      waitingPages: { record: null },
+    };
+    await s.saveWaitingPages({ version: 1, pages: [] });
+    await expect(s.saveChanges(changes)).rejects.toMatchObject({ name: "DataCloneError" });
+    expect([(await s.loadBook())?.name, await s.loadDocumentIds(), await s.loadAssetIds()]).toEqual(["Before", [], []]);
+    expect(await s.loadWaitingPages()).toEqual({ version: 1, pages: [] });
+  });
+
   it("a failed snapshot write leaves every earlier record in place", async () => {
     const s = new IndexedDbAutosaveStore(new IDBFactory());
     await s.saveBook(storedBook("Before"));
@@ -121,16 +155,17 @@ describe("IndexedDB autosave store", () => {
     expect(await s.loadDocument("d2")).toBeNull();
   });
 
-  it("lets a newer version in by closing, then fails every operation once reopening fails", async () => {
+  it("lets a newer version in by closing; an open that fails is tried again by the next operation", async () => {
     const factory = new IDBFactory();
     const s = new IndexedDbAutosaveStore(factory);
     await s.saveBook(storedBook());
     const other = await openRaw(factory, 4, () => {});
     other.close();
-    // The store asks for version 3 again, which is now lower: the open fails and stays failed.
-    const first = await s.loadBook().catch((error: unknown) => error);
-    expect(first).toMatchObject({ name: "VersionError" });
-    await expect(s.loadBook()).rejects.toBe(first);
+    // The store asks for version 3 again, which is now lower: the open fails, as unavailable.
+    const open = vi.spyOn(factory, "open");
+    await expect(s.loadBook()).rejects.toMatchObject({ name: "AutosaveUnavailableError", reason: { name: "VersionError" } });
+    await expect(s.saveBook(storedBook())).rejects.toMatchObject({ name: "AutosaveUnavailableError" });
+    expect(open).toHaveBeenCalledTimes(2);
   });
 
   it("warns when its upgrade is blocked by another connection", async () => {

@@ -1,5 +1,6 @@
 // The autosave copy of the open book (and the assistant's conversation) in IndexedDB,
 // with an in-memory stand-in where the web view has no IndexedDB.
+import { formatMessage } from "../i18n";
 import type { Book, DocumentNode, Row } from "./model";
 
 const AUTOSAVE_DB_NAME = "quillet";
@@ -36,6 +37,22 @@ export interface StoredAsset {
 /** The assistant's conversation record; its shape belongs to the assistant. */
 export type StoredConversation = unknown;
 
+/** The import's pages waiting to become documents; its shape belongs to the import. */
+export type StoredWaitingPages = unknown;
+
+/**
+ * What one autosave write changes, all in one transaction: the book record, the
+ * rows of documents, images, records of deleted documents, and the waiting import
+ * pages (put, or deleted with null).
+ */
+export interface AutosaveChanges {
+  book?: StoredBook;
+  documents?: StoredDocument[];
+  deletedDocuments?: string[];
+  assets?: StoredAsset[];
+  waitingPages?: { record: StoredWaitingPages | null };
+}
+
 /** Everything of one book, written at once over an emptied autosave. */
 export interface AutosaveSnapshot {
   book: StoredBook;
@@ -61,13 +78,25 @@ export interface AutosaveStore {
   putAsset(asset: StoredAsset): Promise<void>;
   deleteAsset(id: string): Promise<void>;
   clear(): Promise<void>;
+  /** Writes every change given, as one transaction: all of them or, when it fails, none. */
+  saveChanges(changes: AutosaveChanges): Promise<void>;
+  /** The import pages kept while their documents are being created. */
+  loadWaitingPages(): Promise<StoredWaitingPages | null>;
+  saveWaitingPages(record: StoredWaitingPages | null): Promise<void>;
   /** Empties the book, documents, assets and assistant stores and writes the snapshot, as one transaction. */
   replaceAll(snapshot: AutosaveSnapshot): Promise<void>;
 }
 
-/** A failed write is logged and the book goes on: it is written again at its next change. */
 export function logWriteFailure(what: string, error: unknown): void {
   console.error(`[autosave] ${what} failed:`, error);
+}
+
+/** The autosave's database could not be opened: nothing can be read or written. */
+export class AutosaveUnavailableError extends Error {
+  constructor(readonly reason: unknown) {
+    super(reason instanceof Error && reason.message ? reason.message : String(reason));
+    this.name = "AutosaveUnavailableError";
+  }
 }
 
 const BOOK = "book";
@@ -77,6 +106,7 @@ const ASSISTANT = "assistant";
 const PENDING = "pending";
 const CURRENT = "current";
 const PENDING_KEY = "file";
+const WAITING_PAGES_KEY = "import";
 const CLEARED_STORES = [BOOK, DOCUMENTS, ASSETS, ASSISTANT];
 
 function requestResult<T>(req: IDBRequest<T>): Promise<T> {
@@ -89,8 +119,11 @@ function requestResult<T>(req: IDBRequest<T>): Promise<T> {
 function transactionDone(tx: IDBTransaction): Promise<void> {
   return new Promise((resolve, reject) => {
     tx.oncomplete = () => resolve();
-    tx.onerror = () => reject(tx.error);
-    tx.onabort = () => reject(tx.error ?? new Error("Autosave transaction aborted"));
+    // A request's error reaches the transaction before the transaction has it.
+    tx.onerror = (event) => reject((event.target as IDBRequest | null)?.error ?? tx.error);
+    // The web view aborts a commit the disk refuses without saying why.
+    tx.onabort = () =>
+      reject(tx.error ?? new Error(formatMessage("autosave.aborted", "the database did not take the changes (is the disk full?)")));
   });
 }
 
@@ -104,8 +137,7 @@ export class IndexedDbAutosaveStore implements AutosaveStore {
 
   private open(): Promise<IDBDatabase> {
     if (this.db) return this.db;
-    // A failed open stays failed: every later operation fails with the same error.
-    this.db = new Promise<IDBDatabase>((resolve, reject) => {
+    const opening = new Promise<IDBDatabase>((resolve, reject) => {
       const req = this.factory.open(this.name, AUTOSAVE_DB_VERSION);
       req.onupgradeneeded = () => {
         const db = req.result;
@@ -127,9 +159,14 @@ export class IndexedDbAutosaveStore implements AutosaveStore {
         };
         resolve(db);
       };
-      req.onerror = () => reject(req.error);
+      req.onerror = () => reject(new AutosaveUnavailableError(req.error));
     });
-    return this.db;
+    // A failed open is tried again by the next operation: the folder may be usable by then.
+    this.db = opening;
+    opening.catch(() => {
+      if (this.db === opening) this.db = null;
+    });
+    return opening;
   }
 
   private async read<T>(store: string, key: IDBValidKey): Promise<T | null> {
@@ -231,6 +268,41 @@ export class IndexedDbAutosaveStore implements AutosaveStore {
     });
   }
 
+  saveChanges(changes: AutosaveChanges): Promise<void> {
+    const stores = new Set<string>();
+    if (changes.book) stores.add(BOOK);
+    if (changes.documents?.length || changes.deletedDocuments?.length) stores.add(DOCUMENTS);
+    if (changes.assets?.length) stores.add(ASSETS);
+    if (changes.waitingPages) stores.add(PENDING);
+    if (stores.size === 0) return Promise.resolve();
+    return this.write([...stores], (tx) => {
+      if (changes.book) tx.objectStore(BOOK).put(changes.book, CURRENT);
+      if (stores.has(DOCUMENTS)) {
+        const docs = tx.objectStore(DOCUMENTS);
+        for (const id of changes.deletedDocuments ?? []) docs.delete(id);
+        for (const doc of changes.documents ?? []) docs.put(doc);
+      }
+      if (stores.has(ASSETS)) {
+        const assets = tx.objectStore(ASSETS);
+        for (const asset of changes.assets ?? []) assets.put(asset);
+      }
+      if (changes.waitingPages) {
+        const pending = tx.objectStore(PENDING);
+        const { record } = changes.waitingPages;
+        if (record === null) pending.delete(WAITING_PAGES_KEY);
+        else pending.put(record, WAITING_PAGES_KEY);
+      }
+    });
+  }
+
+  loadWaitingPages(): Promise<StoredWaitingPages | null> {
+    return this.read(PENDING, WAITING_PAGES_KEY);
+  }
+
+  saveWaitingPages(record: StoredWaitingPages | null): Promise<void> {
+    return this.saveChanges({ waitingPages: { record } });
+  }
+
   replaceAll(snapshot: AutosaveSnapshot): Promise<void> {
     return this.write(CLEARED_STORES, (tx) => {
       for (const store of CLEARED_STORES) tx.objectStore(store).clear();
@@ -249,6 +321,7 @@ export class MemoryAutosaveStore implements AutosaveStore {
   private assets = new Map<string, StoredAsset>();
   private conversation: StoredConversation | null = null;
   private pending: Uint8Array | null = null;
+  private waiting: StoredWaitingPages | null = null;
 
   async loadPendingFile() {
     return this.pending;
@@ -298,6 +371,23 @@ export class MemoryAutosaveStore implements AutosaveStore {
     this.documents.clear();
     this.assets.clear();
     this.conversation = null;
+  }
+  async saveChanges(changes: AutosaveChanges) {
+    // Copied first, so a record that cannot be copied changes nothing.
+    const book = changes.book ? structuredClone(changes.book) : null;
+    const docs = (changes.documents ?? []).map((d) => structuredClone(d));
+    const waiting = changes.waitingPages && changes.waitingPages.record !== null ? structuredClone(changes.waitingPages.record) : null;
+    if (book) this.book = book;
+    for (const id of changes.deletedDocuments ?? []) this.documents.delete(id);
+    for (const d of docs) this.documents.set(d.id, d);
+    for (const a of changes.assets ?? []) this.assets.set(a.id, a);
+    if (changes.waitingPages) this.waiting = waiting;
+  }
+  async loadWaitingPages() {
+    return this.waiting === null ? null : structuredClone(this.waiting);
+  }
+  async saveWaitingPages(record: StoredWaitingPages | null) {
+    this.waiting = record === null ? null : structuredClone(record);
   }
   async replaceAll(snapshot: AutosaveSnapshot) {
     const book = structuredClone(snapshot.book);

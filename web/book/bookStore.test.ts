@@ -149,24 +149,27 @@ describe("autosave scheduling", () => {
 
   it("saves once, 500 ms after the last of changes that came 300 ms apart, and only what changed", async () => {
     const storage = new MemoryAutosaveStore();
-    const saveDocument = vi.spyOn(storage, "saveDocument");
-    const saveBook = vi.spyOn(storage, "saveBook");
+    const saveChanges = vi.spyOn(storage, "saveChanges");
     const s = quiet(storage);
     s.fillDocument(s.activeDocId.value, rows("a"));
     await vi.advanceTimersByTimeAsync(300);
     s.setRowData("r0-a", "b");
     await vi.advanceTimersByTimeAsync(499);
-    expect(saveDocument).not.toHaveBeenCalled();
+    expect(saveChanges).not.toHaveBeenCalled();
     await vi.advanceTimersByTimeAsync(1);
     await s.saving;
-    expect(saveDocument).toHaveBeenCalledTimes(1);
+    expect(saveChanges).toHaveBeenCalledTimes(1);
     expect(await storage.loadDocument(s.activeDocId.value)).toEqual({ id: s.activeDocId.value, items: [{ type: "text", data: "b" }] });
     // The small book record is written once, to remember that the book now has unsaved changes.
-    expect(saveBook.mock.calls.map(([b]) => b.modified)).toEqual([true]);
+    const written = () => saveChanges.mock.calls.map(([c]) => [c.documents?.map((d) => d.id), c.book?.modified]);
+    expect(written()).toEqual([[[s.activeDocId.value], true]]);
     s.setRowData("r0-a", "c");
     await vi.advanceTimersByTimeAsync(500);
     await s.saving;
-    expect([saveDocument.mock.calls.length, saveBook.mock.calls.length]).toEqual([2, 1]);
+    expect(written()).toEqual([
+      [[s.activeDocId.value], true],
+      [[s.activeDocId.value], undefined],
+    ]);
   });
 
   it("a document switch is saved without making the book modified", async () => {
@@ -179,19 +182,6 @@ describe("autosave scheduling", () => {
     await vi.advanceTimersByTimeAsync(500);
     await s.saving;
     expect((await storage.loadBook())?.activeDocId).toBe(second);
-  });
-
-  it("logs a failed write and goes on with the next one", async () => {
-    const storage = new MemoryAutosaveStore();
-    vi.spyOn(storage, "saveBook").mockRejectedValueOnce(new Error("quota"));
-    const error = vi.spyOn(console, "error").mockImplementation(() => {});
-    const s = quiet(storage);
-    s.updateMeta({ name: "One" });
-    await s.flush();
-    expect(error).toHaveBeenCalledWith("[autosave] saving the book failed:", expect.any(Error));
-    s.updateMeta({ name: "Two" });
-    await s.flush();
-    expect((await storage.loadBook())?.name).toBe("Two");
   });
 
   it("writes plain records: no signals, URLs or row ids", async () => {
@@ -508,6 +498,112 @@ describe("start-up restore", () => {
   });
 });
 
+/** A memory store whose writes fail, as a full disk fails them, while `reason` is set. */
+function flakyStore() {
+  const storage = new MemoryAutosaveStore();
+  const state = { reason: null as string | null };
+  for (const op of ["saveChanges", "putAsset", "deleteAsset", "deleteDocuments", "replaceAll"] as const) {
+    const real = (storage[op] as (...args: unknown[]) => Promise<void>).bind(storage);
+    vi.spyOn(storage, op).mockImplementation(((...args: unknown[]) =>
+      state.reason === null ? real(...args) : Promise.reject(new DOMException(state.reason, "QuotaExceededError"))) as never);
+  }
+  return { storage, state };
+}
+
+describe("autosave writes that fail", () => {
+  beforeEach(() => vi.useFakeTimers({ toFake: ["setTimeout", "clearTimeout"] }));
+
+  it("keep their changes marked and are tried again, later each time, saying why until one succeeds; a restart then loses nothing", async () => {
+    const { storage, state } = flakyStore();
+    const first = new BookStore({ storage });
+    await first.ready;
+    const gone = first.addDocument("Gone");
+    await first.flush();
+    vi.spyOn(console, "error").mockImplementation(() => {});
+
+    // The disk fills up; the user goes on working.
+    state.reason = "The disk is full";
+    const home = first.activeDocId.value;
+    first.fillDocument(home, rows("typed"));
+    const pictured = first.addDocument("Pictured");
+    await first.setSourceImage(pictured, png(7), info);
+    first.deleteDocument(gone);
+    first.updateMeta({ name: "Renamed" });
+    // The image failed at once, and that is said at once; the changes are tried 500 ms on, as usual.
+    expect(first.saveFailure.value).toBe("The disk is full");
+    const tries = vi.mocked(storage.saveChanges);
+    tries.mockClear();
+    await vi.advanceTimersByTimeAsync(500);
+    await first.saving;
+    expect(tries).toHaveBeenCalledTimes(1);
+
+    // Then 2 s later, then 5 s; typing meanwhile does not put a try off.
+    await vi.advanceTimersByTimeAsync(1999);
+    first.setRowData("r0-typed", "typed more");
+    expect(tries).toHaveBeenCalledTimes(1);
+    await vi.advanceTimersByTimeAsync(1);
+    await first.saving;
+    expect(tries).toHaveBeenCalledTimes(2);
+    await vi.advanceTimersByTimeAsync(4999);
+    expect(tries).toHaveBeenCalledTimes(2);
+    await vi.advanceTimersByTimeAsync(1);
+    await first.saving;
+    expect(tries).toHaveBeenCalledTimes(3);
+    expect(first.saveFailure.value).toBe("The disk is full");
+
+    // Room again: the next try writes everything and the failure is over.
+    state.reason = null;
+    await vi.advanceTimersByTimeAsync(10000);
+    await first.saving;
+    expect(tries).toHaveBeenCalledTimes(4);
+    expect(first.saveFailure.value).toBeNull();
+    expect(first.modified.value).toBe(true);
+
+    const second = new BookStore({ storage });
+    await second.ready;
+    expect([second.book.value.name, names(second)]).toEqual(["Renamed", ["Document 1", "Pictured"]]);
+    expect(second.findNodeById(home)?.items.map((r) => r.data)).toEqual(["typed more"]);
+    expect(second.sourceImageUrl(second.findNodeById(pictured)!)).not.toBeNull();
+    expect(await storage.loadDocument(gone)).toBeNull();
+  });
+
+  it("rewrite a whole loaded book again, and say so at start when the autosave cannot be opened", async () => {
+    const { storage, state } = flakyStore();
+    vi.spyOn(console, "error").mockImplementation(() => {});
+    const s = quiet(storage);
+    state.reason = "The disk is full";
+    await s.loadBookFile(writeBookFile({ ...createBook(), name: "Opened" }, () => undefined));
+    expect(s.saveFailure.value).toBe("The disk is full");
+    state.reason = null;
+    await vi.advanceTimersByTimeAsync(1000);
+    await s.saving;
+    expect([s.saveFailure.value, (await storage.loadBook())?.name]).toEqual([null, "Opened"]);
+
+    // A database that does not open (its folder could not be made) is reported as the book is restored.
+    const closed = new IndexedDbAutosaveStore({
+      open: () => {
+        const req = { error: new DOMException("Unable to open database file on disk", "UnknownError") } as unknown as IDBOpenDBRequest;
+        queueMicrotask(() => req.onerror?.(new Event("error")));
+        return req;
+      },
+    } as unknown as IDBFactory);
+    vi.spyOn(console, "warn").mockImplementation(() => {});
+    const unopened = new BookStore({ storage: closed });
+    await unopened.ready;
+    expect(unopened.saveFailure.value).toBe("Unable to open database file on disk");
+
+    // The host's reason for the same, given first, stays while writes keep failing.
+    const told = new BookStore({ storage: closed });
+    told.reportStorageUnavailable("the data folder could not be created");
+    await told.ready;
+    told.updateMeta({ name: "Typed" });
+    await vi.advanceTimersByTimeAsync(500);
+    await told.saving;
+    expect(vi.mocked(console.error)).toHaveBeenCalledWith("[autosave] saving the book failed:", expect.objectContaining({ name: "AutosaveUnavailableError" }));
+    expect(told.saveFailure.value).toBe("the data folder could not be created");
+  });
+});
+
 describe("images no document uses at the restore", () => {
   const stored = (documents: unknown[]) => ({ format: "Quillet", version: "1.0", name: "S", author: "", layout: createBook().layout, documents, activeDocId: "d" }) as never;
   const source = (assetId: string) => ({ assetId, mime: "image/png", width: 1, height: 1, rotation: 0 });
@@ -519,9 +615,8 @@ describe("images no document uses at the restore", () => {
     await first.ready;
     const kept = await first.setSourceImage(first.activeDocId.value, png(1), info);
     await first.flush();
-    // "Create documents" stores each image at once; the process is killed before the book is saved.
-    const { written } = first.addDocuments([1, 2, 3].map((n) => ({ name: `Task ${n}`, image: { bytes: png(10 + n), info } })));
-    await written;
+    // An image set on a document is stored at once; the process is killed before the book is saved.
+    for (const n of [1, 2, 3]) await first.setSourceImage(first.addDocument(`Task ${n}`), png(10 + n), info);
     clearTimeout(first.saveTimer!);
     expect((await storedImages(first.storage)).length).toBe(4);
 
@@ -780,13 +875,13 @@ describe("source images", () => {
     const seen: number[] = [];
     const stop = s.book.subscribe(() => seen.push(s.revision.peek()));
     seen.length = 0;
-    const { ids, written } = s.addDocuments([
+    const ids = s.addDocuments([
       { name: "A", image: { bytes: png(1), info: { ...info, name: "A" } }, archetypeId: "plain-text" },
       { name: "B", image: { bytes: png(1), info } },
       { name: "C" },
     ]);
     stop();
-    await written;
+    await s.flush();
     expect(seen).toEqual([revision + 1]);
     expect(names(s)).toEqual(["Document 1", "A", "B", "C"]);
     const nodes = ids.map((id) => s.findNodeById(id)!);
@@ -799,8 +894,24 @@ describe("source images", () => {
     expect(nodes[0].source).toMatchObject({ mime: "image/png", width: 4, height: 3, rotation: 0 });
     expect([...s.assets.value.keys()]).toEqual([asset]);
     expect(await storage.getAsset(asset)).not.toBeNull();
-    expect(s.addDocuments([]).ids).toEqual([]);
+    expect(s.addDocuments([])).toEqual([]);
     expect(s.revision.value).toBe(revision + 1);
+  });
+
+  it("an image stored ahead of its document that fails to write goes in the documents' write", async () => {
+    const storage = new MemoryAutosaveStore();
+    vi.spyOn(console, "error").mockImplementation(() => {});
+    vi.spyOn(storage, "putAsset").mockRejectedValueOnce(new Error("busy"));
+    const write = vi.spyOn(storage, "saveChanges");
+    const s = quiet(storage);
+    const failed = s.storeImageAhead(png(1), "image/png");
+    const stored = s.storeImageAhead(png(2), "image/png");
+    await Promise.all([failed.written, stored.written]);
+    s.addDocuments([failed, stored].map((prepared, i) => ({ name: `D${i}`, image: { prepared, info } })));
+    await s.flush();
+    expect(write.mock.calls.map(([c]) => c.assets?.map((a) => a.id))).toEqual([[failed.id]]);
+    expect([await storage.getAsset(failed.id), await storage.getAsset(stored.id)].map(Boolean)).toEqual([true, true]);
+    expect(s.saveFailure.value).toBeNull();
   });
 
   it("replacing an image releases the old one; rotation wraps both ways", async () => {

@@ -7,7 +7,7 @@
 // a change is made, marked for the autosave (which raises the revision), then shown.
 import { batch, computed, signal, type ReadonlySignal, type Signal } from "@preact/signals";
 import { defaultDocumentName, formatMessage } from "../i18n";
-import { createAutosaveStore, logWriteFailure, type AutosaveStore } from "./autosave";
+import { createAutosaveStore, type AutosaveStore, type StoredWaitingPages } from "./autosave";
 import { readBookFile, writeBookFile, type BookImage } from "./bookFile";
 import { CompositeCommand, InsertRowCommand, type CommandHistory, type EditCommand, type StepRows } from "./commands";
 import {
@@ -38,14 +38,14 @@ import {
 import { restoreLastBook } from "./restore";
 import { SaveSchedule } from "./saveSchedule";
 import { rowSelection } from "./selection";
-import { assetMapOf, SourceImages, sourceImageOf, type SourceImageInfo } from "./sourceImages";
+import { assetMapOf, prepareImage, SourceImages, sourceImageOf, type PreparedImage, type SourceImageInfo } from "./sourceImages";
 import { snapshotOf } from "./storedBook";
 import { newTrailingRow, TrailingRow } from "./trailingRow";
 
-/** A document to add with its name, and optionally its source image and archetype. */
+/** A document to add with its name, and optionally its source image (as bytes, or prepared) and archetype. */
 export interface NewDocument {
   name: string;
-  image?: { bytes: Uint8Array; info: SourceImageInfo };
+  image?: { bytes: Uint8Array; info: SourceImageInfo } | { prepared: PreparedImage; info: SourceImageInfo };
   archetypeId?: string;
 }
 
@@ -53,6 +53,12 @@ export interface BookMeta {
   name?: string;
   author?: string;
   translatorId?: string;
+}
+
+/** How documents added together reach the autosave. */
+export interface AddDocumentsOptions {
+  /** Written in the same transaction as the documents: the import's waiting pages, or null to delete them. */
+  waitingPages?: StoredWaitingPages | null;
 }
 
 export interface BookStoreOptions {
@@ -95,6 +101,8 @@ export class BookStore {
   readonly savedRevision: Signal<number>;
   readonly filePath: Signal<string | null>;
   readonly modified: ReadonlySignal<boolean>;
+  /** Why changes are not reaching the autosave, or null while they do. */
+  readonly saveFailure: ReadonlySignal<string | null>;
   readonly canUndo: ReadonlySignal<boolean> = computed(() => {
     void this.document.value;
     return this.steps.canUndo(this.activeNode.id);
@@ -110,17 +118,19 @@ export class BookStore {
 
   constructor(options: BookStoreOptions = {}) {
     this.storage = options.storage ?? createAutosaveStore();
-    this.images = new SourceImages(this.storage);
-    this.assets = this.images.assets;
     this.saves = new SaveSchedule(this.storage, {
       book: () => this.book.peek(),
       activeDocId: () => this.activeDocId.peek(),
       findNode: (id) => this.findNodeById(id),
+      hasAsset: (id) => this.images.assets.peek().has(id),
     });
+    this.images = new SourceImages(this.storage, (asset) => this.saves.writeAssetNow(asset));
+    this.assets = this.images.assets;
     this.revision = this.saves.revision;
     this.savedRevision = this.saves.savedRevision;
     this.filePath = this.saves.filePath;
     this.modified = this.saves.modified;
+    this.saveFailure = this.saves.failure;
     this.ready = options.restore !== false ? this.saves.holdWritesFor(() => this.restore()) : Promise.resolve();
   }
 
@@ -289,6 +299,11 @@ export class BookStore {
     this.saves.markSaved(path);
   }
 
+  /** The autosave cannot be used (the host could not make its folder): the user is told until a write succeeds. */
+  reportStorageUnavailable(reason: string): void {
+    this.saves.reportUnavailable(reason);
+  }
+
   /** Writes pending autosave work now; settles when the chain of writes has. */
   flush(): Promise<void> {
     return this.saves.flush();
@@ -376,28 +391,48 @@ export class BookStore {
   /**
    * Documents at the end of the top level, each with its source image and
    * archetype, as `addDocument`, `setSourceImage` and `setArchetype` make them,
-   * put in place as one change: views redraw and the autosave is scheduled once
-   * for the lot. `written` settles when their images are stored.
+   * put in place as one change: views redraw, and the next autosave write (500 ms
+   * on, or at `flush`) stores them with their images as one transaction, so a
+   * crash keeps all of them or none. Images stored ahead (`storeImageAhead`) must
+   * have been written by then; one whose write failed goes in that transaction.
    */
-  addDocuments(items: readonly NewDocument[]): { ids: string[]; written: Promise<void> } {
-    const documents = this.book.peek().documents;
-    const images = this.images.addMany(items.map(({ image }) => image && { bytes: image.bytes, mime: image.info.mime }));
-    const ids = items.map(({ name, image, archetypeId }, i) => {
+  addDocuments(items: readonly NewDocument[], options: AddDocumentsOptions = {}): string[] {
+    const book = this.book.peek();
+    const images = this.images.addMany(
+      items.map(({ image }) => image && ("prepared" in image ? image.prepared : prepareImage(image.bytes, image.info.mime))),
+    );
+    const nodes = items.map(({ name, image, archetypeId }, i) => {
       const node = createDocumentNode(name);
       if (image) node.source = sourceImageOf(images.ids[i]!, image.info);
       if (archetypeId) node.archetypeId = archetypeId;
-      documents.push(node);
-      this.saves.dirtyDocs.add(node.id);
-      return node.id;
+      return node;
     });
-    if (ids.length > 0) {
-      this.index.invalidate();
+    if ("waitingPages" in options) this.saves.setWaitingPages(options.waitingPages ?? null);
+    if (nodes.length > 0) {
+      this.saves.addPendingAssets(images.stored);
+      for (const node of nodes) this.saves.dirtyDocs.add(node.id);
       batch(() => {
         images.publish();
+        // A new list: a write already queued keeps the book it was given, without these.
+        this.book.value = { ...book, documents: [...book.documents, ...nodes] };
+        this.index.invalidate();
         this.touchBook();
       });
+    } else if ("waitingPages" in options) {
+      this.saves.markQuietly();
     }
-    return { ids, written: images.written };
+    return nodes.map((node) => node.id);
+  }
+
+  /**
+   * An image for a document that `addDocuments` will add: its write to the
+   * autosave starts now, so many images are written while more are made. Until
+   * the document is stored the image is an orphan, which the next start deletes.
+   */
+  storeImageAhead(bytes: Uint8Array, mime: string): PreparedImage {
+    const image = prepareImage(bytes, mime);
+    image.written = this.saves.writeAssetNow({ id: image.id, mime, blob: image.blob });
+    return image;
   }
 
   fillDocument(docId: string, rows: Row[]): void {
@@ -429,7 +464,7 @@ export class BookStore {
       this.steps.drop(id);
       this.saves.dirtyDocs.delete(id);
     }
-    this.storage.deleteDocuments(ids).catch((error) => logWriteFailure("deleting documents", error));
+    this.saves.deleteDocumentsNow(ids);
     if (!this.findNodeById(this.activeDocId.peek())) {
       this.activeDocId.value = removal.successor.id;
       this.resetEditingState();
@@ -459,7 +494,7 @@ export class BookStore {
     node.source = sourceImageOf(id, info);
     this.images.releaseUnused(this.book.peek().documents);
     this.touchBook();
-    if (written) await written.catch((error) => logWriteFailure("saving an image", error));
+    if (written) await written;
     return id;
   }
 

@@ -35,6 +35,6 @@ export { rowSelection, RowSelection } from "./selection";
 export { newRowId } from "./ids";
 export { MAX_BOOK_FILE_BYTES, writeBookFile } from "./bookFile";
 export { MemoryAutosaveStore, type AutosaveStore } from "./autosave";
-export { BookStore } from "./bookStore";
+export { BookStore, type NewDocument } from "./bookStore";
 export type { MoveDirection } from "./documentTree";
 export { bookStore, startBookStore } from "./appBookStore";

@@ -4,7 +4,7 @@
 // kept beside the restored ones.
 import type { Signal } from "@preact/signals";
 import { defaultDocumentName } from "../i18n";
-import { logWriteFailure, type AutosaveStore, type StoredDocument } from "./autosave";
+import { AutosaveUnavailableError, logWriteFailure, type AutosaveStore, type StoredDocument } from "./autosave";
 import type { CommandHistory } from "./commands";
 import type { BookHistories } from "./histories";
 import { normalizePageLayout } from "./layout";
@@ -65,6 +65,8 @@ export async function restoreLastBook(store: RestoreTarget): Promise<void> {
       return;
     }
   } catch (error) {
+    // Nothing can be stored: the legacy copy stays where it is, and the user is told.
+    if (error instanceof AutosaveUnavailableError) return saves.reportUnavailable(error);
     console.warn("[autosave] the pending book file could not be opened:", error);
   }
 
@@ -84,6 +86,7 @@ export async function restoreLastBook(store: RestoreTarget): Promise<void> {
   try {
     stored = await storage.loadBook();
   } catch (error) {
+    if (error instanceof AutosaveUnavailableError) return saves.reportUnavailable(error);
     console.warn("[autosave] the saved book could not be read:", error);
     return;
   }

@@ -1,7 +1,9 @@
 // The source images of the open book: one asset per image content, shared by
 // every document that shows it, with an object URL for the views. An image is
-// written to the autosave at once when it first comes in, never by the debounced
-// saves, and leaves the map and the autosave when no document shows it any more.
+// written to the autosave at once when it first comes in (images of documents
+// added together go in one write with those documents), never again by the
+// debounced saves, and leaves the map and the autosave when no document shows it
+// any more.
 import { signal } from "@preact/signals";
 import { assetContentId, createAssetUrl, readBlobBytes, revokeAssetUrl } from "./assets";
 import { logWriteFailure, type AutosaveStore, type StoredAsset } from "./autosave";
@@ -29,6 +31,20 @@ function blobOf(bytes: Uint8Array, mime: string): Blob {
   return new Blob([bytes as Uint8Array<ArrayBuffer>], { type: mime });
 }
 
+/** An image made ready to become an asset: its content id and its bytes as a blob. */
+export interface PreparedImage {
+  id: string;
+  mime: string;
+  blob: Blob;
+  /** Set when its write to the autosave was started ahead of its document; settles when it is done or left to the next write. */
+  written?: Promise<void>;
+}
+
+/** Lets the bytes go: the blob holds them from here on. */
+export function prepareImage(bytes: Uint8Array, mime: string): PreparedImage {
+  return { id: assetContentId(bytes), mime, blob: blobOf(bytes, mime) };
+}
+
 /** Assets of a book's images, the first of each id. */
 export function assetMapOf(images: BookImage[]): Map<string, Asset> {
   const map = new Map<string, Asset>();
@@ -39,24 +55,28 @@ export function assetMapOf(images: BookImage[]): Map<string, Asset> {
   return map;
 }
 
-/** Images to add together; `publish` puts their assets in place, `written` settles when they are stored. */
+/** Images to add together; `publish` puts their assets in place; `stored` are the new ones still to write. */
 export interface ImageBatch {
   ids: (string | undefined)[];
   publish(): void;
-  written: Promise<void>;
+  stored: StoredAsset[];
 }
 
 export class SourceImages {
   readonly assets = signal<ReadonlyMap<string, Asset>>(new Map());
 
-  constructor(private readonly storage: AutosaveStore) {}
+  constructor(
+    private readonly storage: AutosaveStore,
+    /** Writes an image at once; a failure is the writer's to keep and try again. */
+    private readonly writeAsset: (asset: StoredAsset) => Promise<void>,
+  ) {}
 
   urlOf(node: DocumentNode): string | null {
     if (!node.source) return null;
     return this.assets.peek().get(node.source.assetId)?.url ?? null;
   }
 
-  /** The image's asset id; a new content gets its asset now and its write is started (null when it was there). */
+  /** The image's asset id; a new content gets its asset now and its write is started (null when it was there); the write never fails. */
   add(bytes: Uint8Array, mime: string): { id: string; written: Promise<void> | null } {
     const id = assetContentId(bytes);
     if (this.assets.peek().has(id)) return { id, written: null };
@@ -64,20 +84,19 @@ export class SourceImages {
     const map = new Map(this.assets.peek());
     map.set(id, assetOf(id, mime, blob));
     this.assets.value = map;
-    return { id, written: this.storage.putAsset({ id, mime, blob }) };
+    return { id, written: this.writeAsset({ id, mime, blob }) };
   }
 
-  /** Assets for many images at once, put in place by one `publish`; each new image's write starts now. */
-  addMany(images: ({ bytes: Uint8Array; mime: string } | undefined)[]): ImageBatch {
+  /** Assets for many images at once, put in place by one `publish`; the caller writes the new ones. */
+  addMany(images: (PreparedImage | undefined)[]): ImageBatch {
     const assets = new Map(this.assets.peek());
-    const writes: Promise<void>[] = [];
+    const stored: StoredAsset[] = [];
     const ids = images.map((image) => {
       if (!image) return undefined;
-      const id = assetContentId(image.bytes);
+      const { id, mime, blob } = image;
       if (!assets.has(id)) {
-        const blob = blobOf(image.bytes, image.mime);
-        assets.set(id, assetOf(id, image.mime, blob));
-        writes.push(this.storage.putAsset({ id, mime: image.mime, blob }).catch((error) => logWriteFailure("saving an image", error)));
+        assets.set(id, assetOf(id, mime, blob));
+        if (!image.written) stored.push({ id, mime, blob });
       }
       return id;
     });
@@ -86,7 +105,7 @@ export class SourceImages {
       publish: () => {
         if (assets.size !== this.assets.peek().size) this.assets.value = assets;
       },
-      written: Promise.all(writes).then(() => {}),
+      stored,
     };
   }
 
@@ -130,7 +149,7 @@ export class SourceImages {
       }
       revokeAssetUrl(early.url);
       assets.set(id, assetOf(id, early.mime, early.blob));
-      this.storage.putAsset({ id, mime: early.mime, blob: early.blob }).catch((error) => logWriteFailure("saving an image", error));
+      void this.writeAsset({ id, mime: early.mime, blob: early.blob });
     });
     if (assets.size !== this.assets.peek().size) this.assets.value = assets;
   }

@@ -31,6 +31,8 @@ export interface HostBridge {
   send?(message: { cmd: string; args: InvokeArgs }): Promise<unknown>;
   setEventSink(sink: (event: string, payload: unknown) => void): void;
   readonly automation?: boolean;
+  /** Why the host could not make the web view's data folder at start ("data_folder_failed: …"), or null. */
+  readonly dataFolderFailure?: string | null;
 }
 
 declare global {

@@ -27,6 +27,7 @@ const HOST_ERRORS: Record<string, { id: string; defaultMessage: string }> = {
   },
   file_too_large: { id: "host.error.fileTooLarge", defaultMessage: "The file is too large: {detail}" },
   file_read_only: { id: "host.error.fileReadOnly", defaultMessage: "The file is read-only: {detail}" },
+  data_folder_failed: { id: "host.error.dataFolder", defaultMessage: "the data folder could not be created ({detail})" },
 };
 
 // The whole text: a lower-case code, a colon, at most one blank, then anything.

@@ -153,6 +153,17 @@ describe("import dialog", () => {
     expect(importSession.open.value).toBe(false);
   });
 
+  it("keeps the pages in the autosave while it asks, and forgets them when the answer is no", async () => {
+    await addPages(1, 0);
+    mountDialog([false]);
+    const kept = vi.spyOn(bookStore.autosave, "saveWaitingPages");
+    const create = $$(".import-dialog__bar button").find((b) => b.textContent === "Create documents ▸")!;
+    await act(() => create.click());
+    await settle();
+    expect(kept.mock.calls.map(([record]) => (record as { pages: unknown[] } | null)?.pages.length ?? null)).toEqual([2, null]);
+    expect([importSession.pages.value.length, await bookStore.autosave.loadWaitingPages()]).toEqual([2, null]);
+  });
+
   it("disables the sources and actions while busy", async () => {
     await addPages(0);
     mountDialog();

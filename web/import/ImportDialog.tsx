@@ -16,6 +16,7 @@ import { endPdfReader } from "./pdf";
 import { PdfImportDialog } from "./PdfImportDialog";
 import { importSession } from "./session";
 import { importStats } from "./stats";
+import { forgetWaitingPages, keepPagesWaiting } from "./waitingPages";
 
 export interface ImportDialogProps {
   host: HostAdapter;
@@ -163,6 +164,7 @@ export function ImportDialog({ host, announce }: ImportDialogProps) {
       if (!(await host.dialogs.confirm(question, dialogTitle(), { destructive: true }))) return;
     }
     importSession.close();
+    await forgetWaitingPages();
   };
 
   const createDocuments = async () => {
@@ -172,9 +174,16 @@ export function ImportDialog({ host, announce }: ImportDialogProps) {
       "{pages, plural, one {# page} other {# pages}} → {documents, plural, one {# new document} other {# new documents}} at the end of the book. Continue?",
       { pages: plan.pages, documents: plan.documents },
     );
-    if (!(await host.dialogs.confirm(question, formatMessage("import.createDocuments", "Create documents")))) return;
+    // The pages are kept in the autosave while the user answers, so a crash from
+    // here until the documents are stored leaves them waiting for the next start.
+    const kept = keepPagesWaiting(importSession.pages.peek());
+    if (!(await host.dialogs.confirm(question, formatMessage("import.createDocuments", "Create documents")))) {
+      await kept;
+      await forgetWaitingPages();
+      return;
+    }
     try {
-      await createImportDocuments(announce);
+      await createImportDocuments(announce, kept);
     } catch (failure) {
       await host.dialogs.alert(messageOf(failure), dialogTitle());
       return;

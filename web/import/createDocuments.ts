@@ -1,7 +1,7 @@
 // "Create documents": every task becomes a document whose source image is its
 // crop, every page without tasks one document with the whole page.
 import { batch as signalBatch } from "@preact/signals";
-import { bookStore } from "../book";
+import { bookStore, type NewDocument } from "../book";
 import type { Announce } from "../host";
 import { formatMessage } from "../i18n";
 import { encodeRegions } from "./encodePool";
@@ -85,17 +85,27 @@ function encodePage(page: ImportPage, items: Item[]): void {
   });
 }
 
-/** Makes the documents at the end of the book and announces them; throws `CreateDocumentsError`. */
-export async function createImportDocuments(announce: Announce): Promise<CreatedDocuments> {
+/**
+ * Makes the documents at the end of the book and announces them; throws
+ * `CreateDocumentsError`. `kept` settles once the pages are kept in the
+ * autosave (`keepPagesWaiting`). The documents are put in place together at the
+ * end and stored in one write that also deletes the kept pages, so a crash
+ * leaves all of them or none, with the pages then waiting again. Each image is
+ * held as a blob, and written, from when it is encoded.
+ */
+export async function createImportDocuments(announce: Announce, kept: Promise<unknown> = Promise.resolve()): Promise<CreatedDocuments> {
   const pages = importSession.pages.peek();
   const created: CreatedDocuments = { pages: pages.length, documents: 0, firstDocId: null };
   importSession.setBusy(formatMessage("import.creating", "Creating documents…"));
   const byPage = pages.map(itemsOf);
   const items = byPage.flat();
-  const written: Promise<void>[] = [];
+  const staged: NewDocument[] = [];
+  const writes: Promise<void>[] = [];
+  let failure: { name: string; cause: unknown } | null = null;
   let started = 0;
   let firstUnstarted = 0;
   try {
+    await kept;
     for (let next = 0; next < items.length; ) {
       // Whole pages are started, in order, while they lie within reach.
       while (started < pages.length && firstUnstarted < next + ENCODE_AHEAD) {
@@ -103,33 +113,20 @@ export async function createImportDocuments(announce: Announce): Promise<Created
         firstUnstarted += byPage[started++].length;
       }
       await items[next].ready;
-      // This item and the ready ones after it become documents as one change.
       let end = next;
       while (end < items.length && items[end].image) end++;
+      if (end === next) {
+        failure = { name: items[next].name, cause: items[next].failure };
+        break;
+      }
       const batch = items.slice(next, end);
-      const failed = end < items.length && end === next ? items[end] : null;
-      if (failed) {
-        console.error(`import: creating ${failed.name}`, failed.failure);
-        throw new CreateDocumentsError({ ...created }, failed.name, failed.failure);
+      for (const { name, archetypeId, image } of batch) {
+        const info = { mime: image!.mime, width: image!.width, height: image!.height, name };
+        const prepared = bookStore.storeImageAhead(image!.bytes, image!.mime);
+        writes.push(prepared.written!);
+        staged.push({ name, archetypeId, image: { prepared, info } });
       }
-      let ids: string[];
-      try {
-        const added = bookStore.addDocuments(
-          batch.map(({ name, archetypeId, image }) => ({
-            name,
-            archetypeId,
-            image: { bytes: image!.bytes, info: { mime: image!.mime, width: image!.width, height: image!.height, name } },
-          })),
-        );
-        ids = added.ids;
-        written.push(added.written);
-      } catch (failure) {
-        console.error(`import: creating ${batch[0].name}`, failure);
-        throw new CreateDocumentsError({ ...created }, batch[0].name, failure);
-      }
-      created.documents += ids.length;
-      created.firstDocId ??= ids[0] ?? null;
-      // The session follows in one change too: the tasks made and the pages done leave it.
+      // The session follows in one change: the tasks done and the pages done leave it.
       signalBatch(() => {
         for (const item of batch) {
           item.image = undefined;
@@ -139,11 +136,28 @@ export async function createImportDocuments(announce: Announce): Promise<Created
       });
       next = end;
     }
-    // Done once the images are stored too.
-    await Promise.all(written);
+  } catch (cause) {
+    failure = { name: items[staged.length]?.name ?? "", cause };
+  }
+  try {
+    // The documents' write must not come before their images'.
+    await Promise.all(writes);
+    // What was made stays, also after a failure; the pages left then wait in the
+    // dialog, as before "Create documents", and the kept ones go.
+    const ids = bookStore.addDocuments(staged, { waitingPages: null });
+    created.documents = ids.length;
+    created.firstDocId = ids[0] ?? null;
+    // Done once the documents are stored too.
+    await bookStore.flush();
+  } catch (cause) {
+    failure ??= { name: staged[0]?.name ?? "", cause };
   } finally {
     importSession.setBusy(null);
     if (created.firstDocId) bookStore.setActiveDocument(created.firstDocId);
+  }
+  if (failure) {
+    console.error(`import: creating ${failure.name}`, failure.cause);
+    throw new CreateDocumentsError({ ...created }, failure.name, failure.cause);
   }
   announce(
     formatMessage(

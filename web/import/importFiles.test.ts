@@ -6,6 +6,7 @@ import { mimeFromFileName, stripExtension } from "./fileNames";
 import type { DecodedImage } from "./images";
 import { addFilesFromDialog, addImageFiles, importDrop, waitingPdf } from "./importFiles";
 import { importSession } from "./session";
+import { forgetWaitingPages, keepPagesWaiting, restoreWaitingPages } from "./waitingPages";
 
 // Images are stand-ins: a first byte of 0 is unreadable; a crop is as large as
 // its rectangle, and one 20 pixels wide cannot be encoded.
@@ -178,5 +179,64 @@ describe("creating documents", () => {
     importSession.updateTask(page2.id, page2.tasks[1].id, { rect: [0, 0, 60, 30] });
     await createImportDocuments(vi.fn());
     expect(documentsOfBook().slice(before).map((d) => d.name)).toEqual(["Task 1", "Task 1", "Task 2", "Task 1"]);
+  });
+});
+
+describe("pages kept while their documents are created", () => {
+  const waiting = () => bookStore.autosave.loadWaitingPages() as Promise<{ pages: { name: string; tasks: { name: string }[] }[] } | null>;
+
+  it("are stored first, and deleted in the one write that stores every document, after their images", async () => {
+    await pagesWithTasks([2, 0]);
+    await bookStore.flush();
+    expect(await keepPagesWaiting(importSession.pages.value)).toBe(true);
+    expect((await waiting())?.pages.map((p) => [p.name, p.tasks.map((t) => t.name)])).toEqual([
+      ["p1", ["Task 1", "Task 2"]],
+      ["p2", []],
+    ]);
+    const write = vi.spyOn(bookStore.autosave, "saveChanges");
+    const image = vi.spyOn(bookStore.autosave, "putAsset");
+
+    await createImportDocuments(vi.fn());
+
+    expect(write).toHaveBeenCalledTimes(1);
+    const [changes] = write.mock.calls[0];
+    expect(changes.book?.documents.map((d) => d.name)).toEqual(["Document 1", "Task 1", "Task 2", "p2"]);
+    expect([changes.documents?.length, changes.waitingPages]).toEqual([3, { record: null }]);
+    // The images went as they were made, each done before the documents' write began.
+    expect(image).toHaveBeenCalledTimes(3);
+    const imagesDone = await Promise.all(image.mock.results.map((r) => r.value));
+    expect(imagesDone).toEqual([undefined, undefined, undefined]);
+    expect(Math.max(...image.mock.invocationCallOrder)).toBeLessThan(write.mock.invocationCallOrder[0]);
+    expect(await waiting()).toBeNull();
+  });
+
+  it("come back into the open import after a restart, with their tasks, and the user is told; closing forgets them", async () => {
+    const image = new Blob([Uint8Array.of(1)], { type: "image/png" });
+    const page = (name: string, tasks: unknown[] = []) => ({ name, image, mime: "image/png", width: 300, height: 200, tasks });
+    await bookStore.autosave.saveWaitingPages({
+      version: 1,
+      pages: [
+        page("p1", [{ name: "Exercise", rect: [10, 10, 4000, 30], archetypeId: "plain-text" }, { name: "no rect" }]),
+        { ...page("not an image"), image: "x" },
+        page("p2"),
+      ],
+    });
+    const alert = vi.fn(async () => {});
+    const announce = vi.fn();
+
+    expect(await restoreWaitingPages({ ...fakeHost(), dialogs: { confirm: async () => true, alert } }, announce)).toBe(2);
+
+    const told = "Creating documents did not finish, so no documents were created. 2 pages are waiting in the import again.";
+    expect([alert.mock.calls, announce.mock.calls]).toEqual([[[told, "Import pages"]], [[told]]]);
+    expect(importSession.open.value).toBe(true);
+    expect(importSession.pages.value.map((p) => [p.name, p.image.width, p.tasks.map((t) => [t.name, t.rect, t.archetypeId])])).toEqual([
+      ["p1", 300, [["Exercise", [0, 10, 300, 30], "plain-text"]]],
+      ["p2", 300, []],
+    ]);
+    // They stay kept until their documents are made or the import is closed.
+    expect(await waiting()).not.toBeNull();
+    await forgetWaitingPages();
+    expect(await waiting()).toBeNull();
+    expect(await restoreWaitingPages(fakeHost(), announce)).toBe(0);
   });
 });

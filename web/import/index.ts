@@ -11,6 +11,7 @@ export { ocrManager } from "./ocrManager";
 export { HostScanner } from "./scanner";
 export { importSession } from "./session";
 export { TesseractEngine } from "./tesseract";
+export { restoreWaitingPages } from "./waitingPages";
 
 // Under WebDriver the end-to-end tests reach this module through this loader;
 // it exists only when the host says it is being automated.

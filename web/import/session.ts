@@ -139,6 +139,30 @@ export class ImportSession {
     return page;
   }
 
+  /**
+   * A page that waited in the autosave, already encoded: its thumbnail is made
+   * from it, and its tasks come back with new ids, clamped to the page.
+   */
+  async addEncodedPage(name: string, image: EncodedImage, tasks: Omit<ImportTask, "id">[]): Promise<ImportPage> {
+    const decoded = await this.ops.decodePage(image);
+    let thumbUrl: string;
+    try {
+      thumbUrl = await this.ops.makeThumbnail(decoded);
+    } finally {
+      this.releaseQuietly(decoded);
+    }
+    const page: ImportPage = {
+      id: newImportId("page"),
+      name,
+      image,
+      thumbUrl,
+      tasks: tasks.map((task) => ({ ...task, id: newImportId("task"), rect: clampRect(task.rect, image.width, image.height) })),
+    };
+    this.pages.value = [...this.pages.peek(), page];
+    if (this.selectedPageId.peek() === null) this.selectedPageId.value = page.id;
+    return page;
+  }
+
   removePage(pageId: string): void {
     const pages = this.pages.peek();
     const index = pages.findIndex((p) => p.id === pageId);

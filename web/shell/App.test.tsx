@@ -118,6 +118,33 @@ describe("App", () => {
   });
 });
 
+describe("autosave failures", () => {
+  it("show under the ribbon why changes are not saved, announced once, until a write succeeds, which is said too", async () => {
+    vi.spyOn(console, "error").mockImplementation(() => {});
+    const write = vi.spyOn(bookStore.storage, "saveChanges").mockRejectedValue(new DOMException("The disk is full", "QuotaExceededError"));
+    const bar = () => root.querySelector(".save-status");
+    expect(bar()).toBeNull();
+    modify();
+    await act(() => bookStore.flush());
+    await act(frame);
+    const notSaved = "Changes are not being saved automatically: The disk is full";
+    expect([bar()?.textContent, bar()?.className, live()]).toEqual([notSaved, "save-status save-status--failed", notSaved]);
+    // It sits between the ribbon and the workspace, and a second failure says nothing more.
+    expect(bar()?.previousElementSibling?.className).toBe("braille-editor__ribbon");
+    root.querySelector(".sr-announce")!.replaceChildren();
+    modify();
+    await act(() => bookStore.flush());
+    await act(frame);
+    expect([bar()?.textContent, live()]).toEqual([notSaved, ""]);
+
+    write.mockRestore();
+    await act(() => bookStore.flush());
+    await act(frame);
+    const savedAgain = "Changes are being saved automatically again.";
+    expect([bar()?.textContent, bar()?.className, live()]).toEqual([savedAgain, "save-status", savedAgain]);
+  });
+});
+
 describe("Settings dialog", () => {
   it("opens the assistant's settings over it, saves them and says so", async () => {
     const saved: unknown[] = [];

@@ -12,6 +12,7 @@ import { announce, setLiveRegion } from "./announce";
 import "./panelCommands";
 import type { HostAdapter } from "../host";
 import { connectHost, EditorRegion, ImportDialogRegion, RibbonRegion, SettingsDialogRegion } from "./regions";
+import { SaveStatus } from "./SaveStatus";
 
 export interface AppProps {
   host: HostAdapter;
@@ -95,6 +96,7 @@ export function App({ host, class: extraClass, panels, locale }: AppProps) {
       <div class="braille-editor__ribbon">
         <RibbonRegion host={host} announce={announce} />
       </div>
+      <SaveStatus announce={announce} />
       <div ref={workspace} class="braille-editor__workspace">
         <DockPanel side="left" host={host} announce={announce} />
         <div class="braille-editor__main" id="editor-main" tabIndex={-1}>

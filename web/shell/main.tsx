@@ -16,9 +16,11 @@ import {
   importSession,
   normaliseSourceImage,
   registerArchetypes,
+  restoreWaitingPages,
   runArchetype,
   uprightImage,
 } from "../import";
+import { mapHostError } from "../host";
 import { brfExportSpec, runExport } from "../output";
 import { documentsPanel, pagesPanel, panelRegistry, propertiesPanel, sourcePanel, structurePanel } from "../panels";
 import { announce } from "./announce";
@@ -29,6 +31,9 @@ import { desktopHost } from "./desktopHost";
 import { registerBookAndViewTabs } from "./tabs/register";
 
 const bookStore = startBookStore();
+// Without its data folder the web view keeps nothing: the user is told why at once.
+const dataFolderFailure = window.__QUILLET_IPC__?.dataFolderFailure;
+if (dataFolderFailure) bookStore.reportStorageUnavailable(mapHostError(dataFolderFailure).message);
 // The conversation comes back once the book store has restored the book. The
 // model sees a source image turned as the user sees it in the Source panel.
 const assistantSession = startAssistantSession(bookStore, { upright: uprightImage });
@@ -68,6 +73,8 @@ if (mount) render(<DesktopRoot />, mount);
 
 // The restored book is on screen one frame after the restore has settled.
 void bookStore.ready.then(() => requestAnimationFrame(() => performance.mark(BOOK_SHOWN_MARK)));
+// Import pages that a crash left waiting while their documents were being created come back.
+void bookStore.ready.then(() => restoreWaitingPages(desktopHost, announce)).catch((failure) => console.error("import: waiting pages", failure));
 
 // Under WebDriver the end-to-end tests start a BRF export of the scope through this hook.
 if (window.__QUILLET_IPC__?.automation) {

@@ -8,6 +8,8 @@ std::string bridge_script(const Application& app) {
   const std::string origin = app.settings().origin();
   const std::string& key = app.invoke_key();
   const bool automation = app.automation();
+  const std::string data_folder_failure =
+      app.data_dir_failure().empty() ? "null" : Json(app.data_dir_failure()).dump(-1, ' ', true);
   return R"JS((() => {
   if (window.top !== window || location.origin !== ")JS" + origin + R"JS(") return;
   const handler = window.webkit && window.webkit.messageHandlers && window.webkit.messageHandlers.)JS" +
@@ -81,6 +83,8 @@ std::string bridge_script(const Application& app) {
     setEventSink(fn) { sink = fn; },
     emit(event, payload) { if (sink) sink(event, payload); },
     automation: )JS" + (automation ? "true" : "false") + R"JS(,
+    // Why the web view's data folder could not be made at start, or null.
+    dataFolderFailure: )JS" + data_folder_failure + R"JS(,
   });
   Object.defineProperty(window, "__QUILLET_IPC__", { value: ipc, writable: false, configurable: false });
 })();)JS";

@@ -1,7 +1,10 @@
-// The book file: new, open, save and the file dialogs' filters.
+// The book file: new, open, save and the file dialogs' filters; whether the autosave works.
 import type { Catalogue } from "../catalogues";
 
 const file = (): Catalogue => ({
+  "autosave.aborted": "databáze změny nepřijala (není plný disk?)",
+  "autosave.failed": "Změny se neukládají automaticky: {reason}",
+  "autosave.recovered": "Změny se opět ukládají automaticky.",
   "file.announce.newBook": "Vytvořena nová kniha",
   "file.announce.opened": "Otevřeno: {name}",
   "file.announce.saved": "Uloženo: {name}",

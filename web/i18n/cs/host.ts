@@ -3,6 +3,7 @@ import type { Catalogue } from "../catalogues";
 
 const host = (): Catalogue => ({
   "host.dialog.open": "Otevřít",
+  "host.error.dataFolder": "složku s daty se nepodařilo vytvořit ({detail})",
   "host.error.fileOpen": "Soubor se nepodařilo otevřít: {detail}",
   "host.error.fileRead": "Soubor se nepodařilo přečíst: {detail}",
   "host.error.fileReadOnly": "Soubor je jen pro čtení: {detail}",

@@ -48,6 +48,8 @@ const importing = (): Catalogue => ({
   "import.pageTasks": "{count, plural, one {# úloha} few {# úlohy} many {# úlohy} other {# úloh}}",
   "import.pages": "Stránky",
   "import.pagesEmpty": "Sem přetáhněte obrázky nebo soubory PDF, nebo použijte tlačítka nahoře.",
+  "import.pagesBack":
+    "Vytváření dokumentů nebylo dokončeno, a tak nebyl vytvořen žádný dokument. {count, plural, one {# stránka opět čeká} few {# stránky opět čekají} many {# stránky opět čeká} other {# stránek opět čeká}} v importu.",
   "import.pdfFrom": "Importovat stránky souboru {name}.pdf",
   "import.pdfImported": "Z PDF importováno stránek: {count}",
   "import.pdfPageFailed": "Stránku {page} souboru {name}.pdf se nepodařilo vykreslit: {detail}",
