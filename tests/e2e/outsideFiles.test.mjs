@@ -227,7 +227,11 @@ describe("files from the outside world", () => {
     chmodSync(path, 0o444);
     const before = readFileSync(path);
     await app.execute(`localStorage.setItem("braille-locale", "cs"); location.reload();`);
-    await app.waitFor(`return document.documentElement.lang === "cs" && document.activeElement?.tagName === "TEXTAREA"`, { timeout: 20000 });
+    // The restored book replaces the placeholder's rows: keys go to the row shown after it.
+    await app.waitFor(
+      `return document.documentElement.lang === "cs" && performance.getEntriesByName("quillet:book-shown").length > 0 && document.activeElement?.tagName === "TEXTAREA"`,
+      { timeout: 20000 },
+    );
     await typeKeys(app, ctrl("s"));
     await alertSays(app, `Uložení se nezdařilo: Soubor je jen pro čtení: ${path}`, "Chyba");
     assert.deepEqual(readFileSync(path), before);
