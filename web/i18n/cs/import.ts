@@ -76,6 +76,7 @@ const importing = (): Catalogue => ({
     "{pages, plural, one {# stránka} few {# stránky} many {# stránky} other {# stránek}}, {tasks, plural, one {# úloha} few {# úlohy} many {# úlohy} other {# úloh}}",
   "import.taskName": "Úloha {n}",
   "import.taskRects": "Obdélníky úloh",
+  "import.taskRectSpoken": "{name}: zleva {x}, shora {y}, šířka {width}, výška {height}",
   "import.tasks.empty": "Žádné úlohy: celá stránka se stane jedním dokumentem. Úlohy označíte tažením po stránce.",
   "import.tasks.header": "Úlohy na této stránce",
   "import.tasks.list": "Úlohy",
