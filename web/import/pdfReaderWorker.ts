@@ -3,7 +3,7 @@
 // kept (pdf.js itself, the PDFs' fonts, its caches, the canvases it drew on).
 // What it draws crosses to the page handed over (pixels, a bitmap), never as a
 // copy. A page that runs away is stopped by the page ending this worker; the
-// limits set here refuse, before they are made, the images and canvases that
+// limits set here refuse a page whose images, canvases or drawing operations
 // would take more memory than the import allows.
 import type { PDFDocumentLoadingTask, PDFDocumentProxy } from "pdfjs-dist";
 import type { PagePixels } from "./images";
