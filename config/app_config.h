@@ -30,11 +30,14 @@ struct WindowConfig {
 inline constexpr WindowConfig kMainWindow{"main", "index.html", kProductName, 1280, 800};
 
 // Scripts, workers and fonts only from the app's own origin: the page has native
-// commands behind it, so injected script must never run. Inline styles stay
-// allowed (the UI sets style attributes); images and object URLs of the page's
-// own data (blob:, data:) are needed by the image and PDF import.
+// commands behind it, so injected script must never run, and no text is ever
+// evaluated as script. WebAssembly may be compiled ('wasm-unsafe-eval'): the PDF
+// reader's image decoders (JPEG 2000, JBIG2) are WebAssembly modules served
+// from the app's own assets. Inline styles stay allowed (the UI sets style
+// attributes); images and object URLs of the page's own data (blob:, data:) are
+// needed by the image and PDF import.
 inline constexpr std::string_view kContentSecurityPolicy =
-    "default-src 'self'; script-src 'self'; worker-src 'self'; font-src 'self'; "
+    "default-src 'self'; script-src 'self' 'wasm-unsafe-eval'; worker-src 'self'; font-src 'self'; "
     "style-src 'self' 'unsafe-inline'; img-src 'self' data: blob:; "
     "connect-src 'self' data: blob:; media-src 'self' data: blob:; object-src 'none'; "
     "base-uri 'none'; form-action 'none'; frame-ancestors 'none'";

@@ -21,6 +21,7 @@ std::string mime_type(std::string_view key, const std::string& bytes) {
   if (ends_with(key, ".html")) return "text/html";
   if (ends_with(key, ".js") || ends_with(key, ".mjs")) return "text/javascript";
   if (ends_with(key, ".css")) return "text/css";
+  if (ends_with(key, ".wasm")) return "application/wasm";
   gboolean uncertain = FALSE;
   GOwned<char> type(
       g_content_type_guess(nullptr, reinterpret_cast<const guchar*>(bytes.data()), bytes.size(), &uncertain));

@@ -266,6 +266,8 @@ describe("what a screen reader meets", () => {
       key("Tab");
       await focusMoves(overlay, "the task rectangles");
 
+      // Where the keys left a rectangle is said once they are let go.
+      const saidOf = ([left, top, width, height]) => `Task 1: left ${left}, top ${top}, width ${width}, height ${height}`;
       const [[x, y, w, h]] = await tasks();
       for (const [keys, expected] of [
         ["Right", [x + 10, y, w, h]],
@@ -274,7 +276,16 @@ describe("what a screen reader meets", () => {
       ]) {
         key(keys);
         await pollUntil(async () => JSON.stringify(await tasks()) === JSON.stringify([expected]), `${keys} gives ${expected}`);
+        await spoken(saidOf(expected), since);
       }
+      // A held key moves it with every repeat, and it is said once, where it stopped.
+      since = bus.events.length;
+      execFileSync("xdotool", ["keydown", "Right"]);
+      await pollUntil(async () => (await tasks())[0][0] >= x + 9 + 30, "the rectangle moving with the held key");
+      execFileSync("xdotool", ["keyup", "Right"]);
+      const stopped = await bus.waitFor((e) => bus.events.indexOf(e) >= since && spokenEvent(e) && /^Task 1:/.test(spokenText(e)), "where it stopped, said");
+      assert.equal(spokenText(stopped), saidOf((await tasks())[0]));
+      assert.equal(said(since).filter((text) => /^Task 1:/.test(text)).length, 1);
       key("Delete");
       await pollUntil(async () => (await tasks()).length === 0, "the task removed");
     });

@@ -1,22 +1,17 @@
-// A PDF page whose thumbnail cannot be drawn (a page 10⁹ points wide) says so
-// in its tile, on screen and in the name of the tile's check box, while the
-// other pages show theirs.
+// A PDF page whose thumbnail cannot be drawn (an image too large to decode)
+// says so in its tile, on screen and in the name of the tile's check box, while
+// the other pages show theirs.
 import { after, before, describe, test } from "node:test";
 import assert from "node:assert/strict";
 import { writeFileSync } from "node:fs";
-import { createRequire } from "node:module";
 import { join } from "node:path";
-import { answerFileDialog, repoRoot, startApp } from "./lib/app.mjs";
+import { answerFileDialog, startApp } from "./lib/app.mjs";
+import { box, hugeImage, pdfOf } from "./lib/hostilePdfs.mjs";
 
 const FAILED = "This page could not be shown";
 
 async function writePdf(file) {
-  const { PDFDocument, rgb } = createRequire(join(repoRoot, "web/package.json"))("pdf-lib");
-  const pdf = await PDFDocument.create();
-  for (const size of [[595, 842], [1e9, 1e9], [595, 842]]) {
-    pdf.addPage(size).drawRectangle({ x: 50, y: 50, width: 200, height: 300, color: rgb(0.8, 0.1, 0.1) });
-  }
-  writeFileSync(file, await pdf.save());
+  writeFileSync(file, await pdfOf([box(), hugeImage(15000), box()]));
 }
 
 describe("PDF pages dialog", () => {

@@ -69,6 +69,7 @@ TEST(Assets, MimeByExtensionThenContent) {
   EXPECT_EQ(mime_type("/assets/index-1.js", ""), "text/javascript");
   EXPECT_EQ(mime_type("/assets/pdf.worker.min-1.mjs", ""), "text/javascript");
   EXPECT_EQ(mime_type("/assets/index-1.css", ""), "text/css");
+  EXPECT_EQ(mime_type("/assets/pdfjs-wasm/openjpeg.wasm", std::string("\0asm\1\0\0\0", 8)), "application/wasm");
   EXPECT_EQ(mime_type("/x.png", std::string("\x89PNG\r\n\x1a\n", 8)), "image/png");
 }
 
@@ -85,5 +86,13 @@ TEST(Assets, EmbeddedTableServesPageAndFonts) {
     EXPECT_EQ(r.value().key, std::string("/font/") + font + ".ttf");
     EXPECT_EQ(r.value().bytes, file_bytes(std::string(NOTO_FONT_DIR) + "/" + font + ".ttf")) << font;
     EXPECT_EQ(r.value().mime.rfind("font/", 0), 0u) << r.value().mime;
+  }
+  // The PDF reader's image decoders, under the names pdf.js asks for.
+  for (const char* decoder : {"openjpeg.wasm", "jbig2.wasm", "qcms_bg.wasm"}) {
+    auto r = serve_asset(std::string("/assets/pdfjs-wasm/") + decoder, store, nullptr);
+    ASSERT_TRUE(r) << decoder;
+    EXPECT_EQ(r.value().key, std::string("/assets/pdfjs-wasm/") + decoder);
+    EXPECT_EQ(r.value().bytes.substr(0, 4), std::string("\0asm", 4)) << decoder;
+    EXPECT_EQ(r.value().mime, "application/wasm") << decoder;
   }
 }

@@ -10,6 +10,7 @@ import { ImportDialog } from "./ImportDialog";
 import { endEncoders } from "./encodePool";
 import { waitingPdf } from "./importFiles";
 import { endPdfReader, importPdfPages, type OpenedPdf } from "./pdf";
+import { PageDrawError } from "./pdfReader";
 import { PdfImportDialog } from "./PdfImportDialog";
 import { importSession, MAX_IMPORT_PAGES } from "./session";
 import { importStats } from "./stats";
@@ -288,7 +289,7 @@ describe("PDF pages dialog", () => {
   function fakePdf(pageCount: number, failingPage = 0): OpenedPdf {
     const doc: OpenedPdf["doc"] = {
       render: async (n: number) => {
-        if (n === failingPage) throw new Error("broken stream");
+        if (n === failingPage) throw new PageDrawError({ reason: "time", seconds: 30 });
         return { image: { pixels: new Uint8ClampedArray(4), width: 100, height: 140 }, thumbnail: new Blob() };
       },
       thumbnail: async () => ({}) as ImageBitmap,
@@ -478,14 +479,32 @@ describe("PDF pages dialog", () => {
     expect(names()).toEqual(["exercises – p. 1", "exercises – p. 3"]);
   });
 
-  it("a page that fails to render stops the import with an alert naming it; the pages before it stay", async () => {
+  it("a page the reader cannot draw is not imported: an alert names it and the import goes on", async () => {
     const { alert, onDone } = mountPdf(fakePdf(3, 2));
     await act(() => importButton().click());
     await settle();
-    expect(alert).toHaveBeenCalledWith("Could not render page 2 of exercises.pdf: broken stream", "Import PDF pages");
-    expect(onDone).not.toHaveBeenCalled();
+    expect(alert).toHaveBeenCalledWith("Could not render page 2 of exercises.pdf: it took longer than 30 seconds to draw.", "Import PDF pages");
+    expect(onDone).toHaveBeenCalledWith(2);
+    expect(names()).toEqual(["exercises – p. 1", "exercises – p. 3"]);
+    expect(importSession.busy.value).toBeNull();
+  });
+
+  it("Cancel works while a page is drawn: the import ends there, the pages drawn before stay", async () => {
+    const pdf = fakePdf(3);
+    const draw = pdf.doc.render;
+    let stuck = false;
+    pdf.doc.render = (n, dpi) => (n === 2 ? new Promise(() => void (stuck = true)) : draw(n, dpi));
+    const { alert, onDone, onCancel } = mountPdf(pdf);
+    await act(() => importButton().click());
+    await settle();
+    expect([stuck, importButton().textContent]).toEqual([true, "Importing…"]);
+    const cancel = $$(".pdf-dialog .print-dialog__btn--cancel").find((b) => b.textContent === "Cancel")!;
+    expect(cancel.hasAttribute("disabled")).toBe(false);
+    await act(() => cancel.click());
+    await settle();
+    expect(onCancel).toHaveBeenCalledTimes(1);
+    expect([onDone.mock.calls, alert.mock.calls]).toEqual([[], []]);
     expect(names()).toEqual(["exercises – p. 1"]);
     expect(importSession.busy.value).toBeNull();
-    expect(importButton().disabled).toBe(false);
   });
 });

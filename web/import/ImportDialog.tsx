@@ -291,7 +291,7 @@ export function ImportDialog({ host, announce }: ImportDialogProps) {
         <div class="import-dialog__pages">
           <ImportPageList />
         </div>
-        <div class="import-dialog__canvas">{page ? <ImportPageCanvas page={page} /> : <ImportHelp scanner={!!host.scanner} />}</div>
+        <div class="import-dialog__canvas">{page ? <ImportPageCanvas page={page} announce={say} /> : <ImportHelp scanner={!!host.scanner} />}</div>
         <div class="import-dialog__tasks">{page && <ImportTaskList page={page} />}</div>
       </div>
       {dragging && <div class="import-dialog__drop">{formatMessage("import.dropOverlay", "Drop images or PDF files")}</div>}

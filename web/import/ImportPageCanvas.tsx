@@ -24,11 +24,19 @@ function ToolButton(props: { label: string; title: string; onClick(): void }) {
   );
 }
 
-export function ImportPageCanvas({ page }: { page: ImportPage }) {
+/** What a screen reader says of a rectangle the keys moved or resized. */
+function rectangleSpoken(name: string, [x, y, width, height]: TaskRect): string {
+  return formatMessage("import.taskRectSpoken", "{name}: left {x}, top {y}, width {width}, height {height}", { name, x, y, width, height });
+}
+
+export function ImportPageCanvas({ page, announce }: { page: ImportPage; announce(message: string): void }) {
   const [zoom, setZoom] = useState<Zoom>("fit");
   const [view, setView] = useState({ width: 0, height: 0 });
   const [drawn, setDrawn] = useState<TaskRect | null>(null);
   const gesture = useRef<Gesture | null>(null);
+  // The task the keys moved or resized: said once the key is let go, not for
+  // every repeat of a held key.
+  const keyMoved = useRef<string | null>(null);
   const viewport = useRef<HTMLDivElement>(null);
   const canvas = useRef<HTMLCanvasElement>(null);
   const overlay = useRef<SVGSVGElement>(null);
@@ -119,7 +127,17 @@ export function ImportPageCanvas({ page }: { page: ImportPage }) {
     const task = page.tasks.find((t) => t.id === selectedTaskId);
     if (!task) return;
     const selected: SelectedRectangle = { pageId: page.id, task, pageWidth: W, pageHeight: H };
-    runKey(TASK_RECTANGLES_KEY_SCOPE, e, { typing: false, field: false }, selected);
+    if (runKey(TASK_RECTANGLES_KEY_SCOPE, e, { typing: false, field: false }, selected) && e.key.startsWith("Arrow")) {
+      keyMoved.current = task.id;
+    }
+  };
+
+  const onKeyUp = () => {
+    const taskId = keyMoved.current;
+    keyMoved.current = null;
+    const current = importSession.pages.peek().find((p) => p.id === page.id);
+    const task = current?.tasks.find((t) => t.id === taskId);
+    if (task) announce(rectangleSpoken(task.name, task.rect));
   };
 
   const onWheel = (e: WheelEvent) => {
@@ -184,6 +202,7 @@ export function ImportPageCanvas({ page }: { page: ImportPage }) {
             onPointerUp={onPointerUp}
             onPointerCancel={onPointerCancel}
             onKeyDown={onKeyDown}
+            onKeyUp={onKeyUp}
           >
             {page.tasks.map((task, i) => {
               const [x, y, width, height] = task.rect;

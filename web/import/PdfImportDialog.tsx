@@ -2,7 +2,7 @@
 // and the resolution the picked pages are rendered at.
 import { signal, type Signal } from "@preact/signals";
 import { memo } from "preact/compat";
-import { useEffect, useId, useLayoutEffect, useMemo, useState } from "preact/hooks";
+import { useEffect, useId, useLayoutEffect, useMemo, useRef, useState } from "preact/hooks";
 import type { HostAdapter } from "../host";
 import { formatMessage, formatNumber } from "../i18n";
 import { DialogFrame } from "../output";
@@ -145,6 +145,8 @@ export function PdfImportDialog({ pdf, host, onDone, onCancel }: PdfImportDialog
     [thumbs],
   );
   const [importing, setImporting] = useState(false);
+  // Ends the running import: Cancel works at every moment.
+  const running = useRef<AbortController | null>(null);
   const [tileCount, setTileCount] = useState(Math.min(FIRST_TILES, pdf.pageCount));
 
   const tilesIn = tileCount >= Math.min(pdf.pageCount, TILES_BEFORE_THUMBS);
@@ -157,6 +159,7 @@ export function PdfImportDialog({ pdf, host, onDone, onCancel }: PdfImportDialog
     () => () => {
       tracker.stop();
       thumbs.stop();
+      running.current?.abort();
     },
     [tracker, thumbs],
   );
@@ -181,24 +184,33 @@ export function PdfImportDialog({ pdf, host, onDone, onCancel }: PdfImportDialog
     [],
   );
 
+  // Closing the PDF (onCancel) ends what the reader is drawing at once; the
+  // pages imported so far stay.
   const cancel = () => {
-    if (!importing) onCancel();
+    running.current?.abort();
+    onCancel();
   };
 
   const startImport = async () => {
     const pages = [...selected].sort((a, b) => a - b);
     if (pages.length === 0 || importing || pages.length > importRoom()) return;
+    const controller = new AbortController();
+    running.current = controller;
     setImporting(true);
+    const title = formatMessage("import.pdfTitle", "Import PDF pages");
     try {
-      onDone(await importPdfPages(pdf, pages, dpi));
+      const { added, failed } = await importPdfPages(pdf, pages, dpi, importSession, controller.signal);
+      if (controller.signal.aborted) return;
+      // Pages that could not be drawn are not imported: they are named, the others are.
+      if (failed.length > 0) await host.dialogs.alert(failed.map((f) => f.message).join("\n"), title);
+      onDone(added);
     } catch (failure) {
+      if (controller.signal.aborted) return;
       console.error(`import: ${pdf.name}.pdf`, failure);
-      await host.dialogs.alert(
-        failure instanceof Error ? failure.message : String(failure),
-        formatMessage("import.pdfTitle", "Import PDF pages"),
-      );
+      await host.dialogs.alert(failure instanceof Error ? failure.message : String(failure), title);
     } finally {
-      setImporting(false);
+      running.current = null;
+      if (!controller.signal.aborted) setImporting(false);
     }
   };
 
@@ -255,7 +267,7 @@ export function PdfImportDialog({ pdf, host, onDone, onCancel }: PdfImportDialog
         </p>
       )}
       <div class="print-dialog__actions">
-        <button type="button" class="print-dialog__btn print-dialog__btn--cancel" disabled={importing} onClick={cancel}>
+        <button type="button" class="print-dialog__btn print-dialog__btn--cancel" onClick={cancel}>
           {formatMessage("common.cancel", "Cancel")}
         </button>
         <button

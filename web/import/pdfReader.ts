@@ -3,8 +3,14 @@
 // starts with the first PDF (or ahead of it, while the file dialog is open)
 // and ends with the last PDF closed, or with the import dialog
 // (`endPdfReader`); the next PDF starts a new one.
+//
+// Pages are drawn one at a time, in the order asked. A page that takes longer
+// than PAGE_TIME_LIMIT_MS, or whose PDF is closed while it is drawn, ends the
+// worker at once (a runaway page never gives the thread back by itself); a
+// fresh worker opens the PDFs still open again, with the passwords given, and
+// draws what is still asked.
 import type { PagePixels } from "./images";
-import type { ReaderReply, ReaderRequest } from "./pdfReaderWorker";
+import type { DrawFailure, ReaderReply, ReaderRequest } from "./pdfReaderWorker";
 
 export type PasswordAsk = (reason: "need" | "wrong") => Promise<string | null>;
 
@@ -16,19 +22,35 @@ export interface RenderedPage {
 
 /** A PDF open in the reader. Its pages are drawn one at a time, in the order asked. */
 export interface PdfDocument {
-  /** The page at `dpi`, at most MAX_IMAGE_SIDE on its longest side. */
+  /** The page at `dpi`, drawn at most MAX_IMAGE_SIDE on its longest side. */
   render(page: number, dpi: number): Promise<RenderedPage>;
   /** The page at the PDF pages dialog's thumbnail size, owned by the caller. */
   thumbnail(page: number): Promise<ImageBitmap>;
-  /** Lets the document go; what it was still drawing rejects. */
+  /** Lets the document go; what it was still drawing rejects at once. */
   close(): void;
+}
+
+/** How long one page may take to draw. */
+export const PAGE_TIME_LIMIT_MS = 30_000;
+
+/** Why a page was not drawn, as the reader tells it. */
+export type PageFailure = DrawFailure | { reason: "time"; seconds: number };
+
+/** A page the reader could not draw. */
+export class PageDrawError extends Error {
+  constructor(readonly failure: PageFailure) {
+    super(failure.reason === "error" ? failure.detail : `The page could not be drawn (${failure.reason})`);
+    this.name = "PageDrawError";
+  }
 }
 
 const PDF_CLOSED = "The PDF is closed";
 const READER_STOPPED = "The PDF reader stopped";
 
-interface Waiting {
-  doc: number;
+type DrawRequest = Extract<ReaderRequest, { kind: "render" | "thumb" }>;
+
+interface Drawing {
+  request: DrawRequest;
   resolve(reply: ReaderReply): void;
   reject(failure: Error): void;
 }
@@ -39,122 +61,212 @@ interface Opening {
   failed(failure: Error): void;
 }
 
-interface Reader {
+interface OpenPdf {
+  /** The file's bytes, kept to open it again in a fresh worker. */
+  source: Blob;
+  /** The password that opened it. */
+  password: string | null;
+  /** Set until the first worker has opened it. */
+  opening?: Opening;
+}
+
+interface ReaderWorker {
   worker: Worker;
-  /** Documents open or being opened: the reader ends when none is left. */
-  docs: Set<number>;
-  opening: Map<number, Opening>;
-  waiting: Map<number, Waiting>;
+  /** Resolves once pdf.js has loaded in it. */
+  ready: Promise<void>;
 }
 
-let reader: Promise<Reader> | null = null;
+const pdfs = new Map<number, OpenPdf>();
+const queue: Drawing[] = [];
+/** The drawing the worker is on, and the timer that ends it when it takes too long. */
+interface InProgress {
+  drawing: Drawing;
+  timer?: ReturnType<typeof setTimeout>;
+}
+
+let drawing: InProgress | null = null;
+let active: ReaderWorker | null = null;
 let lastId = 0;
+let lastDoc = 0;
 
-function send(r: Reader, message: ReaderRequest, transfer: Transferable[] = []) {
-  r.worker.postMessage(message, transfer);
+function post(message: ReaderRequest, transfer: Transferable[] = []) {
+  active?.worker.postMessage(message, transfer);
 }
 
-/** Everything still asked of the reader fails with `failure`. */
-function failAll(r: Reader, failure: Error) {
-  for (const opening of r.opening.values()) opening.failed(failure);
-  for (const waiting of r.waiting.values()) waiting.reject(failure);
-  r.opening.clear();
-  r.waiting.clear();
-  r.docs.clear();
+/** Ends the worker at once; the next request starts another. */
+function stopWorker() {
+  active?.worker.terminate();
+  active = null;
 }
 
-function onReply(r: Reader, data: ReaderReply) {
+function failOpening(doc: number, failure: Error) {
+  const pdf = pdfs.get(doc);
+  if (!pdf?.opening) return;
+  pdfs.delete(doc);
+  pdf.opening.failed(failure);
+}
+
+/** The drawing in progress rejects with `failure`. */
+function abandonDrawing(failure: Error) {
+  if (!drawing) return;
+  const { drawing: current, timer } = drawing;
+  clearTimeout(timer);
+  drawing = null;
+  current.reject(failure);
+}
+
+/** Ends the worker and what it was doing: the drawing in progress and the PDFs being opened fail. */
+function restart(failure: Error) {
+  stopWorker();
+  abandonDrawing(failure);
+  for (const [doc, pdf] of pdfs) if (pdf.opening) failOpening(doc, new Error(READER_STOPPED));
+}
+
+function onReply(owner: ReaderWorker, data: ReaderReply) {
+  if (owner !== active) return;
   switch (data.kind) {
     case "password":
-      return r.opening.get(data.doc)?.password(data.reason);
-    case "opened":
-      return r.opening.get(data.doc)?.opened(data.pageCount);
+      return pdfs.get(data.doc)?.opening?.password(data.reason);
+    case "opened": {
+      const pdf = pdfs.get(data.doc);
+      const opening = pdf?.opening;
+      if (!pdf || !opening) return;
+      pdf.opening = undefined;
+      return opening.opened(data.pageCount);
+    }
     case "openFailed": {
       const failure = new Error(data.error);
       failure.name = data.name;
-      return r.opening.get(data.doc)?.failed(failure);
+      if (pdfs.get(data.doc)?.opening) return failOpening(data.doc, failure);
+      // A PDF opened before did not open again: what it still asks for fails.
+      return closeDoc(data.doc, failure);
     }
     case "rendered":
     case "thumb":
     case "failed": {
-      const waiting = r.waiting.get(data.id);
-      r.waiting.delete(data.id);
-      if (!waiting) {
+      if (drawing?.drawing.request.id !== data.id) {
         // Its document was closed meanwhile: a thumbnail's pixels go now.
         if (data.kind === "thumb") data.bitmap.close();
         return;
       }
-      if (data.kind === "failed") waiting.reject(new Error(data.error));
-      else waiting.resolve(data);
+      const { drawing: current, timer } = drawing;
+      clearTimeout(timer);
+      drawing = null;
+      if (data.kind === "failed") {
+        // The worker's heap still holds what the refused page took until it
+        // is collected: a fresh worker draws the next page.
+        if (data.failure.reason === "memory") restart(new Error(READER_STOPPED));
+        current.reject(new PageDrawError(data.failure));
+      } else current.resolve(data);
+      return pump();
     }
   }
 }
 
-/**
- * The reader, started on first use; rejects when its worker cannot start or
- * cannot load pdf.js, and is tried again with the next PDF.
- */
-export function startPdfReader(): Promise<Reader> {
-  if (reader) return reader;
-  const started = new Promise<Reader>((resolve, reject) => {
-    const worker = new Worker(new URL("./pdfReaderWorker.ts", import.meta.url), { type: "module" });
-    const r: Reader = { worker, docs: new Set(), opening: new Map(), waiting: new Map() };
+/** The worker, started when first needed with every PDF still open opened again in it. */
+function readerWorker(): ReaderWorker {
+  if (active) return active;
+  const worker = new Worker(new URL("./pdfReaderWorker.ts", import.meta.url), { type: "module" });
+  const started: ReaderWorker = { worker, ready: Promise.resolve() };
+  started.ready = new Promise<void>((resolve, reject) => {
     let ready = false;
     const fail = (detail: string) => {
-      worker.terminate();
-      if (reader === started) reader = null;
-      if (!ready) return reject(new Error(`The PDF reader did not start: ${detail}`));
-      failAll(r, new Error(`${READER_STOPPED}: ${detail}`));
+      if (active !== started) return;
+      stopWorker();
+      if (!ready) {
+        const failure = new Error(`The PDF reader did not start: ${detail}`);
+        reject(failure);
+        return failEverything(failure);
+      }
+      restart(new Error(`${READER_STOPPED}: ${detail}`));
+      pump();
     };
     worker.addEventListener("message", ({ data }: MessageEvent<ReaderReply>) => {
       if (data?.kind === "ready") {
         ready = true;
-        return resolve(r);
+        return resolve();
       }
       if (data?.kind === "broken") return fail(data.error);
-      if (ready) onReply(r, data);
+      if (ready) onReply(started, data);
     });
     worker.addEventListener("error", (event: ErrorEvent) => {
       event.preventDefault?.();
       fail(event.message || "pdfReaderWorker");
     });
   });
-  reader = started;
-  started.catch(() => {});
+  started.ready.catch(() => {});
+  active = started;
+  for (const [doc, pdf] of pdfs) {
+    if (!pdf.opening) post({ kind: "open", doc, source: pdf.source, password: pdf.password });
+  }
   return started;
 }
 
-/** Ends the reader at once: what it was still opening or drawing fails. */
-export function endPdfReader(): void {
-  const ending = reader;
-  reader = null;
-  void ending?.then(
-    (r) => {
-      r.worker.terminate();
-      failAll(r, new Error(READER_STOPPED));
+/** Everything asked of the reader fails: it could not start. */
+function failEverything(failure: Error) {
+  abandonDrawing(failure);
+  for (const waiting of queue.splice(0)) waiting.reject(failure);
+  for (const doc of [...pdfs.keys()]) failOpening(doc, failure);
+  pdfs.clear();
+}
+
+/** Sends the next drawing once none is in progress, and watches its time. */
+function pump() {
+  if (drawing || queue.length === 0) return;
+  const next = queue.shift()!;
+  const current: InProgress = { drawing: next };
+  drawing = current;
+  const owner = readerWorker();
+  owner.ready.then(
+    () => {
+      if (drawing !== current || active !== owner) return;
+      post(next.request);
+      current.timer = setTimeout(() => {
+        if (drawing !== current) return;
+        const seconds = Math.round(PAGE_TIME_LIMIT_MS / 1000);
+        restart(new PageDrawError({ reason: "time", seconds }));
+        pump();
+      }, PAGE_TIME_LIMIT_MS);
     },
     () => {},
   );
 }
 
-/** Ends the reader once it holds no document: it starts again with the next one. */
-function endIfIdle(r: Reader) {
-  if (r.docs.size > 0) return;
-  void reader?.then((current) => {
-    if (current !== r || r.docs.size > 0) return;
-    reader = null;
-    r.worker.terminate();
-  });
+/** Lets the PDF go: what it still asks for fails with `failure`, at once. */
+function closeDoc(doc: number, failure: Error) {
+  if (!pdfs.delete(doc)) return;
+  for (let i = queue.length - 1; i >= 0; i--) {
+    if (queue[i].request.doc === doc) queue.splice(i, 1)[0].reject(failure);
+  }
+  if (drawing?.drawing.request.doc === doc) {
+    // Whatever it is drawing may never give the thread back.
+    restart(failure);
+  } else {
+    post({ kind: "close", doc });
+  }
+  if (pdfs.size === 0) stopWorker();
+  pump();
 }
 
-function documentIn(r: Reader, doc: number): PdfDocument {
+/** Starts the reader ahead of the first PDF; rejects when it cannot start, and is tried again with the next PDF. */
+export function startPdfReader(): Promise<void> {
+  return readerWorker().ready;
+}
+
+/** Ends the reader at once: what it was still opening or drawing fails. */
+export function endPdfReader(): void {
+  stopWorker();
+  failEverything(new Error(READER_STOPPED));
+}
+
+function documentIn(doc: number): PdfDocument {
   let closed = false;
-  const ask = (message: ReaderRequest & { id: number }) =>
+  const ask = (request: DrawRequest) =>
     new Promise<ReaderReply>((resolve, reject) => {
       if (closed) return reject(new Error(PDF_CLOSED));
-      if (!r.docs.has(doc)) return reject(new Error(READER_STOPPED));
-      r.waiting.set(message.id, { doc, resolve, reject });
-      send(r, message);
+      if (!pdfs.has(doc)) return reject(new Error(READER_STOPPED));
+      queue.push({ request, resolve, reject });
+      pump();
     });
   return {
     async render(page, dpi) {
@@ -171,47 +283,40 @@ function documentIn(r: Reader, doc: number): PdfDocument {
     close() {
       if (closed) return;
       closed = true;
-      for (const [id, waiting] of r.waiting) {
-        if (waiting.doc !== doc) continue;
-        r.waiting.delete(id);
-        waiting.reject(new Error(PDF_CLOSED));
-      }
-      if (!r.docs.delete(doc)) return;
-      send(r, { kind: "close", doc });
-      endIfIdle(r);
+      closeDoc(doc, new Error(PDF_CLOSED));
     },
   };
 }
 
-let lastDoc = 0;
-
 /**
  * Opens the PDF in the reader, asking for its password as often as pdf.js
  * asks: the document and its number of pages, or null when the user gave up
- * or the password was refused. The bytes are handed over to the reader.
- * Other failures (not a PDF, a damaged file) reject, with pdf.js's error name.
+ * or the password was refused. Other failures (not a PDF, a damaged file)
+ * reject, with pdf.js's error name.
  */
 export async function readPdf(bytes: Uint8Array, askPassword: PasswordAsk): Promise<{ doc: PdfDocument; pageCount: number } | null> {
-  const r = await startPdfReader();
+  const owner = readerWorker();
+  await owner.ready;
   const doc = ++lastDoc;
-  r.docs.add(doc);
+  const pdf: OpenPdf = { source: new Blob([bytes as Uint8Array<ArrayBuffer>]), password: null };
   return new Promise((resolve, reject) => {
-    const forget = () => {
-      r.opening.delete(doc);
-    };
     const giveUp = () => {
-      forget();
-      if (r.docs.delete(doc)) send(r, { kind: "password", doc, password: null });
-      endIfIdle(r);
+      if (pdfs.get(doc) !== pdf) return;
+      pdfs.delete(doc);
+      post({ kind: "password", doc, password: null });
+      if (pdfs.size === 0) stopWorker();
     };
-    r.opening.set(doc, {
+    pdf.opening = {
       password(reason) {
         askPassword(reason).then(
           (given) => {
-            if (!r.opening.has(doc)) return;
-            if (given !== null) return send(r, { kind: "password", doc, password: given });
-            giveUp();
-            resolve(null);
+            if (pdfs.get(doc) !== pdf || !pdf.opening) return;
+            if (given === null) {
+              giveUp();
+              return resolve(null);
+            }
+            pdf.password = given;
+            post({ kind: "password", doc, password: given });
           },
           (failure: unknown) => {
             giveUp();
@@ -220,24 +325,19 @@ export async function readPdf(bytes: Uint8Array, askPassword: PasswordAsk): Prom
         );
       },
       opened(pageCount) {
-        forget();
-        resolve({ doc: documentIn(r, doc), pageCount });
+        resolve({ doc: documentIn(doc), pageCount });
       },
       failed(failure) {
-        forget();
-        r.docs.delete(doc);
-        endIfIdle(r);
+        if (pdfs.size === 0) stopWorker();
         if (failure.name === "PasswordException") resolve(null);
         else reject(failure);
       },
-    });
-    try {
-      send(r, { kind: "open", doc, data: bytes }, [bytes.buffer as ArrayBuffer]);
-    } catch (failure) {
-      forget();
-      r.docs.delete(doc);
-      endIfIdle(r);
-      reject(failure);
+    };
+    pdfs.set(doc, pdf);
+    if (active !== owner) {
+      // The worker ended while it started: the next one opens this PDF too.
+      readerWorker();
     }
+    post({ kind: "open", doc, source: pdf.source, password: null });
   });
 }
