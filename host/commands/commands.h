@@ -1,10 +1,11 @@
 #pragma once
 // The nine native command bodies. Each takes its arguments in the dispatcher's
 // order of extraction and answers a JSON value or a failure text. The dispatcher
-// (main.cpp) validates arguments and picks the thread; these only do the work.
+// (dispatcher.cpp) validates arguments and picks the thread; these only do the work.
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -32,8 +33,12 @@ CommandResult ocr_tesseract(std::string exePath, std::string imagePath, std::str
 // Quick commands: run on the main thread.
 CommandResult list_lpt_ports();
 CommandResult remove_temp_file(std::string path);
-CommandResult assistant_get_key(std::string providerId);
-CommandResult assistant_set_key(std::string providerId, std::optional<std::string> key);
 CommandResult tesseract_available(std::string exePath);
+
+// Commands answered later on the main thread, without blocking it: the
+// credential store may take long (a locked keyring's prompt) or never answer.
+using Answer = std::function<void(CommandResult)>;
+void assistant_get_key(std::string providerId, Answer answer);
+void assistant_set_key(std::string providerId, std::optional<std::string> key, Answer answer);
 
 }  // namespace quillet::commands
