@@ -9,7 +9,7 @@ namespace quillet::config {
 
 inline constexpr std::string_view kGrantedWindow = "main";
 
-inline constexpr std::array<std::string_view, 131> kGrantedCommands{
+inline constexpr std::array<std::string_view, 132> kGrantedCommands{
     // app
     "plugin:app|bundle_type", "plugin:app|identifier", "plugin:app|name",
     "plugin:app|register_listener", "plugin:app|remove_listener",
@@ -55,6 +55,8 @@ inline constexpr std::array<std::string_view, 131> kGrantedCommands{
     "plugin:window|set_title", "plugin:window|destroy",
     // dialog (message serves confirmations; the separate ask/confirm are not granted)
     "plugin:dialog|open", "plugin:dialog|save", "plugin:dialog|message",
+    // ocr: the native dialog that chooses the Tesseract program
+    "plugin:ocr|choose_tesseract",
     // shell: opening only, no process spawning
     "plugin:shell|open",
     // clipboard

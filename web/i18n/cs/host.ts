@@ -3,17 +3,21 @@ import type { Catalogue } from "../catalogues";
 
 const host = (): Catalogue => ({
   "host.dialog.open": "Otevřít",
-  "host.error.ibprintLaunch": "Program ibPrint se nepodařilo spustit ({detail}). Zkontrolujte cestu v dialogu tisku.",
+  "host.error.ibprintLaunch": "Tiskový nástroj se nepodařilo spustit: {detail}",
   "host.error.portOpen": "Port se nepodařilo otevřít ({detail})",
   "host.error.portWrite": "Do portu se nepodařilo zapisovat ({detail})",
+  "host.error.printRefused":
+    "Tiskový systém úlohu odmítl. Zkontrolujte v dialogu tisku název reliéfní tiskárny. Důvod: {detail}",
+  "host.error.printToolRefused": "Spouští se jen tiskový nástroj dodaný s aplikací, ne „{detail}“.",
   "host.error.powershell": "Program scanimage se nepodařilo spustit: {detail}",
   "host.error.scanFailed": "Skenování se nezdařilo: {detail}",
   "host.error.scanNoFile": "Skener nevrátil žádný soubor",
   "host.error.tempWrite": "Dočasný soubor se nepodařilo zapsat: {detail}",
   "host.error.tesseractFailed": "Tesseract selhal: {detail}",
+  "host.error.tesseractNotProgram": "„{detail}“ není program, který lze spustit.",
+  "host.error.tesseractRefused": "Program „{detail}“ nebyl pro Tesseract vybrán, proto se nespustí. Vyberte program Tesseract v Nastavení.",
   "host.error.tesseractStart": "Tesseract se nepodařilo spustit ({detail}). Zkontrolujte cestu k programu v Nastavení.",
   "host.ibprint.embosser": "Reliéfní tiskárna (název tiskárny v CUPS)",
-  "host.ibprint.path": "Cesta k tiskovému nástroji",
   "host.ibprint.title": "Tisk přes Index Braille",
   "host.lpt": "Paralelní port (LPT)",
   "host.lpt.port": "Port",
@@ -27,6 +31,8 @@ const host = (): Catalogue => ({
 
   "ocr.assistantEngine": "Rozpoznávání pomocí AI (asistent)",
   "ocr.assistantFailed": "Požadavek na rozpoznání textu pomocí AI se nezdařil.",
+  "ocr.chooseProgram.accept": "Vybrat",
+  "ocr.chooseProgram.title": "Vyberte program Tesseract",
   "ocr.noTextAnswer": "Tesseract nevrátil žádný text",
   "ocr.writeFailed": "Obrázek pro rozpoznávání se nepodařilo zapsat: {detail}",
 
