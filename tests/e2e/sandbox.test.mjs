@@ -1,6 +1,8 @@
 // The web view's process parses what the user imports, so it runs in WebKit's
 // sandbox (bubblewrap) wherever the machine allows; where it cannot, the app
-// starts as before and says so once in its log.
+// starts as before and says so once in its log. On a desktop whose
+// accessibility is on it goes without: in WebKit's sandbox a screen reader
+// started after the app would not hear the page.
 import { after, before, describe, test } from "node:test";
 import assert from "node:assert/strict";
 import { spawn, spawnSync } from "node:child_process";
@@ -17,6 +19,10 @@ import {
   startApp,
   startPlainApp,
 } from "./lib/app.mjs";
+import { accessibleDesktop } from "./lib/atspi.mjs";
+
+// The desktop's settings at their defaults (accessibility off), whatever the user's are.
+const DEFAULT_DESKTOP = { GSETTINGS_BACKEND: "memory" };
 
 const NO_SANDBOX = /the web view runs without its sandbox/g;
 
@@ -30,7 +36,7 @@ const webProcesses = (pid) => descendantsOf(pid).filter((p) => processName(p) ==
 describe("WebKit's sandbox", { skip: !sandboxWorks && "bubblewrap cannot make namespaces on this machine" }, () => {
   let app;
   before(async () => {
-    app = await startApp();
+    app = await startApp({ env: DEFAULT_DESKTOP });
   });
   after(async () => {
     await app?.quit();
@@ -63,6 +69,7 @@ test("where the sandbox cannot run, the app starts as before and says so once", 
   const env = {
     ...process.env,
     NO_AT_BRIDGE: "1",
+    ...DEFAULT_DESKTOP,
     XDG_DATA_HOME: dirs.data,
     XDG_CONFIG_HOME: dirs.config,
     XDG_CACHE_HOME: dirs.cache,
@@ -85,7 +92,7 @@ test("where the sandbox cannot run, the app starts as before and says so once", 
     const pid = await pollUntil(() => descendantsOf(child.pid).find((p) => processName(p) === "quillet"), "the app");
     app = { pid: () => pid, log: () => log, exited: () => exited };
   } else {
-    app = await startPlainApp({ dirs });
+    app = await startPlainApp({ dirs, env: DEFAULT_DESKTOP });
   }
   try {
     // The page ran: it names the window once the book is shown.
@@ -101,5 +108,18 @@ test("where the sandbox cannot run, the app starts as before and says so once", 
     if (child && child.exitCode === null) child.kill("SIGTERM");
     if (!child) await app.quit();
     rmSync(dirs.root, { recursive: true, force: true });
+  }
+});
+
+test("on a desktop whose accessibility is on, the web view goes without the sandbox and says why once", async () => {
+  const app = await startApp(accessibleDesktop());
+  try {
+    const web = await pollUntil(() => webProcesses(app.pid())[0], "the web view's process");
+    assert.equal(namespace(web, "pid"), namespace(app.pid(), "pid"));
+    assert.equal(app.log().match(NO_SANDBOX)?.length, 1, app.log());
+    assert.match(app.log(), /the web view runs without its sandbox: the desktop's accessibility is on/);
+    assert.equal(await app.title(), "Untitled – Quillet");
+  } finally {
+    await app.quit();
   }
 });

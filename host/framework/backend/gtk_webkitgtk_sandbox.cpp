@@ -3,6 +3,11 @@
 // namespaces are not allowed (some containers) or a program is missing, WebKit
 // would abort the app at its first web process. So the namespaces are tried
 // first, while the rest of the app starts.
+//
+// WebKit 2.50's proxy for the accessibility bus does not pass on the news of
+// screen readers that start listening later: one started after the app would
+// hear nothing of the page's focus. Where the desktop's accessibility is on,
+// the page therefore goes without the sandbox.
 #include <memory>
 
 #include "gtk_webkitgtk.h"
@@ -32,6 +37,22 @@ void on_communicated(GObject* source, GAsyncResult* result, gpointer data) {
     outcome->text = err && *err.get() ? g_strstrip(err.get()) : "bubblewrap ended with an error";
   }
   outcome->done = true;
+}
+
+bool setting_on(GSettingsSchemaSource* source, const char* schema_id, const char* key) {
+  GSettingsSchema* schema = g_settings_schema_source_lookup(source, schema_id, TRUE);
+  if (!schema) return false;  // a desktop without it: off
+  const bool known = g_settings_schema_has_key(schema, key);
+  g_settings_schema_unref(schema);
+  if (!known) return false;
+  GOwned<GSettings> settings(g_settings_new(schema_id));
+  return g_settings_get_boolean(settings.get(), key);
+}
+
+bool accessibility_on() {
+  GSettingsSchemaSource* source = g_settings_schema_source_get_default();
+  return source && (setting_on(source, "org.gnome.desktop.interface", "toolkit-accessibility") ||
+                    setting_on(source, "org.gnome.desktop.a11y.applications", "screen-reader-enabled"));
 }
 
 }  // namespace
@@ -70,6 +91,9 @@ std::string SandboxProbe::failure() {
   g_main_context_pop_thread_default(context);
   g_main_context_unref(context);
   failure_ = outcome.text;
+  if (failure_.empty() && accessibility_on())
+    failure_ = "the desktop's accessibility is on, and a screen reader started after the app would not hear the page "
+               "through WebKit's sandbox";
   return failure_;
 }
 
