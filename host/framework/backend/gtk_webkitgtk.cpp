@@ -226,6 +226,9 @@ int WebKitGtkEngine::run_impl() {
   GOwned<WebKitWebContext> context(webkit_web_context_new_with_website_data_manager(data.get()));
 
   webkit_web_context_register_uri_scheme(context.get(), settings.scheme.c_str(), on_scheme_request, this, nullptr);
+  // One page that never navigates away: nothing to keep for going back, and
+  // its own assets come from memory anyway.
+  webkit_web_context_set_cache_model(context.get(), WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
   // The web view's process parses what the user imports (PDFs, images): it
   // runs sandboxed wherever the machine can.
   const std::string no_sandbox = sandbox_.failure();
