@@ -130,6 +130,8 @@ describe("Tesseract program path", () => {
     const field = `[...document.querySelectorAll("dialog.settings-dialog label")].find((l) => l.textContent.startsWith("Program path")).querySelector("input")`;
     await app.waitFor(`return ${field}.value === ${JSON.stringify(program)}`);
     assert.equal(await app.execute(`return document.querySelector(".sr-announce")?.textContent`), `Program: ${program}`);
+    // Back from the native dialog, the focus is on the button that opened it.
+    await app.waitFor(`return document.activeElement?.textContent === "Choose program…"`);
     await clickText(app, "dialog.settings-dialog button", "Close");
 
     const proposals = async () => {
