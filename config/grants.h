@@ -11,7 +11,7 @@ inline constexpr std::string_view kGrantedWindow = "main";
 
 // Only commands the app's sets carry are granted: a key granted ahead of its
 // command would grant whatever is later added under that name, unseen.
-inline constexpr std::array<std::string_view, 19> kGrantedCommands{
+inline constexpr std::array<std::string_view, 20> kGrantedCommands{
     // event: behind the window's close request
     "plugin:event|listen", "plugin:event|unlisten",
     // path
@@ -20,6 +20,8 @@ inline constexpr std::array<std::string_view, 19> kGrantedCommands{
     "plugin:window|title", "plugin:window|set_title", "plugin:window|destroy",
     // dialog (message serves confirmations; the separate ask/confirm do not exist)
     "plugin:dialog|open", "plugin:dialog|save", "plugin:dialog|message",
+    // ocr: the native dialog that chooses the Tesseract program
+    "plugin:ocr|choose_tesseract",
     // clipboard
     "plugin:clipboard-manager|write_text", "plugin:clipboard-manager|read_text",
     // http, each behind the URL scope

@@ -10,6 +10,7 @@
 #include "../config/app_config.h"
 #include "../config/grants.h"
 #include "commands/dispatcher.h"
+#include "commands/tesseract_program.h"
 #include "framework/app.h"
 #include "platform/temp_dir.h"
 
@@ -29,6 +30,8 @@ Context generated_context() {
   auto temp = platform::private_temp_dir();
   if (!temp) c.error = temp.error();
   else c.app.temp = temp.value();
+  // Reads the remembered Tesseract program here, not on the main loop.
+  commands::tesseract_programs();
   return c;
 }
 
@@ -83,6 +86,7 @@ int app_main(int argc, char** argv) {
       .plugin(framework::dialog_commands())
       .plugin(framework::clipboard_commands())
       .plugin(framework::http_commands())
+      .plugin(commands::ocr_program_commands())
       .invoke_handler(commands::dispatch_command)
       .automation(automation);
 
@@ -96,6 +100,7 @@ int app_main(int argc, char** argv) {
     return 1;
   }
   int status = builder.run(std::move(context.app));
+  commands::tesseract_programs().flush();
   if (status != 0) std::fprintf(stderr, "error while running the application\n");
   return status;
 }

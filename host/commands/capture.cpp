@@ -12,7 +12,7 @@
 #include "platform/process.h"
 #include "platform/temp_dir.h"
 #include "platform/text.h"
-#include "platform/tool_paths.h"
+#include "tesseract_program.h"
 
 namespace quillet::commands {
 namespace {
@@ -69,6 +69,11 @@ CommandResult scan_image() {
 }
 
 CommandResult ocr_tesseract(std::string exePath, std::string imagePath, std::string lang) {
+  return ocr_tesseract(tesseract_programs(), std::move(exePath), std::move(imagePath), std::move(lang));
+}
+
+CommandResult ocr_tesseract(const TesseractPrograms& programs, std::string exePath, std::string imagePath,
+                            std::string lang) {
   platform::TempEntry image;
   int err = 0;
   struct stat st{};
@@ -76,15 +81,21 @@ CommandResult ocr_tesseract(std::string exePath, std::string imagePath, std::str
       ::fstatat(image.parent.get(), image.name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode))
     return Failure{"OCR input must be a temp file"};
 
+  // The image is ours from here on: it goes whatever happens.
+  const auto remove_image = [&image] { ::unlinkat(image.parent.get(), image.name.c_str(), 0); };
+  const auto program = programs.program_for(exePath);
+  if (!program) {
+    remove_image();
+    return Failure{program.error()};
+  }
   platform::Captured run;
   platform::RunOptions options;
   // One thread: Tesseract's OpenMP threads spin on a busy machine, taking
   // several times the CPU and often far longer than one thread does.
   options.env = {{"OMP_THREAD_LIMIT", "1"}};
-  const int rc =
-      platform::run_captured({exePath, image.path.string(), "stdout", "-l", lang, "--psm", "3"}, run, options);
-  // The image is ours from here on: it goes whatever happened.
-  ::unlinkat(image.parent.get(), image.name.c_str(), 0);
+  const int rc = platform::run_captured({program.value(), image.path.string(), "stdout", "-l", lang, "--psm", "3"},
+                                        run, options);
+  remove_image();
 
   if (rc != 0)
     return Failure{coded("tesseract_start_failed", exePath, platform::start_error_text(exePath, rc))};
@@ -94,13 +105,15 @@ CommandResult ocr_tesseract(std::string exePath, std::string imagePath, std::str
   return answer;
 }
 
-// True when the path names what `ocr_tesseract` would start: a bare name is
-// looked up on the search path as starting it does, any other path is taken
-// from the working directory.
+// True when the path names what `ocr_tesseract` would start, and that is there.
 CommandResult tesseract_available(std::string exePath) {
-  if (exePath.find('/') == std::string::npos) return Json(platform::found_on_search_path(exePath));
+  return tesseract_available(tesseract_programs(), std::move(exePath));
+}
+
+CommandResult tesseract_available(const TesseractPrograms& programs, std::string exePath) {
+  const auto program = programs.program_for(exePath);
   struct stat st{};
-  return Json(::stat(exePath.c_str(), &st) == 0 && S_ISREG(st.st_mode));
+  return Json(program.ok() && ::stat(program.value().c_str(), &st) == 0 && S_ISREG(st.st_mode));
 }
 
 CommandResult remove_temp_file(std::string path) {

@@ -43,16 +43,16 @@ CommandResult run_remove_temp_file(ArgReader& a) {
   if (!a) return a.failure();
   return remove_temp_file(std::move(path));
 }
-CommandResult run_assistant_get_key(ArgReader& a) {
+void start_assistant_get_key(ArgReader& a, Answer answer) {
   auto id = a.text("providerId");
-  if (!a) return a.failure();
-  return assistant_get_key(std::move(id));
+  if (!a) return answer(a.failure());
+  assistant_get_key(std::move(id), std::move(answer));
 }
-CommandResult run_assistant_set_key(ArgReader& a) {
+void start_assistant_set_key(ArgReader& a, Answer answer) {
   auto id = a.text("providerId");
   auto key = a.optional_text("key");
-  if (!a) return a.failure();
-  return assistant_set_key(std::move(id), std::move(key));
+  if (!a) return answer(a.failure());
+  assistant_set_key(std::move(id), std::move(key), std::move(answer));
 }
 CommandResult run_tesseract_available(ArgReader& a) {
   auto exe = a.text("exePath");
@@ -60,10 +60,14 @@ CommandResult run_tesseract_available(ArgReader& a) {
   return tesseract_available(std::move(exe));
 }
 
-enum class Kind { quick, long_running };
+// Quick commands answer on the main thread at once, long ones on a worker;
+// waiting ones start on the main thread and answer when what they wait for
+// does, blocking nothing meanwhile.
+enum class Kind { quick, long_running, waiting };
 struct Command {
   Kind kind;
-  CommandResult (*run)(ArgReader&);
+  CommandResult (*run)(ArgReader&) = nullptr;
+  void (*start)(ArgReader&, Answer) = nullptr;  // waiting commands
 };
 
 const std::map<std::string, Command, std::less<>>& command_table() {
@@ -74,8 +78,8 @@ const std::map<std::string, Command, std::less<>>& command_table() {
       {"ocr_tesseract", {Kind::long_running, run_ocr_tesseract}},
       {"list_lpt_ports", {Kind::quick, run_list_lpt_ports}},
       {"remove_temp_file", {Kind::quick, run_remove_temp_file}},
-      {"assistant_get_key", {Kind::quick, run_assistant_get_key}},
-      {"assistant_set_key", {Kind::quick, run_assistant_set_key}},
+      {"assistant_get_key", {Kind::waiting, nullptr, start_assistant_get_key}},
+      {"assistant_set_key", {Kind::waiting, nullptr, start_assistant_set_key}},
       {"tesseract_available", {Kind::quick, run_tesseract_available}},
   };
   return table;
@@ -93,12 +97,28 @@ CommandResult run_guarded(const std::string& name, const Command& command, Json&
   }
 }
 
+void start_guarded(const std::string& name, const Command& command, Json& args, const Answer& answer) {
+  try {
+    ArgReader reader(args, name);
+    command.start(reader, answer);
+  } catch (const std::exception& e) {
+    answer(Failure{e.what()});
+  } catch (...) {
+    answer(Failure{"unknown error"});
+  }
+}
+
 }  // namespace
 
 bool dispatch_command(framework::Request& request) {
   auto it = command_table().find(request.name);
   if (it == command_table().end()) return false;
   const Command& command = it->second;
+  if (command.kind == Kind::waiting) {
+    // The reply answers once: a later answer after a thrown one is dropped.
+    start_guarded(it->first, command, request.args, request.reply);
+    return true;
+  }
   if (command.kind == Kind::quick) {
     request.reply(run_guarded(it->first, command, request.args));
     return true;

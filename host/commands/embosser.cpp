@@ -16,14 +16,16 @@
 #include "platform/tool_paths.h"
 
 namespace quillet::commands {
+// Only the shipped tool is started: the page names it, never another program.
 CommandResult print_ibprint(std::vector<std::uint8_t> bytes, std::string ibprintPath, std::string embosserName,
                             std::optional<std::uint32_t> copies) {
-  return print_ibprint(std::move(bytes), std::move(ibprintPath), std::move(embosserName), copies,
-                       kPrintToolTimeLimit);
+  if (ibprintPath != platform::kPrintToolName) return Failure{coded("print_tool_refused", ibprintPath)};
+  return run_print_tool(platform::bundled_print_tool().string(), std::move(bytes), std::move(embosserName), copies,
+                        kPrintToolTimeLimit);
 }
 
-CommandResult print_ibprint(std::vector<std::uint8_t> bytes, std::string ibprintPath, std::string embosserName,
-                            std::optional<std::uint32_t> copies, std::chrono::seconds time_limit) {
+CommandResult run_print_tool(const std::string& tool, std::vector<std::uint8_t> bytes, std::string embosserName,
+                             std::optional<std::uint32_t> copies, std::chrono::seconds time_limit) {
   auto file = platform::create_temp_file("braille", "txt");
   if (!file) return Failure{coded("temp_write_failed", file.error())};
   platform::TempFile temp = std::move(file).value();
@@ -34,9 +36,7 @@ CommandResult print_ibprint(std::vector<std::uint8_t> bytes, std::string ibprint
     return Failure{coded("temp_write_failed", write_error_text(err))};
   }
 
-  // The default tool ("quillet-print") is installed beside the executable.
-  const std::string program = platform::resolve_program(ibprintPath, platform::executable_folder());
-  std::vector<std::string> argv = {program, "/F", temp.path.string(), "/E", embosserName, "/Q"};
+  std::vector<std::string> argv = {tool, "/F", temp.path.string(), "/E", embosserName, "/Q"};
   if (copies && *copies >= 2) {
     argv.push_back("/C");
     argv.push_back(std::to_string(*copies));
@@ -48,15 +48,14 @@ CommandResult print_ibprint(std::vector<std::uint8_t> bytes, std::string ibprint
   options.time_limit = time_limit;
   const int rc = platform::run_captured(argv, run, options);
   ::unlink(temp.path.c_str());
-  if (rc != 0)
-    return Failure{coded("ibprint_launch_failed", ibprintPath, platform::start_error_text(ibprintPath, rc))};
+  if (rc != 0) return Failure{coded("ibprint_launch_failed", tool, platform::start_error_text(tool, rc))};
+  // From here the tool ran: what failed is the print system's taking the job.
   if (run.timed_out)
-    return Failure{coded("ibprint_launch_failed", ibprintPath,
-                                   "did not finish within " + std::to_string(time_limit.count()) + " s")};
+    return Failure{coded("print_refused", "did not finish within " + std::to_string(time_limit.count()) + " s")};
   if (!run.status.success()) {
     std::string detail = platform::failure_detail(run);
     if (detail.empty()) detail = "exit status " + std::to_string(run.status.code);
-    return Failure{coded("ibprint_launch_failed", ibprintPath, detail)};
+    return Failure{coded("print_refused", detail)};
   }
   return Json(nullptr);
 }

@@ -24,42 +24,41 @@ bool valid_provider_id(const std::string& id) {
   });
 }
 
-CommandResult get_provider_key(platform::KeyStore& store, const std::string& providerId) {
-  if (!valid_provider_id(providerId)) return Failure{"Invalid provider id"};
-  auto found = store.read(kAssistantKeyService, providerId);
-  if (!found) return Failure{found.error()};
-  auto secret = std::move(found).value();
-  if (!secret) return Json(nullptr);
-  Json answer = *secret;
-  wipe(*secret);
-  return answer;
+void get_provider_key(platform::KeyStore& store, const std::string& providerId, Answer answer) {
+  if (!valid_provider_id(providerId)) return answer(Failure{"Invalid provider id"});
+  store.read(kAssistantKeyService, providerId, [answer = std::move(answer)](auto found) {
+    if (!found) return answer(Failure{found.error()});
+    auto secret = std::move(found).value();
+    if (!secret) return answer(Json(nullptr));
+    Json key = *secret;
+    wipe(*secret);
+    answer(std::move(key));
+  });
 }
 
-CommandResult set_provider_key(platform::KeyStore& store, const std::string& providerId,
-                               std::optional<std::string> key) {
+void set_provider_key(platform::KeyStore& store, const std::string& providerId, std::optional<std::string> key,
+                      Answer answer) {
   if (!valid_provider_id(providerId)) {
     if (key) wipe(*key);
-    return Failure{"Invalid provider id"};
+    return answer(Failure{"Invalid provider id"});
   }
   std::string trimmed = key ? platform::trim_white_space(*key) : std::string();
   if (key) wipe(*key);
-  if (trimmed.empty()) {
-    auto erased = store.erase(kAssistantKeyService, providerId);
-    if (!erased) return Failure{erased.error()};
-    return Json(nullptr);
-  }
-  auto written = store.write(kAssistantKeyService, providerId, trimmed);
+  const auto done = [answer = std::move(answer)](const Result<platform::Done>& stored) {
+    if (!stored) return answer(Failure{stored.error()});
+    answer(Json(nullptr));
+  };
+  if (trimmed.empty()) return store.erase(kAssistantKeyService, providerId, done);
+  store.write(kAssistantKeyService, providerId, trimmed, done);
   wipe(trimmed);
-  if (!written) return Failure{written.error()};
-  return Json(nullptr);
 }
 
-CommandResult assistant_get_key(std::string providerId) {
-  return get_provider_key(platform::secret_service_key_store(), providerId);
+void assistant_get_key(std::string providerId, Answer answer) {
+  get_provider_key(platform::secret_service_key_store(), providerId, std::move(answer));
 }
 
-CommandResult assistant_set_key(std::string providerId, std::optional<std::string> key) {
-  return set_provider_key(platform::secret_service_key_store(), providerId, std::move(key));
+void assistant_set_key(std::string providerId, std::optional<std::string> key, Answer answer) {
+  set_provider_key(platform::secret_service_key_store(), providerId, std::move(key), std::move(answer));
 }
 
 }  // namespace quillet::commands

@@ -3,6 +3,7 @@
 #include <libsecret/secret.h>
 
 #include <cstring>
+#include <memory>
 
 #include "../base/failure_text.h"
 #include "../base/glib_owned.h"
@@ -16,26 +17,27 @@ struct GLibFree<SecretValue> {
 
 namespace quillet::platform {
 
-Result<std::optional<std::string>> MemoryKeyStore::read(const std::string& service, const std::string& user) {
+void MemoryKeyStore::read(const std::string& service, const std::string& user, Read done) {
   ++operations;
-  if (fail_with) return Failure{*fail_with};
+  if (fail_with) return done(Failure{*fail_with});
   const auto it = entries.find({service, user});
-  if (it == entries.end()) return std::optional<std::string>{};
-  return std::optional<std::string>{it->second};
+  if (it == entries.end()) return done(std::optional<std::string>{});
+  done(std::optional<std::string>{it->second});
 }
 
-Result<Done> MemoryKeyStore::write(const std::string& service, const std::string& user, const std::string& secret) {
+void MemoryKeyStore::write(const std::string& service, const std::string& user, const std::string& secret,
+                           Written done) {
   ++operations;
-  if (fail_with) return Failure{*fail_with};
+  if (fail_with) return done(Failure{*fail_with});
   entries[{service, user}] = secret;
-  return Done{};
+  done(Done{});
 }
 
-Result<Done> MemoryKeyStore::erase(const std::string& service, const std::string& user) {
+void MemoryKeyStore::erase(const std::string& service, const std::string& user, Written done) {
   ++operations;
-  if (fail_with) return Failure{*fail_with};
+  if (fail_with) return done(Failure{*fail_with});
   entries.erase({service, user});
-  return Done{};
+  done(Done{});
 }
 
 namespace {
@@ -86,36 +88,55 @@ Failure failure_of(GError* error) {
                        error->message ? error->message : "unknown error")};
 }
 
+// Each call holds its callback (new) until its answer (the unique_ptr below).
+void on_read(GObject*, GAsyncResult* result, gpointer data) {
+  std::unique_ptr<KeyStore::Read> done(static_cast<KeyStore::Read*>(data));
+  GOwned<GError> error;
+  // Released with secret_value_unref, which wipes its copy of the secret.
+  GOwned<SecretValue> value(secret_password_lookup_binary_finish(result, out(error)));
+  if (error) return (*done)(failure_of(error.get()));
+  if (!value) return (*done)(std::optional<std::string>{});
+  gsize length = 0;
+  const gchar* bytes = secret_value_get(value.get(), &length);
+  if (!g_utf8_validate_len(bytes, length, nullptr)) return (*done)(Failure{"Data is not UTF-8 encoded"});
+  (*done)(std::optional<std::string>{std::string(bytes, length)});
+}
+
+void on_stored(GObject*, GAsyncResult* result, gpointer data) {
+  std::unique_ptr<KeyStore::Written> done(static_cast<KeyStore::Written*>(data));
+  GOwned<GError> error;
+  secret_password_store_finish(result, out(error));
+  if (error) return (*done)(failure_of(error.get()));
+  (*done)(Done{});
+}
+
+void on_cleared(GObject*, GAsyncResult* result, gpointer data) {
+  std::unique_ptr<KeyStore::Written> done(static_cast<KeyStore::Written*>(data));
+  GOwned<GError> error;
+  secret_password_clear_finish(result, out(error));
+  if (error) return (*done)(failure_of(error.get()));
+  (*done)(Done{});
+}
+
 class SecretServiceStore : public KeyStore {
  public:
-  Result<std::optional<std::string>> read(const std::string& service, const std::string& user) override {
-    GOwned<GError> error;
-    // Released with secret_value_unref, which wipes its copy of the secret.
-    GOwned<SecretValue> value(secret_password_lookup_binary_sync(schema(), nullptr, out(error), "service",
-                                                                 service.c_str(), "username", user.c_str(), nullptr));
-    if (error) return failure_of(error.get());
-    if (!value) return std::optional<std::string>{};
-    gsize length = 0;
-    const gchar* data = secret_value_get(value.get(), &length);
-    if (!g_utf8_validate_len(data, length, nullptr)) return Failure{"Data is not UTF-8 encoded"};
-    return std::optional<std::string>{std::string(data, length)};
+  void read(const std::string& service, const std::string& user, Read done) override {
+    // Finished with the binary form, which hands the secret over as it is.
+    secret_password_lookup(schema(), nullptr, on_read, new Read(std::move(done)), "service", service.c_str(),
+                           "username", user.c_str(), nullptr);
   }
 
-  Result<Done> write(const std::string& service, const std::string& user, const std::string& secret) override {
-    GOwned<GError> error;
+  void write(const std::string& service, const std::string& user, const std::string& secret,
+             Written done) override {
     const std::string label = user + "." + service;
-    secret_password_store_sync(schema(), SECRET_COLLECTION_DEFAULT, label.c_str(), secret.c_str(), nullptr,
-                               out(error), "service", service.c_str(), "username", user.c_str(), nullptr);
-    if (error) return failure_of(error.get());
-    return Done{};
+    // The call takes its own copy of the secret before it returns.
+    secret_password_store(schema(), SECRET_COLLECTION_DEFAULT, label.c_str(), secret.c_str(), nullptr, on_stored,
+                          new Written(std::move(done)), "service", service.c_str(), "username", user.c_str(), nullptr);
   }
 
-  Result<Done> erase(const std::string& service, const std::string& user) override {
-    GOwned<GError> error;
-    secret_password_clear_sync(schema(), nullptr, out(error), "service", service.c_str(), "username", user.c_str(),
-                               nullptr);
-    if (error) return failure_of(error.get());
-    return Done{};
+  void erase(const std::string& service, const std::string& user, Written done) override {
+    secret_password_clear(schema(), nullptr, on_cleared, new Written(std::move(done)), "service", service.c_str(),
+                          "username", user.c_str(), nullptr);
   }
 };
 

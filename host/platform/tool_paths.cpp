@@ -1,10 +1,8 @@
 #include "tool_paths.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
+#include <glib.h>
 
-#include <cstdlib>
-#include <string_view>
+#include "../base/glib_owned.h"
 
 namespace quillet::platform {
 
@@ -14,30 +12,14 @@ std::filesystem::path executable_folder() {
   return ec ? std::filesystem::path() : self.parent_path();
 }
 
-std::string resolve_program(const std::string& program, const std::filesystem::path& own_folder) {
-  if (program.empty() || program.find('/') != std::string::npos || program == "." || program == ".." ||
-      own_folder.empty())
-    return program;
-  const auto candidate = own_folder / program;
-  struct stat st{};
-  if (::stat(candidate.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::access(candidate.c_str(), X_OK) == 0)
-    return candidate.string();
-  return program;
-}
+std::filesystem::path bundled_print_tool() { return executable_folder() / kPrintToolName; }
 
-bool found_on_search_path(const std::string& program) {
-  if (program.empty() || program.find('/') != std::string::npos) return false;
-  const char* path = std::getenv("PATH");
-  std::string_view folders = path ? path : "/bin:/usr/bin";
-  for (;;) {
-    const auto colon = folders.find(':');
-    const std::string_view folder = folders.substr(0, colon);
-    const std::string candidate = (folder.empty() ? std::string(".") : std::string(folder)) + "/" + program;
-    struct stat st{};
-    if (::stat(candidate.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::access(candidate.c_str(), X_OK) == 0) return true;
-    if (colon == std::string_view::npos) return false;
-    folders.remove_prefix(colon + 1);
-  }
+std::optional<std::string> find_on_search_path(const std::string& name) {
+  // g_find_program_in_path also takes paths; only a name is looked up here.
+  if (name.empty() || name.find('/') != std::string::npos) return std::nullopt;
+  GOwned<char> found(g_find_program_in_path(name.c_str()));
+  if (!found) return std::nullopt;
+  return std::string(found.get());
 }
 
 }  // namespace quillet::platform

@@ -1,23 +1,25 @@
 #pragma once
-// Where the external programs are found.
+// Where the programs the host starts are found.
 #include <filesystem>
+#include <optional>
 #include <string>
 
 namespace quillet::platform {
 
-inline constexpr const char* kDefaultTesseractPath = "/usr/bin/tesseract";
+// Tesseract is started by this name, found on the search path, unless the
+// user chose another program for it.
+inline constexpr const char* kTesseractName = "tesseract";
+// The print tool shipped beside the executable: the only one the host starts.
+inline constexpr const char* kPrintToolName = "quillet-print";
 
 // The folder of the running executable, where the app's own tools are installed.
 std::filesystem::path executable_folder();
 
-// A bare program name (no slash) names the app's own tool when that folder holds
-// an executable file of that name, as a program's own folder is searched first
-// for bare names on Windows; otherwise the name is left for the PATH search.
-std::string resolve_program(const std::string& program, const std::filesystem::path& own_folder);
+// The shipped print tool beside the executable.
+std::filesystem::path bundled_print_tool();
 
-// Whether a bare program name (no slash) is an executable regular file in one
-// of the folders of PATH (/bin:/usr/bin when it is unset; an empty entry is the
-// working directory): what starting the program by that name would run.
-bool found_on_search_path(const std::string& program);
+// The executable file a bare program name (no slash) names on the search path,
+// as GLib finds it; nothing when there is none.
+std::optional<std::string> find_on_search_path(const std::string& name);
 
 }  // namespace quillet::platform

@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "commands/commands.h"
+#include "commands/tesseract_program.h"
 #include "platform/temp_dir.h"
 #include "support.h"
 
@@ -35,6 +36,21 @@ fs::path fake_ocr(const std::string& body) {
   return tool;
 }
 
+// What ocr_tesseract may start when the user chose nothing: Tesseract by its name.
+TesseractPrograms nothing_chosen() { return TesseractPrograms(scratch_folder() / "tesseract-program"); }
+
+// What it may start once the user chose `exe` for Tesseract in the dialog.
+TesseractPrograms choosing(const fs::path& exe) {
+  TesseractPrograms programs = nothing_chosen();
+  auto chosen = programs.choose(exe.string());
+  EXPECT_TRUE(chosen.ok()) << chosen.error();
+  return programs;
+}
+
+CommandResult run_chosen(const fs::path& exe, const fs::path& image, const std::string& lang = "ces") {
+  return ocr_tesseract(choosing(exe), exe.string(), image.string(), lang);
+}
+
 std::vector<fs::path> scan_files() {
   std::vector<fs::path> found;
   for (const auto& e : fs::directory_iterator(temp_folder()))
@@ -44,7 +60,7 @@ std::vector<fs::path> scan_files() {
 
 TEST(OcrTesseract, ReadsCzechTextAndDeletesTheImage) {
   const auto image = temp_image();
-  auto answer = ocr_tesseract("/usr/bin/tesseract", image.string(), "ces");
+  auto answer = ocr_tesseract(nothing_chosen(), "tesseract", image.string(), "ces");
   ASSERT_TRUE(answer.ok()) << answer.error();
   EXPECT_EQ(answer.value(), (Json{{"text",
                                    "P\u0159\u00edli\u0161 \u017elu\u0165ou\u010dk\u00fd k\u016f\u0148\n"
@@ -56,8 +72,9 @@ TEST(OcrTesseract, ReadsCzechTextAndDeletesTheImage) {
 TEST(OcrTesseract, CallsSideBySideEachReadTheirOwnImage) {
   const auto first = temp_image(), second = temp_image();
   CommandResult a = Failure{""}, b = Failure{""};
-  std::thread other([&] { a = ocr_tesseract("/usr/bin/tesseract", first.string(), "ces"); });
-  b = ocr_tesseract("/usr/bin/tesseract", second.string(), "ces");
+  const auto programs = choosing("/usr/bin/tesseract");
+  std::thread other([&] { a = ocr_tesseract(programs, "/usr/bin/tesseract", first.string(), "ces"); });
+  b = ocr_tesseract(programs, "tesseract", second.string(), "ces");
   other.join();
   ASSERT_TRUE(a.ok()) << a.error();
   ASSERT_TRUE(b.ok()) << b.error();
@@ -68,25 +85,92 @@ TEST(OcrTesseract, CallsSideBySideEachReadTheirOwnImage) {
 
 TEST(OcrTesseract, FailuresStillDeleteTheImage) {
   const auto dir = scratch_folder();
+  // Chosen, then gone or no longer a program when the OCR runs.
+  write_script(dir / "removed", "exit 0");
+  write_script(dir / "no-longer-executable", "exit 0");
+  const auto removed = choosing(dir / "removed"), not_executable = choosing(dir / "no-longer-executable");
+  fs::remove(dir / "removed");
+  fs::permissions(dir / "no-longer-executable", fs::perms::owner_read);
+  const ScopedEnv path("PATH", dir.string());  // no Tesseract on it
   const struct {
+    TesseractPrograms programs;
     std::string exe, lang, prefix;
   } cases[] = {
-      {"/usr/bin/tesseract", "xyz", "tesseract_failed: "},
-      {(dir / "none").string(), "ces",
-       "tesseract_start_failed: " + (dir / "none").string() + " \u2014 No such file or directory (os error 2)"},
-      {"no-such-tesseract", "ces", "tesseract_start_failed: no-such-tesseract \u2014 program not found"},
-      {dir.string(), "ces", "tesseract_start_failed: " + dir.string() + " \u2014 Permission denied (os error 13)"},
-      {fake_ocr("echo '  broken image  ' >&2; exit 3").string(), "ces", "tesseract_failed: broken image"},
-      {fake_ocr("kill -9 $$").string(), "ces", "tesseract_failed: terminated by signal 9 (Killed)"},
-      {fake_ocr("echo partial; echo 'killed' >&2; kill -TERM $$").string(), "ces", "tesseract_failed: killed"},
+      {choosing("/usr/bin/tesseract"), "/usr/bin/tesseract", "xyz", "tesseract_failed: "},
+      {removed, (dir / "removed").string(), "ces",
+       "tesseract_start_failed: " + (dir / "removed").string() + " \u2014 No such file or directory (os error 2)"},
+      {not_executable, (dir / "no-longer-executable").string(), "ces",
+       "tesseract_start_failed: " + (dir / "no-longer-executable").string() + " \u2014 Permission denied (os error 13)"},
+      {nothing_chosen(), "tesseract", "ces", "tesseract_start_failed: tesseract \u2014 program not found"},
+      {nothing_chosen(), "/bin/sh", "ces", "tesseract_refused: /bin/sh"},
   };
   for (const auto& c : cases) {
     const auto image = temp_image();
-    auto answer = ocr_tesseract(c.exe, image.string(), c.lang);
+    auto answer = ocr_tesseract(c.programs, c.exe, image.string(), c.lang);
     ASSERT_FALSE(answer.ok()) << c.exe;
     EXPECT_EQ(answer.error().rfind(c.prefix, 0), 0u) << answer.error();
     if (c.prefix == "tesseract_failed: ") EXPECT_GT(answer.error().size(), c.prefix.size()) << c.exe;
     EXPECT_FALSE(fs::exists(image)) << c.exe;
+  }
+  const std::pair<std::string, std::string> failing[] = {
+      {"echo '  broken image  ' >&2; exit 3", "tesseract_failed: broken image"},
+      {"kill -9 $$", "tesseract_failed: terminated by signal 9 (Killed)"},
+      {"echo partial; echo 'killed' >&2; kill -TERM $$", "tesseract_failed: killed"},
+  };
+  for (const auto& [body, text] : failing) {
+    const auto image = temp_image();
+    auto answer = run_chosen(fake_ocr(body), image);
+    ASSERT_FALSE(answer.ok()) << body;
+    EXPECT_EQ(answer.error(), text);
+    EXPECT_FALSE(fs::exists(image)) << body;
+  }
+}
+
+// A script in the page must not start a program of its own: only Tesseract by
+// its name, or the program the user chose for it, is started.
+TEST(OcrTesseract, StartsNoProgramTheUserDidNotChoose) {
+  const auto dir = scratch_folder();
+  const auto ran = dir / "ran";
+  // What a script in the page can do: write a shell script where it may write.
+  const auto script = temp_folder() / "braille_ocr_1.png";
+  write_file(script, "touch '" + ran.string() + "'\n");
+  write_script(dir / "earlier", "touch '" + ran.string() + "'");
+  write_script(dir / "later", "exit 0");
+  TesseractPrograms programs = choosing(dir / "earlier");
+  ASSERT_TRUE(programs.choose((dir / "later").string()).ok());  // replaces the earlier choice
+  for (const std::string exe : std::vector<std::string>{"/bin/sh", "sh", "", (dir / "earlier").string(),
+                                                       dir.string() + "/./later", "./tesseract", "/usr/bin/tesseract"}) {
+    write_file(script, "touch '" + ran.string() + "'\n");
+    auto answer = ocr_tesseract(programs, exe, script.string(), "ces");
+    ASSERT_FALSE(answer.ok()) << exe;
+    EXPECT_EQ(answer.error(), "tesseract_refused: " + exe);
+    EXPECT_FALSE(fs::exists(script)) << exe;  // the input goes as after any failure
+  }
+  EXPECT_FALSE(fs::exists(ran));
+  EXPECT_TRUE(ocr_tesseract(programs, (dir / "later").string(), temp_image().string(), "ces").ok());
+}
+
+TEST(TesseractPrograms, TheChoiceIsRememberedForTheNextStart) {
+  const auto file = scratch_folder() / "tesseract-program";
+  write_script(file.parent_path() / "ocr", "exit 0");
+  {
+    TesseractPrograms programs(file);
+    EXPECT_EQ(programs.chosen(), std::nullopt);
+    ASSERT_EQ(programs.choose((file.parent_path() / "ocr").string()).value(), (file.parent_path() / "ocr").string());
+    programs.flush();
+  }
+  TesseractPrograms again(file);
+  EXPECT_EQ(again.chosen(), (file.parent_path() / "ocr").string());
+  EXPECT_EQ(again.program_for((file.parent_path() / "ocr").string()).value(), (file.parent_path() / "ocr").string());
+  // Only program files are taken.
+  write_file(file.parent_path() / "data", "");
+  for (const auto& path : {file.parent_path() / "data", file.parent_path(), file.parent_path() / "missing"})
+    EXPECT_EQ(again.choose(path.string()).error(), "tesseract_not_program: " + path.string());
+  EXPECT_EQ(again.chosen(), (file.parent_path() / "ocr").string());
+  // A remembered choice that is not a well-formed path is no choice.
+  for (const std::string text : {"garbage", "{\"path\":\"relative\",\"real\":\"relative\"}\n", ""}) {
+    write_file(file, text);
+    EXPECT_EQ(TesseractPrograms(file).chosen(), std::nullopt) << text;
   }
 }
 
@@ -96,7 +180,7 @@ TEST(OcrTesseract, PassesItsArgumentsInOrderAndAnswersStdoutUntrimmed) {
       "printf ' \\377 \\n\\n'\n"
       "echo 'Estimating resolution' >&2");
   const auto image = temp_image("braille_ocr_1.jpg");
-  auto answer = ocr_tesseract(exe.string(), image.string(), "slk+eng");
+  auto answer = run_chosen(exe, image, "slk+eng");
   ASSERT_TRUE(answer.ok()) << answer.error();
   EXPECT_EQ(answer.value()["text"], "[" + image.string() + "][stdout][-l][slk+eng][--psm][3] \uFFFD \n\n");
   EXPECT_FALSE(fs::exists(image));
@@ -108,14 +192,14 @@ TEST(OcrTesseract, RunsOnOneThreadInTheHostsEnvironment) {
   ScopedEnv limit("OMP_THREAD_LIMIT", "8");
   ScopedEnv kept("TESSDATA_PREFIX", "/usr/share/tesseract-ocr/5/tessdata");
   const auto exe = fake_ocr("env | grep -E '^(OMP_THREAD_LIMIT|TESSDATA_PREFIX)=' | sort");
-  auto answer = ocr_tesseract(exe.string(), temp_image().string(), "ces");
+  auto answer = run_chosen(exe, temp_image());
   ASSERT_TRUE(answer.ok()) << answer.error();
   EXPECT_EQ(answer.value()["text"], "OMP_THREAD_LIMIT=1\nTESSDATA_PREFIX=/usr/share/tesseract-ocr/5/tessdata\n");
 }
 
 TEST(OcrTesseract, ReadsLargeOutputOnBothStreamsWithoutStalling) {
   const auto exe = fake_ocr("head -c 3000000 /dev/zero | tr '\\0' e >&2\nhead -c 3000000 /dev/zero | tr '\\0' o");
-  auto answer = ocr_tesseract(exe.string(), temp_image().string(), "ces");
+  auto answer = run_chosen(exe, temp_image());
   ASSERT_TRUE(answer.ok()) << answer.error().substr(0, 100);
   EXPECT_EQ(answer.value()["text"].get<std::string>(), std::string(3000000, 'o'));
 }
@@ -148,8 +232,9 @@ TEST(OcrTesseract, RunsOnlyOnRegularFilesInsideTheTempFolder) {
       "",
       "/../../" + outside.string(),
   };
+  const auto programs = choosing(exe);
   for (const auto& path : refused) {
-    auto answer = ocr_tesseract(exe.string(), path, "ces");
+    auto answer = ocr_tesseract(programs, exe.string(), path, "ces");
     ASSERT_FALSE(answer.ok()) << path;
     EXPECT_EQ(answer.error(), "OCR input must be a temp file") << path;
   }
@@ -162,46 +247,53 @@ TEST(OcrTesseract, RunsOnlyOnRegularFilesInsideTheTempFolder) {
   // Lexically normal paths that stay inside are accepted.
   const auto image = temp_image("braille_ocr_2.png");
   const std::string via = tmp.string() + "/sub/.././/braille_ocr_2.png";
-  ASSERT_TRUE(ocr_tesseract(exe.string(), via, "ces").ok());
+  ASSERT_TRUE(ocr_tesseract(programs, exe.string(), via, "ces").ok());
   EXPECT_TRUE(fs::exists(ran));
   EXPECT_FALSE(fs::exists(image));
 }
 
-TEST(TesseractAvailable, IsTrueExactlyForAnExistingRegularFile) {
+// True exactly for what ocr_tesseract would start, when it is there.
+TEST(TesseractAvailable, IsTrueForTheSearchPathsTesseractAndTheChosenProgram) {
   const auto dir = scratch_folder();
-  write_file(dir / "tess", "");
+  write_script(dir / "tess", "exit 0");
+  write_script(dir / "gone", "exit 0");
   fs::create_symlink(dir / "tess", dir / "link");
-  fs::create_symlink(dir / "gone", dir / "dangling");
-  const std::pair<std::string, bool> cases[] = {
-      {"/usr/bin/tesseract", true}, {(dir / "tess").string(), true}, {(dir / "link").string(), true},
-      {"", false},                  {dir.string(), false},           {(dir / "missing").string(), false},
-      {(dir / "dangling").string(), false}, {"/dev/null", false},
+  const auto chosen = choosing(dir / "link"), removed = choosing(dir / "gone");
+  fs::remove(dir / "gone");
+  const struct {
+    const TesseractPrograms& programs;
+    std::string path;
+    bool expected;
+  } cases[] = {
+      {chosen, "tesseract", true},          {chosen, (dir / "link").string(), true},
+      {chosen, (dir / "tess").string(), false},  // not what was chosen
+      {chosen, "/usr/bin/tesseract", false}, {chosen, "", false},
+      {chosen, dir.string(), false},         {chosen, "/bin/sh", false},
+      {removed, (dir / "gone").string(), false},
   };
-  for (const auto& [path, expected] : cases) {
-    auto answer = tesseract_available(path);
+  for (const auto& c : cases) {
+    auto answer = tesseract_available(c.programs, c.path);
     ASSERT_TRUE(answer.ok());
-    EXPECT_EQ(answer.value(), expected) << path;
+    EXPECT_EQ(answer.value(), c.expected) << c.path;
   }
 }
 
-TEST(TesseractAvailable, ABareNameIsLookedUpOnTheSearchPathAsStartingItWould) {
+TEST(TesseractAvailable, ItsNameIsLookedUpOnTheSearchPathAsStartingItWould) {
   const auto dir = scratch_folder();
-  write_script(dir / "ocr-here", "exit 0");
-  write_file(dir / "not-a-program", "");
-  fs::create_directory(dir / "a-folder");
-  const ScopedEnv path("PATH", "/nonexistent:" + dir.string() + ":/usr/bin");
-  const std::pair<std::string, bool> cases[] = {
-      {"tesseract", true},      {"ocr-here", true}, {"not-a-program", false},
-      {"a-folder", false},      {"missing", false},
-  };
-  for (const auto& [name, expected] : cases) {
-    auto answer = tesseract_available(name);
-    ASSERT_TRUE(answer.ok());
-    EXPECT_EQ(answer.value(), expected) << name;
+  write_script(dir / "tesseract", "echo from-the-search-path");
+  write_file(dir / "other" , "");
+  const auto programs = nothing_chosen();
+  {
+    const ScopedEnv path("PATH", "/nonexistent:" + dir.string() + ":/usr/bin");
+    EXPECT_EQ(tesseract_available(programs, "tesseract").value(), true);
+    // What the test finds is what the command runs.
+    auto answer = ocr_tesseract(programs, "tesseract", temp_image().string(), "ces");
+    ASSERT_TRUE(answer.ok()) << answer.error();
+    EXPECT_EQ(answer.value()["text"], "from-the-search-path\n");
   }
-  // What the test finds is what the command runs.
-  const auto image = temp_image();
-  EXPECT_TRUE(ocr_tesseract("ocr-here", image.string(), "ces").ok());
+  fs::permissions(dir / "tesseract", fs::perms::owner_read);
+  const ScopedEnv path("PATH", "/nonexistent:" + dir.string());
+  EXPECT_EQ(tesseract_available(programs, "tesseract").value(), false);  // not a program
 }
 
 TEST(RemoveTempFile, DeletesOnlyFilesInsideTheTempFolder) {

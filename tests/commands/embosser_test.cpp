@@ -57,7 +57,7 @@ TEST(PrintIbprint, WritesAPrivateTempFileAndStartsTheToolWithItsArguments) {
     const auto dir = scratch_folder();
     const auto tool = recording_tool(dir);
     const std::vector<std::uint8_t> bytes = {'A', 0x00, 0xFF, '\n', 0x8A};
-    auto answer = print_ibprint(bytes, tool.string(), "Index Everest D V5", c.copies);
+    auto answer = run_print_tool(tool.string(), bytes, "Index Everest D V5", c.copies, kPrintToolTimeLimit);
     ASSERT_TRUE(answer.ok()) << answer.error();
     EXPECT_TRUE(answer.value().is_null());
     ASSERT_TRUE(fs::exists(dir / "record"));  // the answer waits for the tool
@@ -89,7 +89,7 @@ TEST(PrintIbprint, JobsInTheSameMillisecondGetTheirOwnFiles) {
 
 TEST(PrintIbprint, AnEmptyJobStillMakesAFileAndStartsTheTool) {
   const auto dir = scratch_folder();
-  ASSERT_TRUE(print_ibprint({}, recording_tool(dir).string(), "E", std::nullopt).ok());
+  ASSERT_TRUE(run_print_tool(recording_tool(dir).string(), {}, "E", std::nullopt, kPrintToolTimeLimit).ok());
   EXPECT_TRUE(fs::exists(dir / "record"));
   EXPECT_EQ(read_file(dir / "file"), "");
 }
@@ -98,7 +98,8 @@ namespace {
 bool temp_folder_is_empty() { return fs::is_empty(temp_folder()); }
 }  // namespace
 
-// The tool's failure is the print's failure, with the tool's own words.
+// The tool started, so what failed is the print system's taking the job, in
+// the tool's own words.
 TEST(PrintIbprint, AToolThatFailsAnswersItsErrorText) {
   const auto dir = scratch_folder();
   const struct {
@@ -111,9 +112,9 @@ TEST(PrintIbprint, AToolThatFailsAnswersItsErrorText) {
   };
   for (const auto& c : cases) {
     write_script(dir / "tool", c.body);
-    auto answer = print_ibprint({'x'}, (dir / "tool").string(), "E", std::nullopt);
+    auto answer = run_print_tool((dir / "tool").string(), {'x'}, "E", std::nullopt, kPrintToolTimeLimit);
     ASSERT_FALSE(answer.ok()) << c.body;
-    EXPECT_EQ(answer.error(), "ibprint_launch_failed: " + (dir / "tool").string() + " \u2014 " + c.detail);
+    EXPECT_EQ(answer.error(), "print_refused: " + c.detail);
     EXPECT_TRUE(temp_folder_is_empty()) << c.body;
   }
 }
@@ -122,9 +123,9 @@ TEST(PrintIbprint, AToolThatFailsAnswersItsErrorText) {
 TEST(PrintIbprint, AToolThatDoesNotFinishIsStoppedAtTheTimeLimit) {
   const auto dir = scratch_folder();
   write_script(dir / "tool", "sleep 60 &\necho $! > \"" + (dir / "pid").string() + "\"\nwait");
-  auto answer = print_ibprint({'x'}, (dir / "tool").string(), "E", std::nullopt, std::chrono::seconds(1));
+  auto answer = run_print_tool((dir / "tool").string(), {'x'}, "E", std::nullopt, std::chrono::seconds(1));
   ASSERT_FALSE(answer.ok());
-  EXPECT_EQ(answer.error(), "ibprint_launch_failed: " + (dir / "tool").string() + " \u2014 did not finish within 1 s");
+  EXPECT_EQ(answer.error(), "print_refused: did not finish within 1 s");
   EXPECT_TRUE(temp_folder_is_empty());
   const pid_t sleeper = std::stoi(read_file(dir / "pid"));
   EXPECT_TRUE(eventually([&] { return ::kill(sleeper, 0) != 0 && errno == ESRCH; }));
@@ -140,10 +141,9 @@ TEST(PrintIbprint, AToolThatCannotStartIsNamedInTheFailure) {
        "ibprint_launch_failed: " + (dir / "missing tool").string() + " \u2014 No such file or directory (os error 2)"},
       {(dir / "not-executable").string(),
        "ibprint_launch_failed: " + (dir / "not-executable").string() + " \u2014 Permission denied (os error 13)"},
-      {"no-such-print-tool", "ibprint_launch_failed: no-such-print-tool \u2014 program not found"},
   };
   for (const auto& c : cases) {
-    auto answer = print_ibprint({'x'}, c.tool, "E", 2);
+    auto answer = run_print_tool(c.tool, {'x'}, "E", 2, kPrintToolTimeLimit);
     ASSERT_FALSE(answer.ok());
     EXPECT_EQ(answer.error(), c.text);
     EXPECT_TRUE(fs::is_empty(temp_folder()));  // no print file is left for a tool that never ran
@@ -152,27 +152,30 @@ TEST(PrintIbprint, AToolThatCannotStartIsNamedInTheFailure) {
 
 TEST(PrintIbprint, TheToolIsReapedOnceItEnds) {
   const auto dir = scratch_folder();
-  ASSERT_TRUE(print_ibprint({'x'}, recording_tool(dir).string(), "E", std::nullopt).ok());
+  ASSERT_TRUE(run_print_tool(recording_tool(dir).string(), {'x'}, "E", std::nullopt, kPrintToolTimeLimit).ok());
   // Once the host has answered there is no child left to wait for.
   int status = 0;
   EXPECT_TRUE(::waitpid(-1, &status, WNOHANG) < 0 && errno == ECHILD);
 }
 
-TEST(PrintIbprint, ABareToolNameFindsTheToolBesideTheExecutableFirst) {
-  const auto own = scratch_folder();
-  write_script(own / "quillet-print", "exit 0");
-  write_file(own / "not-a-program", "");
-  fs::create_directory(own / "folder");
-  const std::pair<std::string, std::string> cases[] = {
-      {"quillet-print", (own / "quillet-print").string()},
-      {"not-a-program", "not-a-program"},
-      {"folder", "folder"},
-      {"lp", "lp"},
-      {"./quillet-print", "./quillet-print"},
-      {"/usr/bin/quillet-print", "/usr/bin/quillet-print"},
-      {"", ""},
-  };
-  for (const auto& [given, used] : cases) EXPECT_EQ(platform::resolve_program(given, own), used) << given;
+// The page names the shipped tool; any other program it names is not started.
+TEST(PrintIbprint, StartsOnlyTheToolShippedBesideTheExecutable) {
+  const auto ran = scratch_folder() / "ran";
+  const std::string script = "touch '" + ran.string() + "'\n";
+  for (const std::string path : std::vector<std::string>{"/bin/sh", "sh", "lp", "", "./quillet-print", PRINT_TOOL,
+                                                        (platform::executable_folder() / "quillet-print").string()}) {
+    auto answer = print_ibprint({script.begin(), script.end()}, path, "E", std::nullopt);
+    ASSERT_FALSE(answer.ok()) << path;
+    EXPECT_EQ(answer.error(), "print_tool_refused: " + path);
+    EXPECT_TRUE(temp_folder_is_empty()) << path;  // not even its file is written
+  }
+  EXPECT_FALSE(fs::exists(ran));
+  // The test has no tool beside it: the shipped one is what was looked for.
+  auto answer = print_ibprint({'x'}, "quillet-print", "E", std::nullopt);
+  ASSERT_FALSE(answer.ok());
+  EXPECT_EQ(answer.error(), "ibprint_launch_failed: " + (platform::executable_folder() / "quillet-print").string() +
+                                " \u2014 No such file or directory (os error 2)");
+  EXPECT_TRUE(temp_folder_is_empty());
   EXPECT_EQ(platform::executable_folder(), fs::canonical("/proc/self/exe").parent_path());
 }
 
@@ -192,7 +195,7 @@ TEST(PrintTool, HandsTheFileToCupsAsARawJob) {
                                  "\"\nfor a; do last=$a; done\ncat \"$last\" > \"" + (bin / "job").string() +
                                  "\"\nmv \"" + (bin / "args.tmp").string() + "\" \"" + (bin / "args").string() + "\"");
     ScopedEnv path("PATH", bin.string() + ":/usr/bin:/bin");
-    ASSERT_TRUE(print_ibprint({'B', 'R', 'F'}, PRINT_TOOL, "Everest D", c.copies).ok());
+    ASSERT_TRUE(run_print_tool(PRINT_TOOL, {'B', 'R', 'F'}, "Everest D", c.copies, kPrintToolTimeLimit).ok());
     ASSERT_TRUE(fs::exists(bin / "args"));
     auto args = lines(read_file(bin / "args"));
     ASSERT_FALSE(args.empty());
@@ -203,14 +206,14 @@ TEST(PrintTool, HandsTheFileToCupsAsARawJob) {
   }
 }
 
+// The tool started and CUPS refused the job: the print system's refusal, with its reason.
 TEST(PrintTool, AQueueCupsDoesNotKnowFailsThePrint) {
   const auto bin = scratch_folder();
   write_script(bin / "lp", "echo 'lp: The printer or class does not exist.' >&2\nexit 1");
   ScopedEnv path("PATH", bin.string() + ":/usr/bin:/bin");
-  auto answer = print_ibprint({'B'}, PRINT_TOOL, "No Such Queue", std::nullopt);
+  auto answer = run_print_tool(PRINT_TOOL, {'B'}, "No Such Queue", std::nullopt, kPrintToolTimeLimit);
   ASSERT_FALSE(answer.ok());
-  EXPECT_EQ(answer.error(), std::string("ibprint_launch_failed: ") + PRINT_TOOL +
-                                " \u2014 lp: The printer or class does not exist.");
+  EXPECT_EQ(answer.error(), "print_refused: lp: The printer or class does not exist.");
   EXPECT_TRUE(temp_folder_is_empty());
 }
 

@@ -3,9 +3,17 @@
 
 #include "commands/commands.h"
 #include "platform/process.h"
+#include "support.h"
 
 namespace quillet::commands {
 namespace {
+
+CommandResult assistant_get_key(const std::string& id) {
+  return testing::awaited([&](Answer answer) { commands::assistant_get_key(id, std::move(answer)); });
+}
+CommandResult assistant_set_key(const std::string& id, std::optional<std::string> key) {
+  return testing::awaited([&](Answer answer) { commands::assistant_set_key(id, key, std::move(answer)); });
+}
 
 platform::Captured lookup(const std::string& provider) {
   platform::Captured run;

@@ -9,6 +9,19 @@ namespace {
 
 using platform::MemoryKeyStore;
 
+CommandResult get_provider_key(MemoryKeyStore& store, const std::string& id) {
+  return testing::awaited([&](Answer answer) { commands::get_provider_key(store, id, std::move(answer)); });
+}
+CommandResult set_provider_key(MemoryKeyStore& store, const std::string& id, std::optional<std::string> key) {
+  return testing::awaited([&](Answer answer) { commands::set_provider_key(store, id, key, std::move(answer)); });
+}
+CommandResult assistant_get_key(const std::string& id) {
+  return testing::awaited([&](Answer answer) { commands::assistant_get_key(id, std::move(answer)); });
+}
+CommandResult assistant_set_key(const std::string& id, std::optional<std::string> key) {
+  return testing::awaited([&](Answer answer) { commands::assistant_set_key(id, key, std::move(answer)); });
+}
+
 TEST(ProviderKeys, RefusesAnIllFormedIdBeforeTheStoreIsTouched) {
   for (const std::string id : {"", "open ai", "a.b", "kl\u00ed\u010d", "a/b", "x:y", "openai\n"}) {
     MemoryKeyStore store;

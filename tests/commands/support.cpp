@@ -1,5 +1,6 @@
 #include "support.h"
 
+#include <glib.h>
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <sys/stat.h>
@@ -57,6 +58,17 @@ bool eventually(const std::function<bool()>& condition, std::chrono::seconds lim
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
   return condition();
+}
+
+CommandResult awaited(const std::function<void(std::function<void(CommandResult)>)>& start,
+                      std::chrono::seconds limit) {
+  auto answer = std::make_shared<std::optional<CommandResult>>();
+  start([answer](CommandResult r) { *answer = std::move(r); });
+  const auto end = std::chrono::steady_clock::now() + limit;
+  while (!*answer && std::chrono::steady_clock::now() < end)
+    if (!g_main_context_iteration(nullptr, FALSE)) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  if (!*answer) return Failure{"test: no answer in time"};
+  return **answer;
 }
 
 ScopedEnv::ScopedEnv(const char* name, const std::string& value) : name_(name) {

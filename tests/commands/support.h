@@ -6,6 +6,8 @@
 #include <functional>
 #include <string>
 
+#include "base/result.h"
+
 namespace quillet::testing {
 
 namespace fs = std::filesystem;
@@ -23,6 +25,11 @@ void write_script(const fs::path& path, const std::string& body);
 
 // Waits (up to a generous limit) until the condition holds; false if it never did.
 bool eventually(const std::function<bool()>& condition, std::chrono::seconds limit = std::chrono::seconds(20));
+
+// Starts a command that answers through a callback, and runs the main
+// context until it has answered (a failure text says when it did not).
+CommandResult awaited(const std::function<void(std::function<void(CommandResult)>)>& start,
+                      std::chrono::seconds limit = std::chrono::seconds(30));
 
 // Sets an environment variable for the lifetime of the object.
 class ScopedEnv {

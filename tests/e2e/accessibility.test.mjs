@@ -6,7 +6,7 @@ import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
 import { join } from "node:path";
 import { answerFileDialog, appWindows, pollUntil, repoRoot, startApp } from "./lib/app.mjs";
-import { ACCESSIBLE, accessibleTree, findAccessible, listenAccessibility } from "./lib/atspi.mjs";
+import { accessibleDesktop, accessibleTree, findAccessible, listenAccessibility } from "./lib/atspi.mjs";
 
 const PAGE_IMAGE = join(repoRoot, "tests/e2e/fixtures/czech_lines_turned.png");
 const EVENTS = ["object:children-changed", "object:state-changed:focused"];
@@ -48,7 +48,7 @@ describe("what a screen reader meets", () => {
   }
 
   before(async () => {
-    app = await startApp({ env: ACCESSIBLE });
+    app = await startApp(accessibleDesktop());
     await app.findElement(".row-list");
     window = appWindows(app, "Quillet", { visibleOnly: true })[0];
     bus = await listenAccessibility(app, EVENTS);

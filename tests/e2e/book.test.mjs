@@ -1,14 +1,14 @@
 // The road from rows to paper in the real application: two typed rows are
 // exported from the Book tab as BRF, PEF and PDF through the native save
 // dialog, and embossed through the print tool, whose `lp` is a recording
-// stand-in placed first on PATH.
+// stand-in placed first on PATH (and then one that refuses the job).
 import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
 import { chmodSync, mkdirSync, mkdtempSync, readFileSync, readdirSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { after, before, describe, it } from "node:test";
-import { answerFileDialog, pollUntil, startApp } from "./lib/app.mjs";
+import { answerFileDialog, appWindows, pollUntil, startApp } from "./lib/app.mjs";
 
 const ENTER = "\uE007";
 const ANNOUNCED = `return document.querySelector(".sr-announce")?.textContent`;
@@ -143,5 +143,23 @@ describe("Book tab", () => {
     const lines = args.trim().split("\n");
     assert.deepEqual(lines.slice(0, -1), ["-d", "Embosser_Test", "-n", "2", "-o", "raw", "--"]);
     assert.deepEqual(readFileSync(join(dir, "bytes")), brf);
+  });
+
+  it("a job CUPS refuses says the print system refused it, with its reason, and points to the printer name", async () => {
+    writeFileSync(join(dir, "bin", "lp"), "#!/bin/sh\necho 'lp: The printer or class does not exist.' >&2\nexit 1\n");
+    await press("Index Braille (ibPrint)");
+    await app.findElement("dialog.print-dialog #pd-copies");
+    await app.click(await app.findElement(".print-dialog__btn--ok"));
+    const title = "Failed to print: Index Braille \\(ibPrint\\)";
+    const box = await pollUntil(() => appWindows(app, `^${title}$`, { visibleOnly: true })[0], "the failure's message box", 30000);
+    // What the box shows, read off the screen.
+    const png = execFileSync("import", ["-window", box, "-resize", "200%", "png:-"]);
+    const shown = execFileSync("tesseract", ["-", "-", "-l", "eng"], { input: png, encoding: "utf8", stdio: ["pipe", "pipe", "ignore"] })
+      .replace(/\s+/g, " ");
+    assert.match(shown, /The print system refused the job\. Check the embosser.s printer name in the print dialog\. Reason: [lI]p: The printer or class does not exist/, shown); // OCR may read "l" as "I"
+    assert.doesNotMatch(shown, /Could not start/, shown);
+    execFileSync("xdotool", ["windowfocus", "--sync", box]);
+    execFileSync("xdotool", ["key", "--clearmodifiers", "Return"]);
+    await pollUntil(() => !appWindows(app, `^${title}$`, { visibleOnly: true })[0], "the message box to close");
   });
 });

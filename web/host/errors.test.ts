@@ -6,7 +6,15 @@ describe("mapHostError", () => {
     ["scan_no_file: ", "The scanner returned no file"],
     [
       "ibprint_launch_failed: /opt/tool — No such file or directory (os error 2)",
-      "Could not start ibPrint (/opt/tool — No such file or directory (os error 2)). Check the path in the print dialog.",
+      "Could not start the print tool: /opt/tool — No such file or directory (os error 2)",
+    ],
+    [
+      "print_refused: lp: The printer or class does not exist.",
+      "The print system refused the job. Check the embosser's printer name in the print dialog. Reason: lp: The printer or class does not exist.",
+    ],
+    [
+      "tesseract_refused: /bin/sh",
+      "The program “/bin/sh” was not chosen for Tesseract, so it is not started. Choose the Tesseract program in Settings.",
     ],
     ["tesseract_failed: line one\nline two", "Tesseract failed: line one\nline two"],
     ["port_write_failed:no blank", "Could not write to the port (no blank)"],

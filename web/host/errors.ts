@@ -10,10 +10,20 @@ const HOST_ERRORS: Record<string, { id: string; defaultMessage: string }> = {
     defaultMessage: "Could not start Tesseract ({detail}). Check the program path in Settings.",
   },
   tesseract_failed: { id: "host.error.tesseractFailed", defaultMessage: "Tesseract failed: {detail}" },
+  tesseract_refused: {
+    id: "host.error.tesseractRefused",
+    defaultMessage: "The program “{detail}” was not chosen for Tesseract, so it is not started. Choose the Tesseract program in Settings.",
+  },
+  tesseract_not_program: { id: "host.error.tesseractNotProgram", defaultMessage: "“{detail}” is not a program that can be started." },
   temp_write_failed: { id: "host.error.tempWrite", defaultMessage: "Could not write the temporary file: {detail}" },
-  ibprint_launch_failed: {
-    id: "host.error.ibprintLaunch",
-    defaultMessage: "Could not start ibPrint ({detail}). Check the path in the print dialog.",
+  ibprint_launch_failed: { id: "host.error.ibprintLaunch", defaultMessage: "Could not start the print tool: {detail}" },
+  print_tool_refused: {
+    id: "host.error.printToolRefused",
+    defaultMessage: "Only the print tool shipped with the application is started, not “{detail}”.",
+  },
+  print_refused: {
+    id: "host.error.printRefused",
+    defaultMessage: "The print system refused the job. Check the embosser's printer name in the print dialog. Reason: {detail}",
   },
   port_open_failed: { id: "host.error.portOpen", defaultMessage: "Could not open the port ({detail})" },
   port_write_failed: { id: "host.error.portWrite", defaultMessage: "Could not write to the port ({detail})" },

@@ -113,6 +113,8 @@ export interface OcrEngine {
   /** Only an engine that runs a local program has a program path. */
   getExecutablePath?(): string;
   setExecutablePath?(path: string): void;
+  /** The native dialog in which the user chooses the program: its path, or null when cancelled. */
+  chooseExecutablePath?(): Promise<string | null>;
 }
 
 

@@ -259,7 +259,7 @@ describe("runArchetype: OCR runs", () => {
     [
       "a program path",
       "/opt/ocr/tesseract",
-      "No OCR engine is available: Fake OCR was not found at “/opt/ocr/tesseract”. Check the program path in Settings, or configure an assistant provider with image support.",
+      "No OCR engine is available: Fake OCR cannot be started from “/opt/ocr/tesseract”. Choose the program in Settings, or configure an assistant provider with image support.",
     ],
     ["an empty path", "", "No OCR engine is available. Install Tesseract or configure an assistant provider with image support."],
   ])("an engine with %s that cannot be found names the path and points to Settings", async (_case, path, message) => {

@@ -102,8 +102,8 @@ async function recognise(host: HostAdapter, announce: Announce, docId: string, n
 
 /**
  * Why no engine could run. An engine that runs a program on this machine is
- * unavailable when its program is not where its path says: that path is named,
- * since the program may well be installed elsewhere.
+ * unavailable when its program is not where its path says, or is not the one
+ * chosen for it: that path is named, since the program may well be elsewhere.
  */
 function noEngineMessage(): string {
   const local = ocrManager.engines.peek().find((engine) => engine.getExecutablePath);
@@ -111,7 +111,7 @@ function noEngineMessage(): string {
   if (local && path) {
     return formatMessage(
       "archetype.run.ocrProgramMissing",
-      "No OCR engine is available: {engine} was not found at “{path}”. Check the program path in Settings, or configure an assistant provider with image support.",
+      "No OCR engine is available: {engine} cannot be started from “{path}”. Choose the program in Settings, or configure an assistant provider with image support.",
       { engine: local.name, path },
     );
   }

@@ -113,7 +113,7 @@ describe("Tesseract engine", () => {
     const written = call("plugin:fs|write_file")![1]!;
     expect(written.path).toMatch(new RegExp(`^/run/user/1000/quillet/braille_ocr_\\d+\\${extension}$`));
     expect(written.data).toEqual(png.bytes);
-    expect(call("ocr_tesseract")![1]).toEqual({ exePath: "/usr/bin/tesseract", imagePath: written.path, lang: "slk+eng" });
+    expect(call("ocr_tesseract")![1]).toEqual({ exePath: "tesseract", imagePath: written.path, lang: "slk+eng" });
     expect(calls.map((c) => c[0])).not.toContain("remove_temp_file");
   });
 
@@ -132,6 +132,10 @@ describe("Tesseract engine", () => {
       "Could not start Tesseract (/opt/t — No such file or directory (os error 2)). Check the program path in Settings.",
     ],
     ["OCR input must be a temp file", "OCR input must be a temp file"],
+    [
+      "tesseract_refused: /bin/sh",
+      "The program “/bin/sh” was not chosen for Tesseract, so it is not started. Choose the Tesseract program in Settings.",
+    ],
   ])("a failure %j reaches the user as %j", async (failure, message) => {
     answers.ocr_tesseract = new Error(failure);
     await expect(tesseract.recognize(png, { lang: "ces" })).rejects.toThrow(message);
@@ -145,15 +149,32 @@ describe("Tesseract engine", () => {
     expect(calls.map((c) => c[0])).not.toContain("ocr_tesseract");
   });
 
-  it("keeps its program path in its own setting", async () => {
-    expect(tesseract.getExecutablePath()).toBe("/usr/bin/tesseract");
+  it("keeps its program path in its own setting: Tesseract by its name unless one is set", async () => {
+    expect(tesseract.getExecutablePath()).toBe("tesseract");
     tesseract.setExecutablePath("  /opt/tesseract/bin/tesseract ");
     expect(JSON.parse(localStorage.getItem("braille-ocr-tesseract")!)).toEqual({ exePath: "/opt/tesseract/bin/tesseract" });
     answers.tesseract_available = true;
     expect(await tesseract.isAvailable()).toBe(true);
     expect(call("tesseract_available")![1]).toEqual({ exePath: "/opt/tesseract/bin/tesseract" });
     tesseract.setExecutablePath("   ");
-    expect(tesseract.getExecutablePath()).toBe("/usr/bin/tesseract");
+    expect(tesseract.getExecutablePath()).toBe("tesseract");
+  });
+
+  it("has the host choose the program in its dialog and keeps the path exactly as answered", async () => {
+    answers["plugin:ocr|choose_tesseract"] = "/opt/ocr/tesseract 5 ";
+    expect(await tesseract.chooseExecutablePath()).toBe("/opt/ocr/tesseract 5 ");
+    expect(call("plugin:ocr|choose_tesseract")![1]).toEqual({
+      title: "Choose the Tesseract program",
+      acceptLabel: "Choose",
+      cancelLabel: "Cancel",
+    });
+    expect(tesseract.getExecutablePath()).toBe("/opt/ocr/tesseract 5 ");
+    // Cancelled: nothing changes.
+    answers["plugin:ocr|choose_tesseract"] = null;
+    expect(await tesseract.chooseExecutablePath()).toBeNull();
+    expect(tesseract.getExecutablePath()).toBe("/opt/ocr/tesseract 5 ");
+    answers["plugin:ocr|choose_tesseract"] = new Error("tesseract_not_program: /etc/hosts");
+    await expect(tesseract.chooseExecutablePath()).rejects.toThrow("“/etc/hosts” is not a program that can be started.");
   });
 
   it("an availability call the bridge refuses rejects with the bridge's text", async () => {

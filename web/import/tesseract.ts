@@ -43,6 +43,25 @@ export class TesseractEngine implements OcrEngine {
     saveJsonSetting(TESSERACT_SETTINGS_KEY, { exePath: path.trim() || DEFAULT_TESSERACT_PATH });
   }
 
+  /**
+   * The host starts Tesseract by its name or the program the user chose in its
+   * own dialog, which it remembers; any other path it refuses. The path is kept
+   * exactly as the host answered it, so the host knows it again.
+   */
+  async chooseExecutablePath(): Promise<string | null> {
+    const chosen = await withHostErrors(async () => {
+      const { invoke } = await loadFramework();
+      return invoke<unknown>("plugin:ocr|choose_tesseract", {
+        title: formatMessage("ocr.chooseProgram.title", "Choose the Tesseract program"),
+        acceptLabel: formatMessage("ocr.chooseProgram.accept", "Choose"),
+        cancelLabel: formatMessage("common.cancel", "Cancel"),
+      });
+    });
+    if (typeof chosen !== "string" || chosen === "") return null;
+    saveJsonSetting(TESSERACT_SETTINGS_KEY, { exePath: chosen });
+    return chosen;
+  }
+
   /** Whether the program path names an existing file; the program is not run. */
   async isAvailable(): Promise<boolean> {
     const { invoke } = await loadFramework();

@@ -118,10 +118,10 @@ describe("PrinterOptionsDialog", () => {
     });
     await act(() => new Promise((r) => setTimeout(r)));
     expect(dialog()!.querySelector(".print-dialog__subtitle")!.textContent).toBe("Index Braille (ibPrint)");
-    expect(["copies", "ibprintPath", "embosserName", "coding"].map((n) => input(n).value)).toEqual(["1", "/opt/p", "Box", "k"]);
+    expect(["copies", "embosserName", "coding"].map((n) => input(n).value)).toEqual(["1", "Box", "k"]);
     expect(document.activeElement).toBe(input("copies"));
     submit();
-    expect(await answer).toEqual({ copies: 1, ibprintPath: "/opt/p", embosserName: "Box", coding: "k" });
+    expect(await answer).toEqual({ copies: 1, embosserName: "Box", coding: "k" });
     expect(dialog()).toBeNull();
     expect(document.activeElement).toBe(button);
     button.remove();

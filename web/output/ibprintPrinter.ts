@@ -7,12 +7,13 @@ import { codingField, runPrintCommand, StoredPrinterSettings } from "./printerSe
 export const IBPRINT_SETTINGS_KEY = "braille-printer-ibprint";
 
 export interface IbPrintDefaults {
+  /** The print tool the host ships; the host starts no other, so it is no setting. */
   ibprintPath: string;
   embosserName: string;
   coding?: string;
 }
 
-type IbPrintSettings = { ibprintPath: string; embosserName: string; coding: string };
+type IbPrintSettings = { embosserName: string; coding: string };
 
 /** The copies sent to the tool: null for one copy, which the tool takes by default. */
 function printCopies(option: unknown, jobCopies: number | undefined): number | null {
@@ -24,10 +25,11 @@ function printCopies(option: unknown, jobCopies: number | undefined): number | n
 export class IbPrintPrinter implements Printer {
   readonly name = "Index Braille (ibPrint)";
   private readonly settings: StoredPrinterSettings<IbPrintSettings>;
+  private readonly ibprintPath: string;
 
   constructor(defaults: IbPrintDefaults) {
+    this.ibprintPath = defaults.ibprintPath;
     this.settings = new StoredPrinterSettings(IBPRINT_SETTINGS_KEY, {
-      ibprintPath: defaults.ibprintPath,
       embosserName: defaults.embosserName,
       coding: defaults.coding ?? "",
     });
@@ -39,7 +41,6 @@ export class IbPrintPrinter implements Printer {
       title: formatMessage("host.ibprint.title", "Print via Index Braille"),
       fields: [
         { name: "copies", label: formatMessage("host.print.copies", "Copies"), type: "number", defaultValue: 1, min: 1, max: 99 },
-        { name: "ibprintPath", label: formatMessage("host.ibprint.path", "Print tool path"), type: "text", defaultValue: s.ibprintPath },
         {
           name: "embosserName",
           label: formatMessage("host.ibprint.embosser", "Embosser (CUPS printer name)"),
@@ -58,7 +59,7 @@ export class IbPrintPrinter implements Printer {
     const bytes = encodeForPrinter(job, s.coding);
     await runPrintCommand("print_ibprint", {
       bytes,
-      ibprintPath: s.ibprintPath,
+      ibprintPath: this.ibprintPath,
       embosserName: s.embosserName,
       copies: printCopies(options.copies, job.copies),
     });

@@ -73,13 +73,13 @@ describe("encodeForPrinter", () => {
 });
 
 describe("IbPrintPrinter", () => {
-  it("offers copies 1 and the stored path, embosser and coding", async () => {
+  // The host starts only the print tool it ships: there is no path to choose.
+  it("offers copies 1 and the stored embosser and coding, and no tool path", async () => {
     localStorage.setItem(IBPRINT_SETTINGS_KEY, JSON.stringify({ ibprintPath: "/opt/tool", embosserName: "Box", coding: "c" }));
     const config = await new IbPrintPrinter(IB_DEFAULTS).getDialogConfig();
     expect(config.title).toBe("Print via Index Braille");
     expect(config.fields.map((f) => [f.name, f.type, f.defaultValue])).toEqual([
       ["copies", "number", 1],
-      ["ibprintPath", "text", "/opt/tool"],
       ["embosserName", "text", "Box"],
       ["coding", "text", "c"],
     ]);
@@ -94,13 +94,13 @@ describe("IbPrintPrinter", () => {
   ])("falls back to each default when the stored field holds %s", async (_name, stored) => {
     localStorage.setItem(IBPRINT_SETTINGS_KEY, JSON.stringify(stored));
     const config = await new IbPrintPrinter(IB_DEFAULTS).getDialogConfig();
-    expect(config.fields.slice(1).map((f) => f.defaultValue)).toEqual(["quillet-print", "Index Braille Box V4", ""]);
+    expect(config.fields.slice(1).map((f) => f.defaultValue)).toEqual(["Index Braille Box V4", ""]);
   });
 
   it("keeps the intact fields of a partly wrong stored object", async () => {
-    localStorage.setItem(IBPRINT_SETTINGS_KEY, JSON.stringify({ ibprintPath: 3, embosserName: "Box", coding: null }));
+    localStorage.setItem(IBPRINT_SETTINGS_KEY, JSON.stringify({ embosserName: "Box", coding: null }));
     const config = await new IbPrintPrinter(IB_DEFAULTS).getDialogConfig();
-    expect(config.fields.slice(1).map((f) => f.defaultValue)).toEqual(["quillet-print", "Box", ""]);
+    expect(config.fields.slice(1).map((f) => f.defaultValue)).toEqual(["Box", ""]);
   });
 
   it.each([
@@ -115,14 +115,16 @@ describe("IbPrintPrinter", () => {
     expect(calls[0]!.args.copies).toBe(sent);
   });
 
-  it("sends the bytes with the dialog's values and remembers them", async () => {
+  it("sends the bytes to the shipped tool with the dialog's values and remembers them", async () => {
+    // A tool path stored by an earlier version, or slipped into the options, is not sent.
+    localStorage.setItem(IBPRINT_SETTINGS_KEY, JSON.stringify({ ibprintPath: "/opt/tool", embosserName: "Box" }));
     const printer = new IbPrintPrinter(IB_DEFAULTS);
     await printer.print(job({ brfContent: "ab\r\n", options: { copies: 2, ibprintPath: "/bin/tool", embosserName: "Queue 2", coding: "" } }));
     expect(calls[0]!.cmd).toBe("print_ibprint");
-    expect(calls[0]!.args).toEqual({ bytes: new Uint8Array([97, 98, 13, 10]), ibprintPath: "/bin/tool", embosserName: "Queue 2", copies: 2 });
-    expect(JSON.parse(localStorage.getItem(IBPRINT_SETTINGS_KEY)!)).toEqual({ ibprintPath: "/bin/tool", embosserName: "Queue 2", coding: "" });
+    expect(calls[0]!.args).toEqual({ bytes: new Uint8Array([97, 98, 13, 10]), ibprintPath: "quillet-print", embosserName: "Queue 2", copies: 2 });
+    expect(JSON.parse(localStorage.getItem(IBPRINT_SETTINGS_KEY)!)).toEqual({ embosserName: "Queue 2", coding: "" });
     // The next dialog offers what was used, on a printer made afresh too.
-    expect((await new IbPrintPrinter(IB_DEFAULTS).getDialogConfig()).fields[2]!.defaultValue).toBe("Queue 2");
+    expect((await new IbPrintPrinter(IB_DEFAULTS).getDialogConfig()).fields[1]!.defaultValue).toBe("Queue 2");
   });
 
   it("stores an invalid coding, then fails with the coding's message and sends nothing", async () => {
@@ -132,11 +134,32 @@ describe("IbPrintPrinter", () => {
     expect(JSON.parse(localStorage.getItem(IBPRINT_SETTINGS_KEY)!).coding).toBe("1,2,3");
   });
 
-  it("fails with the localised message of a native failure", async () => {
-    answers.print_ibprint = { error: "ibprint_launch_failed: /x — No such file or directory (os error 2)" };
-    await expect(new IbPrintPrinter(IB_DEFAULTS).print(job())).rejects.toThrow(
-      "Could not start ibPrint (/x — No such file or directory (os error 2)). Check the path in the print dialog.",
-    );
+  it.each([
+    [
+      "ibprint_launch_failed: /opt/quillet/quillet-print — No such file or directory (os error 2)",
+      "Could not start the print tool: /opt/quillet/quillet-print — No such file or directory (os error 2)",
+    ],
+    // The tool started and CUPS turned the job down: the printer name is what to check.
+    [
+      "print_refused: lp: The printer or class does not exist.",
+      "The print system refused the job. Check the embosser's printer name in the print dialog. Reason: lp: The printer or class does not exist.",
+    ],
+    ["print_tool_refused: /bin/sh", "Only the print tool shipped with the application is started, not “/bin/sh”."],
+  ])("fails with the localised message of %j", async (failure, message) => {
+    answers.print_ibprint = { error: failure };
+    await expect(new IbPrintPrinter(IB_DEFAULTS).print(job())).rejects.toThrow(message);
+  });
+
+  it("says in Czech that the print system refused the job", async () => {
+    localeSetting.set("cs");
+    answers.print_ibprint = { error: "print_refused: lp: The printer or class does not exist." };
+    try {
+      await expect(new IbPrintPrinter(IB_DEFAULTS).print(job())).rejects.toThrow(
+        "Tiskový systém úlohu odmítl. Zkontrolujte v dialogu tisku název reliéfní tiskárny. Důvod: lp: The printer or class does not exist.",
+      );
+    } finally {
+      localeSetting.set("en");
+    }
   });
 });
 

@@ -161,14 +161,22 @@ describe("properties panel", () => {
 });
 
 describe("settings dialog", () => {
-  const engine = (id: string, path?: string): OcrEngine => {
+  const engine = (id: string, path?: string, choose?: () => Promise<string | null>): OcrEngine => {
     let program = path;
     return {
       id,
       name: id.toUpperCase(),
       isAvailable: async () => true,
       recognize: async () => ({ text: "" }),
-      ...(path !== undefined && { getExecutablePath: () => program!, setExecutablePath: (p: string) => void (program = p) }),
+      ...(path !== undefined && {
+        getExecutablePath: () => program!,
+        setExecutablePath: (p: string) => void (program = p.trim() || "tesseract"),
+        chooseExecutablePath: async () => {
+          const chosen = await choose!();
+          if (chosen) program = chosen;
+          return chosen;
+        },
+      }),
     };
   };
   function ocrChoice(engines: OcrEngine[]): OcrChoice & { langs: string[] } {
@@ -189,9 +197,13 @@ describe("settings dialog", () => {
       },
     };
   }
+  let alerts: [string, string][] = [];
   function open(props: { ocr?: OcrChoice; assistant?: boolean; settings?: boolean } = {}) {
     const onClose = vi.fn();
-    const host = { ...fakeHost(), ...(props.assistant && { assistant: {} as AssistantHost }) };
+    alerts = [];
+    const base = fakeHost();
+    const dialogs = { ...base.dialogs, alert: async (message: string, title: string) => void alerts.push([message, title]) };
+    const host = { ...base, dialogs, ...(props.assistant && { assistant: {} as AssistantHost }) };
     act(() =>
       render(
         <SettingsDialog
@@ -239,16 +251,33 @@ describe("settings dialog", () => {
     expect(text()).toContain("The assistant is not available in this build.");
   });
 
-  it("edits the OCR engine, its language and its program path", () => {
-    const ocr = ocrChoice([engine("tesseract", "/usr/bin/tesseract"), engine("vision")]);
+  it("edits the OCR engine and its language; the program is chosen in the host's dialog, not typed", async () => {
+    const answers: (string | null | Error)[] = ["/opt/tesseract", null, new Error("“/etc/hosts” is not a program that can be started.")];
+    const chooseProgram = async () => {
+      const next = answers.shift()!;
+      if (next instanceof Error) throw next;
+      return next;
+    };
+    const ocr = ocrChoice([engine("tesseract", "tesseract", chooseProgram), engine("vision")]);
     open({ ocr });
     const path = field("Program path");
-    expect(path.value).toBe("/usr/bin/tesseract");
-    act(() => {
-      path.value = "/opt/tesseract";
-      path.dispatchEvent(new Event("change", { bubbles: true }));
-    });
-    expect(ocr.current.value!.getExecutablePath!()).toBe("/opt/tesseract");
+    expect(path.value).toBe("tesseract");
+    expect(path.readOnly).toBe(true);
+    const press = (label: string) =>
+      act(async () => {
+        [...root.querySelectorAll("button")].find((b) => b.textContent === label)!.click();
+        await new Promise((r) => setTimeout(r, 0));
+      });
+    await press("Choose program…");
+    expect(path.value).toBe("/opt/tesseract");
+    expect(said).toEqual(["Program: /opt/tesseract"]);
+    await press("Choose program…"); // cancelled
+    expect(path.value).toBe("/opt/tesseract");
+    await press("Choose program…"); // not a program
+    expect(alerts).toEqual([["“/etc/hosts” is not a program that can be started.", "Program path"]]);
+    await press("Use Tesseract from the system");
+    expect(ocr.current.value!.getExecutablePath!()).toBe("tesseract");
+    expect(path.value).toBe("tesseract");
     const lang = field("Language (Tesseract code, e.g. ces, eng, deu)");
     act(() => {
       lang.value = "deu";

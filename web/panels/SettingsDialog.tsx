@@ -1,10 +1,12 @@
 // The Settings dialog: the interface language, the OCR engine with its language
-// and program path, and the way to the assistant's own settings. Every choice
+// and program, and the way to the assistant's own settings. Every choice
 // is stored by its owner at once, so there is nothing to save or cancel.
 import type { ReadonlySignal } from "@preact/signals";
 import type { ComponentChild } from "preact";
 import { useState } from "preact/hooks";
 import type { AssistantHost, HostAdapter, OcrEngine } from "../host";
+
+type HostDialogs = HostAdapter["dialogs"];
 import { DialogFrame } from "../output";
 import { detectLocale, formatMessage, localeSetting, LOCALE_NAMES, SUPPORTED_LOCALES, type LocaleChoice } from "../i18n";
 
@@ -39,7 +41,50 @@ export interface SettingsDialogProps extends SettingsSource {
   onClose(): void;
 }
 
-function OcrGroup({ ocr }: { ocr: OcrChoice }) {
+/**
+ * The program of an engine that runs one on this machine. It is chosen in the
+ * host's own file dialog, never typed: the host starts no other program path.
+ */
+function ProgramField({ engine, dialogs, announce }: { engine: OcrEngine; dialogs: HostDialogs; announce: (message: string) => void }) {
+  const [path, setPath] = useState(() => engine.getExecutablePath?.() ?? "");
+  const title = formatMessage("settings.ocr.programPath", "Program path");
+  const show = (chosen: string) => {
+    setPath(chosen);
+    announce(formatMessage("settings.ocr.programChosen", "Program: {path}", { path: chosen }));
+  };
+  const choose = async () => {
+    try {
+      const chosen = await engine.chooseExecutablePath?.();
+      if (chosen) show(chosen);
+    } catch (err) {
+      await dialogs.alert(err instanceof Error ? err.message : String(err), title);
+    }
+  };
+  const useDefault = () => {
+    engine.setExecutablePath?.("");
+    show(engine.getExecutablePath?.() ?? "");
+  };
+  return (
+    <div class="print-dialog__field">
+      <label class="print-dialog__field">
+        <span class="print-dialog__label">{title}</span>
+        <input type="text" class="print-dialog__input" value={path} readOnly spellcheck={false} />
+      </label>
+      <div class="settings-dialog__buttons">
+        {engine.chooseExecutablePath && (
+          <button type="button" class="print-dialog__btn print-dialog__btn--cancel" onClick={() => void choose()}>
+            {formatMessage("settings.ocr.programChoose", "Choose program…")}
+          </button>
+        )}
+        <button type="button" class="print-dialog__btn print-dialog__btn--cancel" onClick={useDefault}>
+          {formatMessage("settings.ocr.programDefault", "Use Tesseract from the system")}
+        </button>
+      </div>
+    </div>
+  );
+}
+
+function OcrGroup({ ocr, dialogs, announce }: { ocr: OcrChoice; dialogs: HostDialogs; announce: (message: string) => void }) {
   const engines = ocr.engines.value;
   const engine = ocr.current.value;
   return (
@@ -72,18 +117,7 @@ function OcrGroup({ ocr }: { ocr: OcrChoice }) {
               onChangeCapture={(e) => ocr.setLang(e.currentTarget.value)}
             />
           </label>
-          {engine?.getExecutablePath && (
-            <label class="print-dialog__field" key={engine.id}>
-              <span class="print-dialog__label">{formatMessage("settings.ocr.programPath", "Program path")}</span>
-              <input
-                type="text"
-                class="print-dialog__input"
-                defaultValue={engine.getExecutablePath()}
-                spellcheck={false}
-                onChangeCapture={(e) => engine.setExecutablePath?.(e.currentTarget.value)}
-              />
-            </label>
-          )}
+          {engine?.getExecutablePath && <ProgramField key={engine.id} engine={engine} dialogs={dialogs} announce={announce} />}
         </>
       )}
     </fieldset>
@@ -131,7 +165,7 @@ export function SettingsDialog({ host, announce, onClose, ocr, assistantSettings
           </label>
         </fieldset>
 
-        <OcrGroup ocr={ocr} />
+        <OcrGroup ocr={ocr} dialogs={host.dialogs} announce={announce} />
 
         <fieldset class="settings-dialog__group">
           <legend>{formatMessage("settings.assistant.legend", "AI assistant")}</legend>

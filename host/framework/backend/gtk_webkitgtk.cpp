@@ -226,9 +226,18 @@ int WebKitGtkEngine::run_impl() {
   GOwned<WebKitWebContext> context(webkit_web_context_new_with_website_data_manager(data.get()));
 
   webkit_web_context_register_uri_scheme(context.get(), settings.scheme.c_str(), on_scheme_request, this, nullptr);
+  // One page that never navigates away: nothing to keep for going back, and
+  // its own assets come from memory anyway.
+  webkit_web_context_set_cache_model(context.get(), WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
+  // The web view's process parses what the user imports (PDFs, images): it
+  // runs sandboxed wherever the machine can.
+  const std::string no_sandbox = sandbox_.failure();
+  if (no_sandbox.empty()) webkit_web_context_set_sandbox_enabled(context.get(), TRUE);
+  else g_warning("the web view runs without its sandbox: %s", no_sandbox.c_str());
   // The app's module for the web view's process (gtk_webkitgtk_web_process.cpp),
   // beside the executable; it serves the app's own origin only.
   if (const std::string dir = web_process_module_dir(); !dir.empty()) {
+    if (no_sandbox.empty()) webkit_web_context_add_path_to_sandbox(context.get(), dir.c_str(), TRUE);
     webkit_web_context_set_web_extensions_directory(context.get(), dir.c_str());
     webkit_web_context_set_web_extensions_initialization_user_data(
         context.get(), g_variant_new_string(settings.origin().c_str()));
@@ -331,11 +340,12 @@ void WebKitGtkEngine::emit_impl(const std::string& event, const Json& payload) {
 namespace quillet::framework {
 
 std::unique_ptr<Engine> make_engine(Application& app) {
+  gtk::SandboxProbe sandbox;  // tried while GTK starts
   if (!gtk_init_check(nullptr, nullptr)) {
     std::fprintf(stderr, "error while running the application: cannot open the display\n");
     return nullptr;
   }
-  return std::make_unique<gtk::WebKitGtkEngine>(app);
+  return std::make_unique<gtk::WebKitGtkEngine>(app, std::move(sandbox));
 }
 
 }  // namespace quillet::framework

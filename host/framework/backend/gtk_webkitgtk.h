@@ -46,9 +46,22 @@ inline constexpr std::string_view kAnswerHeader = "Quillet-Answer";
 // invoke key.
 std::string bridge_script(const Application& app);
 
+// Tries whether WebKit's sandbox can run on this machine: started when made,
+// answered by failure().
+class SandboxProbe {
+ public:
+  SandboxProbe();
+  // Empty when the sandbox can run, else why not. Waits for the trial.
+  std::string failure();
+
+ private:
+  GOwned<GSubprocess> trial_;
+  std::string failure_;
+};
+
 class WebKitGtkEngine final : public Engine {
  public:
-  explicit WebKitGtkEngine(Application& app) : app_(app) {}
+  WebKitGtkEngine(Application& app, SandboxProbe sandbox) : app_(app), sandbox_(std::move(sandbox)) {}
 
   Application& app() const { return app_; }
   WebKitWebView* view() const { return view_; }
@@ -82,6 +95,7 @@ class WebKitGtkEngine final : public Engine {
   void serve_asset(WebKitURISchemeRequest* request, const std::string& path);
 
   Application& app_;
+  SandboxProbe sandbox_;
   bool destroying_ = false;
   GtkWidget* window_ = nullptr;  // owned by GTK as a toplevel until destroyed
   WebKitWebView* view_ = nullptr;

@@ -1,6 +1,8 @@
 // The accessibility bus as a screen reader reads it (tests/e2e/lib/atspi.py).
 //
 //   startApp({ env: ACCESSIBLE })          the app with its accessibility bridge on
+//   startApp(accessibleDesktop())          the same on a desktop whose accessibility
+//                                          is turned on, as a screen reader user's is
 //   await accessibleTree(app)              the app's tree: { role, name, description,
 //                                          states, attributes, text, children }
 //   findAccessible(tree, pred)             the nodes of a tree for which pred holds
@@ -14,14 +16,27 @@
 // The web view's objects live in its own process, so events are taken from the
 // app and every process under it.
 import { execFile, spawn } from "node:child_process";
+import { mkdirSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
-import { descendantsOf } from "./app.mjs";
+import { descendantsOf, makeDirs } from "./app.mjs";
 
 const script = join(import.meta.dirname, "atspi.py");
 // Debian's python has pyatspi; another python on the PATH may not.
 const python = "/usr/bin/python3";
 
 export const ACCESSIBLE = { NO_AT_BRIDGE: "0" };
+
+/**
+ * Options for startApp: the desktop's accessibility setting turned on for this
+ * app alone (its own settings file, not the user's).
+ */
+export function accessibleDesktop() {
+  const dirs = makeDirs();
+  const folder = join(dirs.config, "glib-2.0", "settings");
+  mkdirSync(folder, { recursive: true });
+  writeFileSync(join(folder, "keyfile"), "[org/gnome/desktop/interface]\ntoolkit-accessibility=true\n");
+  return { dirs, env: { ...ACCESSIBLE, GSETTINGS_BACKEND: "keyfile" } };
+}
 
 function appPids(app) {
   const pid = typeof app === "number" ? app : app.pid();

@@ -21,7 +21,7 @@ const archetype = (): Catalogue => ({
     "OCR navrhlo {count, plural, one {# řádek} few {# řádky} many {# řádku} other {# řádků}} — zkontrolujte je v panelu Asistent",
   "archetype.run.ocrSummary": "OCR ({engine}): {count, plural, one {# řádek} few {# řádky} many {# řádku} other {# řádků}}",
   "archetype.run.ocrProgramMissing":
-    "Není k dispozici žádný nástroj OCR: na cestě „{path}“ není program {engine}. Zkontrolujte cestu k programu v Nastavení, nebo nastavte poskytovatele asistenta, který umí pracovat s obrázky.",
+    "Není k dispozici žádný nástroj OCR: {engine} nelze spustit z cesty „{path}“. Vyberte program v Nastavení, nebo nastavte poskytovatele asistenta, který umí pracovat s obrázky.",
   "archetype.run.running": "Běží {engine}…",
 });
 
