@@ -76,19 +76,19 @@ bool run_on_startup_thread(const std::function<void()>& body) {
   return true;
 }
 
+std::vector<framework::CommandSet> app_command_sets() {
+  return {framework::fs_commands(), framework::dialog_commands(), framework::clipboard_commands(),
+          framework::http_commands(), commands::ocr_program_commands()};
+}
+
 int app_main(int argc, char** argv) {
   bool automation = false;
   for (int i = 1; i < argc; ++i)
     if (std::strcmp(argv[i], "--automation") == 0) automation = true;
 
   framework::Builder builder;
-  builder.plugin(framework::fs_commands())
-      .plugin(framework::dialog_commands())
-      .plugin(framework::clipboard_commands())
-      .plugin(framework::http_commands())
-      .plugin(commands::ocr_program_commands())
-      .invoke_handler(commands::dispatch_command)
-      .automation(automation);
+  for (const framework::CommandSet& set : app_command_sets()) builder.plugin(set);
+  builder.invoke_handler(commands::dispatch_command).automation(automation);
 
   // The context is built on a thread of its own with an 8 MiB stack.
   Context context;

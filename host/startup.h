@@ -4,14 +4,20 @@
 // configuration on a start-up thread, and the window's event loop until the
 // app ends.
 #include <functional>
+#include <vector>
 
 #include "framework/app.h"
+#include "framework/command_sets.h"
 
 namespace quillet {
 
 // The app as the framework is to show it: name, origin, window, content
 // policy and grants, from config/.
 framework::AppSettings app_settings();
+
+// The command sets the app registers, in their order; the framework adds its
+// core sets (path, event, window) to them.
+std::vector<framework::CommandSet> app_command_sets();
 
 // Runs `body` on a thread of its own with an 8 MiB stack and waits for it.
 // False when the thread cannot be created.

@@ -27,8 +27,9 @@ TEST(Grants, TableHoldsEachKeyOnce) {
 // name; a command without a grant is unreachable. The two lists are one.
 TEST(Grants, EachGrantIsACommandOfTheAppsSets) {
   std::set<std::string> commands;
-  for (const CommandSet& set : {fs_commands(), dialog_commands(), clipboard_commands(), http_commands(),
-                                path_commands(), event_commands(), window_commands()})
+  std::vector<CommandSet> sets = quillet::app_command_sets();
+  for (CommandSet core : {path_commands(), event_commands(), window_commands()}) sets.push_back(std::move(core));
+  for (const CommandSet& set : sets)
     for (const auto& [name, command] : set.commands) commands.insert("plugin:" + set.name + "|" + name);
   const std::set<std::string> granted(quillet::config::kGrantedCommands.begin(),
                                       quillet::config::kGrantedCommands.end());
