@@ -115,6 +115,25 @@ test("a reply that closes with unreadable lines and no end mark shows an error w
   assert.match(JSON.stringify((await fake.request(1)).json.messages.at(-1)), /Request: Kolik je řádků\?/);
 });
 
+test("a reply cut off in the middle of its body keeps its text and shows an error with Retry, not a finished reply", async () => {
+  fake.reset();
+  fake.reply({
+    chunks: [sse({ choices: [{ delta: { role: "assistant", content: "Working" } }] }), 'data: {"choi\u0000\u00ff%%garbage', '{"choices":[{"delta":{"con'],
+    drop: "after-chunks",
+  });
+  await typeMessage("Přepiš cvičení");
+  const error = `The reply from ${PROVIDER} was cut off before its end.`;
+  await liveRegionSays(`Assistant error: ${error}`);
+  const reply = ".assistant__msg--assistant:last-child";
+  assert.equal(await app.execute(`return document.querySelector("${reply} .assistant__text")?.textContent`), "Working");
+  assert.equal(await app.execute(`return document.querySelector("${reply} .assistant__error")?.textContent`), `${error} Retry`);
+
+  fake.reply({ chunks: [sse({ choices: [{ delta: { content: "Hotovo." }, finish_reason: "stop" }] }), "data: [DONE]\n\n"] });
+  await clickOn(`${reply} .assistant__error .assistant__btn`);
+  await app.waitFor(`return document.querySelector("${reply} .assistant__text")?.textContent === "Hotovo." && !document.querySelector(".assistant__activity")`);
+  assert.equal(await app.execute(`return document.querySelectorAll("${reply} .assistant__error").length`), 0);
+});
+
 test("a provider that echoes the key has it in no error: not in the panel, the stored conversation or the settings dialog", async () => {
   fake.reset();
   fake.reply({ status: 401, json: { error: { message: `Incorrect API key provided: ${KEY}. You can find your API key in your account.`, code: "invalid_api_key" } } });

@@ -141,6 +141,7 @@ function responsesReader(): WireReader {
       return "stop";
     },
     endMarked: () => closed,
+    heldChars: () => refusal.length,
   };
 }
 
