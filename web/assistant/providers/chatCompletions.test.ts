@@ -180,7 +180,7 @@ describe("Chat Completions stream", () => {
   });
 
   it("call arguments that never end are stopped at the reply's limit", async () => {
-    const piece = "x".repeat(512 * 1024);
+    const piece = "x".repeat(300_000);
     fake().reply({
       chunks: [
         delta({ tool_calls: [{ index: 0, id: "c1", function: { name: "propose_rows", arguments: '{"rows":["' } }] }),
@@ -190,7 +190,7 @@ describe("Chat Completions stream", () => {
     });
     const { events, result } = await run(client());
     expect(events.filter((e) => e.type === "error")).toEqual([
-      { type: "error", message: "The reply from Fake · m-1 was stopped: it is longer than 4 MB.", retryable: false },
+      { type: "error", message: "The reply from Fake · m-1 was stopped: it is longer than 1 MB.", retryable: false },
     ]);
     expect(result.finishReason).toBe("error");
     const req = fake().requests[0]!;

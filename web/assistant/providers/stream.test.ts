@@ -127,16 +127,16 @@ describe.each(WIRES)("$name", (wire) => {
   });
 
   it("a reply that never ends is stopped past its limit, keeping what came, and the connection is closed", async () => {
-    const piece = "a".repeat(512 * 1024);
+    const piece = "a".repeat(300_000);
     fake().reply({ chunks: Array.from({ length: 12 }, () => wire.text(piece)), hold: true });
     const { events, result } = await run(wire.client(fake()));
     const texts = events.filter((e) => e.type === "text_delta");
-    expect(texts).toHaveLength(9);
+    expect(texts).toHaveLength(4);
     expect(events.slice(texts.length)).toEqual([
-      { type: "error", message: "The reply from Fake · m-1 was stopped: it is longer than 4 MB.", retryable: false },
+      { type: "error", message: "The reply from Fake · m-1 was stopped: it is longer than 1 MB.", retryable: false },
       { type: "done", finishReason: "error" },
     ]);
-    expect(result).toMatchObject({ text: piece.repeat(9), finishReason: "error" });
+    expect(result).toMatchObject({ text: piece.repeat(4), finishReason: "error" });
     const req = fake().requests[0]!;
     await req.closed;
     expect(req.abortedByClient).toBe(true);

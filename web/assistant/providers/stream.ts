@@ -99,10 +99,11 @@ function errorMessage(error: unknown): string {
 
 /**
  * The most one reply may bring, in characters of answer, reasoning and call
- * arguments together: far above what the largest token limit gives, and a
- * bound on what a provider that never ends its reply can make the page hold.
+ * arguments together: several times what the largest token limit and
+ * thinking budget give, and a bound on what a provider that never ends its
+ * reply can make the page hold and the panel draw.
  */
-export const REPLY_TEXT_LIMIT = 4 * 1024 * 1024;
+const REPLY_TEXT_LIMIT = 1024 * 1024;
 
 /** Nothing came that a reply is made of: no text and no call, whole or partial. */
 function isEmptyReply(result: ChatResult): boolean {
