@@ -160,6 +160,46 @@ test("a provider that echoes the key has it in no error: not in the panel, the s
   await app.waitFor(`return !document.querySelector("dialog.assistant-settings")`);
 });
 
+test("the key echoed encoded, in capitals, in groups or between invisible characters is hidden in the panel, the stored conversation and the connection test", async () => {
+  const b64 = (text) => Buffer.from(text).toString("base64");
+  const every = (encode) => [...KEY].map(encode).join("");
+  const hex = (c) => c.charCodeAt(0).toString(16).padStart(2, "0");
+  const FORMS = [
+    // [the echo, the provider's answer, the error the panel shows]
+    [every((c) => "\\u00" + hex(c)), (f) => ({ status: 500, body: `upstream said: ${f}` }), `HTTP 500: upstream said: ${HIDDEN}`],
+    [b64(`Bearer ${KEY}`), (f) => ({ status: 502, json: { detail: { sent: f } } }), `HTTP 502: {"detail":{"sent":"${HIDDEN}"}}`],
+    [every((c) => "%" + hex(c).toUpperCase()), (f) => ({ status: 400, body: `bad token=${f}` }), `HTTP 400: bad token=${HIDDEN}`],
+    [KEY.toUpperCase(), (f) => ({ status: 401, json: { error: { message: `Invalid key ${f}` } } }), `HTTP 401: Invalid key ${HIDDEN}`],
+    [KEY.match(/.{1,7}/g).join(" "), (f) => ({ status: 403, json: { error: `Key ${f} is disabled` } }), `HTTP 403: Key ${HIDDEN} is disabled`],
+    [[...KEY].join("\u200b"), (f) => ({ status: 429, json: { message: `Slow down, ${f}` } }), `HTTP 429: Slow down, ${HIDDEN}`],
+    [b64(KEY), (f) => ({ chunks: [sse({ error: { message: `Token ${f} revoked` } })] }), `Token ${HIDDEN} revoked`],
+  ];
+
+  fake.reset();
+  for (const [i, [form, reply, error]] of FORMS.entries()) {
+    fake.reply(reply(form));
+    await app.waitFor(`return !document.querySelector(".assistant__activity")`);
+    await typeMessage(`Echo ${i}`);
+    await liveRegionSays(`Assistant error: ${error}`);
+    assert.equal((await panelText()).includes(form), false, form);
+  }
+  let stored = "";
+  for (let i = 0; i < 50 && !stored.includes(`Echo ${FORMS.length - 1}`); i++) stored = await storedConversation();
+  for (const [form, , error] of FORMS) {
+    assert.ok(stored.includes(JSON.stringify(error)), error);
+    assert.equal(stored.includes(form) || stored.includes(JSON.stringify(form).slice(1, -1)), false, form);
+  }
+
+  await openSettings();
+  for (const [form, reply, error] of FORMS.filter(([, reply]) => reply("").status)) {
+    fake.reply(reply(form));
+    await clickOn(".assistant-settings__test .print-dialog__btn");
+    await app.waitFor(`return document.querySelector(".assistant-settings__status")?.textContent === ${JSON.stringify(`Connection failed: ${error}`)}`);
+  }
+  await clickOn("dialog.assistant-settings .print-dialog__btn--cancel");
+  await app.waitFor(`return !document.querySelector("dialog.assistant-settings")`);
+});
+
 test("a 200 MB model list is refused as too large, and the provider sees its connection closed after a few megabytes", async () => {
   fake.reset();
   await openSettings();

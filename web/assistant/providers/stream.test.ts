@@ -142,6 +142,13 @@ describe.each(WIRES)("$name", (wire) => {
     expect(req.abortedByClient).toBe(true);
   });
 
+  it("an error detail cut at its limit inside the key keeps no piece of it", async () => {
+    const before = "x".repeat(294) + " ";
+    fake().reply({ status: 500, body: before + KEY + " and more" });
+    const { events } = await run(wire.client(fake()));
+    expect(events[0]).toEqual({ type: "error", message: `HTTP 500: ${before}[key hidden]`, retryable: true });
+  });
+
   it("reads no more of a huge error body than its detail needs", async () => {
     fake().reply({ status: 500, fill: { bytes: 200 * MB, length: false } });
     const { events } = await run(wire.client(fake()));

@@ -124,6 +124,7 @@ async function streamReply(
     headers[name] = value;
     sentSecrets.push(value);
   }
+  const redact = (text: string) => redactSecrets(text, key, sentSecrets);
   // Argument characters of the calls being written, by index.
   const callArgs = new Map<number, number>();
   let argsChars = 0;
@@ -133,7 +134,7 @@ async function streamReply(
       argsChars += event.argsChars - (callArgs.get(event.index) ?? 0);
       callArgs.set(event.index, event.argsChars);
     }
-    onEvent(event.type === "error" ? { ...event, message: redactSecrets(event.message, key, sentSecrets) } : event);
+    onEvent(event.type === "error" ? { ...event, message: redact(event.message) } : event);
   };
 
   const result: ChatResult = { text: "", toolCalls: [], finishReason: "stop", model: config.model };
@@ -153,7 +154,7 @@ async function streamReply(
     return fail("Network error: " + errorMessage(e), true);
   }
   if (!response.ok || !response.body) {
-    const error = await providerErrorFromResponse(response);
+    const error = await providerErrorFromResponse(response, redact);
     if (signal?.aborted) return stopped();
     return fail(error.message, error.retryable);
   }
