@@ -142,6 +142,17 @@ describe.each(WIRES)("$name", (wire) => {
     expect(req.abortedByClient).toBe(true);
   });
 
+  it("a reply that never ends in tiny pieces is stopped past its limit of pieces, keeping what came", async () => {
+    const batch = wire.text("a").repeat(1000);
+    fake().reply({ chunks: Array.from({ length: 250 }, () => batch), hold: true, gapMs: 0 });
+    const { events, result } = await run(wire.client(fake()));
+    expect(events.at(-2)).toEqual({ type: "error", message: "The reply from Fake · m-1 was stopped: it came in more than 200,000 pieces.", retryable: false });
+    expect(result).toMatchObject({ text: "a".repeat(200_001), finishReason: "error" });
+    const req = fake().requests[0]!;
+    await req.closed;
+    expect(req.abortedByClient).toBe(true);
+  });
+
   it("an error detail cut at its limit inside the key keeps no piece of it", async () => {
     const before = "x".repeat(294) + " ";
     fake().reply({ status: 500, body: before + KEY + " and more" });

@@ -104,6 +104,13 @@ function errorMessage(error: unknown): string {
  * reply can make the page hold and the panel draw.
  */
 const REPLY_TEXT_LIMIT = 1024 * 1024;
+/**
+ * The most payloads one reply may bring: several times the tokens of the
+ * largest answer, each of which comes at most once, and a bound on a provider
+ * that streams an endless reply in tiny pieces, each of which costs the page
+ * more than its text.
+ */
+const REPLY_PIECE_LIMIT = 200_000;
 
 /** Nothing came that a reply is made of: no text and no call, whole or partial. */
 function isEmptyReply(result: ChatResult): boolean {
@@ -161,6 +168,7 @@ async function streamReply(
 
   const provider = clientName(config);
   let doneMark = false;
+  let pieces = 0;
   try {
     for await (const data of readSseEvents(response.body, signal)) {
       if (wire.reader.endsOnDone && data === "[DONE]") {
@@ -180,6 +188,14 @@ async function streamReply(
       if (held() > REPLY_TEXT_LIMIT) {
         const size = REPLY_TEXT_LIMIT / (1024 * 1024);
         return fail(formatMessage("assistant.error.replyTooLong", "The reply from {provider} was stopped: it is longer than {size} MB.", { provider, size }));
+      }
+      if (++pieces > REPLY_PIECE_LIMIT) {
+        return fail(
+          formatMessage("assistant.error.replyTooManyPieces", "The reply from {provider} was stopped: it came in more than {count, number} pieces.", {
+            provider,
+            count: REPLY_PIECE_LIMIT,
+          }),
+        );
       }
     }
   } catch (e) {

@@ -52,6 +52,7 @@ const assistant = (): Catalogue => ({
   "assistant.error.notConfigured": "Asistent není nastaven",
   "assistant.error.refusal": "Model odmítl odpovědět.",
   "assistant.error.replyTooLong": "Odpověď od {provider} byla zastavena: je delší než {size} MB.",
+  "assistant.error.replyTooManyPieces": "Odpověď od {provider} byla zastavena: přišla ve více než {count, number} částech.",
   "assistant.error.requestFailed": "Požadavek se nezdařil",
   "assistant.error.timeout": "Poskytovatel {provider} neodpověděl do {seconds} s.",
   "assistant.example.check": "Zkontrolovat řádky podle obrázku",
