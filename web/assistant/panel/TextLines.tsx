@@ -4,6 +4,7 @@
 // blank where it has one, so no block costs more than a few thousand
 // characters to lay out. Text only, never markup.
 import { memo } from "preact/compat";
+import { useRef } from "preact/hooks";
 
 const LINES_PER_BLOCK = 16;
 const BLOCK_CHARS = 4096;
@@ -33,21 +34,33 @@ function piecesOf(line: string): string[] {
   return pieces;
 }
 
+/** A text in blocks, with where each block starts in it. */
+interface Blocks {
+  text: string;
+  blocks: string[];
+  starts: number[];
+}
+
 /**
- * The text in blocks of up to 16 lines and a few thousand characters. Each
- * block is joined anew rather than sliced from the text: a slice would keep
- * the whole text of its moment alive for as long as the block is shown, and
- * a streamed reply is drawn many times over.
+ * Adds the blocks of the text from an offset on: up to 16 lines and a few
+ * thousand characters each. Each block is joined anew rather than sliced from
+ * the text: a slice would keep the whole text of its moment alive for as long
+ * as the block is shown, and a streamed reply is drawn many times over.
  */
-function blocksOf(text: string): string[] {
-  const lines = text.split("\n");
+function addBlocks(into: Blocks, from: number): void {
+  const lines = into.text.slice(from).split("\n");
   // A closing line break ends the last line; it opens no empty one.
   if (lines.length > 1 && lines.at(-1) === "") lines.pop();
-  const blocks: string[] = [];
   let group: string[] = [];
+  let groupStart = from;
   let chars = 0;
+  let at = from;
+  const add = (block: string, start: number) => {
+    into.blocks.push(block);
+    into.starts.push(start);
+  };
   const close = () => {
-    if (group.length > 0) blocks.push(group.join("\n"));
+    if (group.length > 0) add(group.join("\n"), groupStart);
     group = [];
     chars = 0;
   };
@@ -55,23 +68,49 @@ function blocksOf(text: string): string[] {
     if (line.length > BLOCK_CHARS) {
       close();
       const pieces = piecesOf(line);
-      for (const piece of pieces.slice(0, -1)) blocks.push([piece].join(""));
+      let start = at;
+      for (const piece of pieces.slice(0, -1)) {
+        add([piece].join(""), start);
+        start += piece.length;
+      }
       group = [pieces.at(-1)!];
+      groupStart = start;
       chars = group[0]!.length;
-      continue;
+    } else {
+      if (group.length === LINES_PER_BLOCK || chars + line.length > BLOCK_CHARS) close();
+      if (group.length === 0) groupStart = at;
+      group.push(line);
+      chars += line.length + 1;
     }
-    if (group.length === LINES_PER_BLOCK || chars + line.length > BLOCK_CHARS) close();
-    group.push(line);
-    chars += line.length + 1;
+    at += line.length + 1;
   }
   close();
-  return blocks;
+}
+
+/**
+ * The blocks of the text. A text that only grew since the last drawing keeps
+ * the blocks drawn before its last one, so a streamed reply costs each drawing
+ * its tail, not its whole length.
+ */
+function blocksOf(text: string, before: Blocks | null): Blocks {
+  if (before?.text === text) return before;
+  if (before && before.blocks.length > 0 && text.startsWith(before.text)) {
+    const keep = before.blocks.length - 1;
+    const grown = { text, blocks: before.blocks.slice(0, keep), starts: before.starts.slice(0, keep) };
+    addBlocks(grown, before.starts[keep]!);
+    return grown;
+  }
+  const fresh = { text, blocks: [], starts: [] };
+  addBlocks(fresh, 0);
+  return fresh;
 }
 
 export function TextLines({ text, class: className }: { text: string; class: string }) {
+  const drawn = useRef<Blocks | null>(null);
+  drawn.current = blocksOf(text, drawn.current);
   return (
     <div class={className}>
-      {blocksOf(text).map((block, i) => (
+      {drawn.current.blocks.map((block, i) => (
         <Block key={i} text={block} />
       ))}
     </div>
