@@ -147,7 +147,7 @@ describe.each(WIRES)("$name", (wire) => {
     fake().reply({ chunks: Array.from({ length: 250 }, () => batch), hold: true, gapMs: 0 });
     const { events, result } = await run(wire.client(fake()));
     expect(events.at(-2)).toEqual({ type: "error", message: "The reply from Fake · m-1 was stopped: it came in more than 200,000 pieces.", retryable: false });
-    expect(result).toMatchObject({ text: "a".repeat(200_001), finishReason: "error" });
+    expect(result).toMatchObject({ text: "a".repeat(200_000), finishReason: "error" });
     const req = fake().requests[0]!;
     await req.closed;
     expect(req.abortedByClient).toBe(true);

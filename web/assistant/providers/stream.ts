@@ -105,10 +105,10 @@ function errorMessage(error: unknown): string {
  */
 const REPLY_TEXT_LIMIT = 1024 * 1024;
 /**
- * The most payloads one reply may bring: several times the tokens of the
- * largest answer, each of which comes at most once, and a bound on a provider
- * that streams an endless reply in tiny pieces, each of which costs the page
- * more than its text.
+ * The most payloads one reply may bring, read or not: several times the
+ * tokens of the largest answer, and a bound on a provider that streams an
+ * endless reply in tiny pieces, each of which costs the page far more than
+ * its text.
  */
 const REPLY_PIECE_LIMIT = 200_000;
 
@@ -171,6 +171,11 @@ async function streamReply(
   let pieces = 0;
   try {
     for await (const data of readSseEvents(response.body, signal)) {
+      // Leaving the loop cancels the body, so the provider stops sending.
+      if (++pieces > REPLY_PIECE_LIMIT) {
+        const count = REPLY_PIECE_LIMIT;
+        return fail(formatMessage("assistant.error.replyTooManyPieces", "The reply from {provider} was stopped: it came in more than {count, number} pieces.", { provider, count }));
+      }
       if (wire.reader.endsOnDone && data === "[DONE]") {
         doneMark = true;
         break;
@@ -184,18 +189,9 @@ async function streamReply(
       const outcome = wire.reader.payload(json, result, emit);
       if (outcome === "end") break;
       if (outcome) return fail(outcome.fail);
-      // Leaving the loop cancels the body, so the provider stops sending.
       if (held() > REPLY_TEXT_LIMIT) {
         const size = REPLY_TEXT_LIMIT / (1024 * 1024);
         return fail(formatMessage("assistant.error.replyTooLong", "The reply from {provider} was stopped: it is longer than {size} MB.", { provider, size }));
-      }
-      if (++pieces > REPLY_PIECE_LIMIT) {
-        return fail(
-          formatMessage("assistant.error.replyTooManyPieces", "The reply from {provider} was stopped: it came in more than {count, number} pieces.", {
-            provider,
-            count: REPLY_PIECE_LIMIT,
-          }),
-        );
       }
     }
   } catch (e) {
@@ -209,9 +205,10 @@ async function streamReply(
   const finished = wire.reader.endMarked();
   const whole = signal?.aborted || finished || doneMark;
   // A cut-off reply's unfinished call is covered by the cut-off error.
-  result.finishReason = wire.reader.finish(result, whole ? emit : (e) => {
-    if (e.type !== "error") emit(e);
-  });
+  const withoutErrors: EmitEvent = (event) => {
+    if (event.type !== "error") emit(event);
+  };
+  result.finishReason = wire.reader.finish(result, whole ? emit : withoutErrors);
   if (!signal?.aborted && !finished && isEmptyReply(result)) {
     return fail(formatMessage("assistant.error.brokenReply", "The reply from {provider} ended without an answer.", { provider }), true);
   }
