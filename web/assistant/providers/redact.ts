@@ -54,64 +54,84 @@ function hidePieces(text: string, key: string, mark: string): string {
 
 // ---- encoded forms ------------------------------------------------------------------
 
-/** The text as a reader sees it: each of its code units with the span of the original text it came from. */
+/** The text as a reader sees it: its code units, each with the span of the original text it came from. */
 interface Decoded {
-  units: string[];
-  from: number[];
-  to: number[];
+  codes: Uint16Array;
+  from: Int32Array;
+  to: Int32Array;
+  length: number;
 }
 
 // "\u0073", "\u{73}", "\x73", "%73", "&#x73;", "&#115;" and JSON's "\/".
 const ENCODED = /\\u([0-9a-fA-F]{4})|\\u\{([0-9a-fA-F]{1,6})\}|\\x([0-9a-fA-F]{2})|%([0-9a-fA-F]{2})|&#[xX]([0-9a-fA-F]{1,6});|&#([0-9]{1,7});|\\(\/)/y;
-const INVISIBLE = /\p{Cf}/u;
+const INVISIBLE = /^\p{Cf}$/u;
+
+const isInvisible = (point: number) => point >= 0xad && INVISIBLE.test(String.fromCodePoint(point));
 
 /** Escapes decoded; invisible format characters (zero-width spaces, joiners, soft hyphens) dropped. */
 function decode(text: string): Decoded {
-  const out: Decoded = { units: [], from: [], to: [] };
+  // A character never decodes into more code units than it was written with.
+  const out: Decoded = { codes: new Uint16Array(text.length), from: new Int32Array(text.length), to: new Int32Array(text.length), length: 0 };
+  const put = (point: number, start: number, end: number) => {
+    if (isInvisible(point)) return;
+    for (const unit of point > 0xffff ? [0xd800 + ((point - 0x10000) >> 10), 0xdc00 + ((point - 0x10000) & 0x3ff)] : [point]) {
+      out.codes[out.length] = unit;
+      out.from[out.length] = start;
+      out.to[out.length++] = end;
+    }
+  };
   for (let i = 0; i < text.length; ) {
     const c = text.charCodeAt(i);
-    let char = text[i]!;
-    let end = i + 1;
     // Only "\", "%" and "&" can begin an escape.
     const m = c === 92 || c === 37 || c === 38 ? ((ENCODED.lastIndex = i), ENCODED.exec(text)) : null;
     if (m) {
       const hex = m[1] ?? m[2] ?? m[3] ?? m[4] ?? m[5];
-      const code = hex !== undefined ? parseInt(hex, 16) : m[6] !== undefined ? parseInt(m[6], 10) : 0x2f;
-      char = code <= 0x10ffff ? String.fromCodePoint(code) : "\ufffd";
-      end = i + m[0].length;
-    } else if (c >= 0xd800 && c <= 0xdbff && i + 1 < text.length) {
-      char = text.slice(i, i + 2);
-      end = i + 2;
+      const point = hex !== undefined ? parseInt(hex, 16) : m[6] !== undefined ? parseInt(m[6], 10) : 0x2f;
+      put(point <= 0x10ffff ? point : 0xfffd, i, i + m[0].length);
+      i += m[0].length;
+    } else {
+      const point = text.codePointAt(i)!;
+      const end = i + (point > 0xffff ? 2 : 1);
+      put(point, i, end);
+      i = end;
     }
-    if (char.charCodeAt(0) < 0x80 || !INVISIBLE.test(char)) {
-      for (const unit of char.length === 1 ? [char] : char.split("")) {
-        out.units.push(unit);
-        out.from.push(i);
-        out.to.push(end);
-      }
-    }
-    i = end;
   }
   return out;
 }
 
-/** The decoded text as some units of it, each mapped or left out by `keep`, and where each stands in the original. */
-function view(decoded: Decoded, keep: (unit: string) => string | null): { text: string; from: number[]; to: number[] } {
-  const units: string[] = [];
-  const from: number[] = [];
-  const to: number[] = [];
-  decoded.units.forEach((unit, i) => {
-    const kept = keep(unit);
-    if (kept === null) return;
-    units.push(kept);
-    from.push(decoded.from[i]!);
-    to.push(decoded.to[i]!);
-  });
-  return { text: units.join(""), from, to };
+/** Some of the decoded text as ASCII (each code unit mapped to a byte, or left out), and where each character stands in the original. */
+interface View {
+  text: string;
+  from: Int32Array;
+  to: Int32Array;
 }
 
+const latin1 = new TextDecoder("latin1");
+
+function view(decoded: Decoded, byteOf: (code: number) => number): View {
+  const bytes = new Uint8Array(decoded.length);
+  const from = new Int32Array(decoded.length);
+  const to = new Int32Array(decoded.length);
+  let n = 0;
+  for (let i = 0; i < decoded.length; i++) {
+    const byte = byteOf(decoded.codes[i]!);
+    if (byte < 0) continue;
+    bytes[n] = byte;
+    from[n] = decoded.from[i]!;
+    to[n++] = decoded.to[i]!;
+  }
+  return { text: latin1.decode(bytes.subarray(0, n)), from, to };
+}
+
+/** Letters and digits in lower case; everything else left out. */
+const letterOrDigit = (c: number) => (c >= 65 && c <= 90 ? c + 32 : (c >= 97 && c <= 122) || (c >= 48 && c <= 57) ? c : -1);
+/** ASCII in lower case; anything else stands as a character no key holds. */
+const lowerAscii = (c: number) => (c >= 65 && c <= 90 ? c + 32 : c < 0x80 ? c : 0);
+/** ASCII without white space (base64 broken into lines); anything else stands as a character base64 never holds. */
+const asciiUnbroken = (c: number) => (c === 32 || (c >= 9 && c <= 13) ? -1 : c < 0x80 ? c : 0);
+
 /** The spans of the original text where the needle stands in the view. */
-function spansOf(v: ReturnType<typeof view>, needle: string): [number, number][] {
+function spansOf(v: View, needle: string): [number, number][] {
   const spans: [number, number][] = [];
   if (needle === "") return spans;
   for (let at = v.text.indexOf(needle); at !== -1; at = v.text.indexOf(needle, at + needle.length)) {
@@ -150,15 +170,11 @@ function encodedSpans(text: string, key: string): [number, number][] {
   const folded = key.toLowerCase().replace(/[^a-z0-9]/g, "");
   if (folded.length >= SHORT_KEY) {
     // Neither case nor what stands between the characters matters: "SK-PROJ-AB3D…", "sk-proj ab3dEf6 hIj9kLm".
-    const letters = view(decoded, (u) => {
-      const l = u.toLowerCase();
-      return (l >= "a" && l <= "z") || (l >= "0" && l <= "9") ? l : null;
-    });
-    spans.push(...spansOf(letters, folded));
+    spans.push(...spansOf(view(decoded, letterOrDigit), folded));
   } else {
     // A short key is hidden only as a word of its own.
     const word = new RegExp(`^${WORD}$`, "u");
-    for (const [from, to] of spansOf(view(decoded, (u) => u.toLowerCase()), key.toLowerCase())) {
+    for (const [from, to] of spansOf(view(decoded, lowerAscii), key.toLowerCase())) {
       if (!word.test(text[from - 1] ?? " ") && !word.test(text[to] ?? " ")) spans.push([from, to]);
     }
   }
@@ -167,7 +183,7 @@ function encodedSpans(text: string, key: string): [number, number][] {
   // is encoded with it.
   const cores = base64Cores(key);
   if (cores.length > 0) {
-    const compact = view(decoded, (u) => (WHITE.test(u) ? null : u));
+    const compact = view(decoded, asciiUnbroken);
     for (const core of cores) {
       for (const [from, to] of spansOf(compact, core)) {
         let start = from;
