@@ -1,5 +1,6 @@
 // What the web view's engine gives the app and Node 20, which runs the tests,
 // lacks: Uint8Array's toBase64, made here from Buffer only where it is missing.
+/// <reference lib="esnext.typedarrays" />
 import { Buffer } from "node:buffer";
 
 if (typeof Uint8Array.prototype.toBase64 !== "function") {

@@ -1,6 +1,8 @@
 // The client for providers that speak the OpenAI-compatible Chat Completions
 // protocol with streamed events (DeepSeek, MiniMax, a custom local server).
 
+// Uint8Array.prototype.toBase64, which the web view gives.
+/// <reference lib="esnext.typedarrays" />
 import type { ChatMessage, ChatRequest, ChatResult, FinishReason } from "../../host";
 import {
   addReasoning,

@@ -1,5 +1,7 @@
 // The client for Google Gemini's streamed content generation.
 
+// Uint8Array.prototype.toBase64, which the web view gives.
+/// <reference lib="esnext.typedarrays" />
 import type { ChatMessage, ChatRequest, Effort, FinishReason, ToolCall } from "../../host";
 import {
   addReasoning,

@@ -4,6 +4,8 @@
 // invisible characters, or in base64. Error texts are shown, spoken and stored
 // with the conversation, so what is the key is taken out of them first.
 
+// Uint8Array.prototype.toBase64, which the web view gives.
+/// <reference lib="esnext.typedarrays" />
 import { formatMessage } from "../../i18n";
 
 /** A word of the text this long that lies inside the key is a piece of it. */

@@ -1,5 +1,7 @@
 // The client for the OpenAI Responses protocol with streamed events.
 
+// Uint8Array.prototype.toBase64, which the web view gives.
+/// <reference lib="esnext.typedarrays" />
 import type { ChatMessage, ChatRequest, FinishReason } from "../../host";
 import {
   addReasoning,
