@@ -37,6 +37,8 @@ export default defineConfig({
     include: ["**/*.test.ts", "**/*.test.tsx"],
     exclude: ["node_modules/**", "dist/**", "tools/**"],
     environment: "node",
+    // Node 20 lacks some of what the web view gives the app.
+    setupFiles: ["./platform.testing.ts"],
     // Writing a PDF with embedded fonts or starting the HTML validator takes
     // seconds when the machine is busy with other builds.
     testTimeout: 20_000,

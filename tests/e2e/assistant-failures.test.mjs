@@ -115,6 +115,25 @@ test("a reply that closes with unreadable lines and no end mark shows an error w
   assert.match(JSON.stringify((await fake.request(1)).json.messages.at(-1)), /Request: Kolik je řádků\?/);
 });
 
+test("a reply cut off in the middle of its body keeps its text and shows an error with Retry, not a finished reply", async () => {
+  fake.reset();
+  fake.reply({
+    chunks: [sse({ choices: [{ delta: { role: "assistant", content: "Working" } }] }), 'data: {"choi\u0000\u00ff%%garbage', '{"choices":[{"delta":{"con'],
+    drop: "after-chunks",
+  });
+  await typeMessage("Přepiš cvičení");
+  const error = `The reply from ${PROVIDER} was cut off before its end.`;
+  await liveRegionSays(`Assistant error: ${error}`);
+  const reply = ".assistant__msg--assistant:last-child";
+  assert.equal(await app.execute(`return document.querySelector("${reply} .assistant__text")?.textContent`), "Working");
+  assert.equal(await app.execute(`return document.querySelector("${reply} .assistant__error")?.textContent`), `${error} Retry`);
+
+  fake.reply({ chunks: [sse({ choices: [{ delta: { content: "Hotovo." }, finish_reason: "stop" }] }), "data: [DONE]\n\n"] });
+  await clickOn(`${reply} .assistant__error .assistant__btn`);
+  await app.waitFor(`return document.querySelector("${reply} .assistant__text")?.textContent === "Hotovo." && !document.querySelector(".assistant__activity")`);
+  assert.equal(await app.execute(`return document.querySelectorAll("${reply} .assistant__error").length`), 0);
+});
+
 test("a provider that echoes the key has it in no error: not in the panel, the stored conversation or the settings dialog", async () => {
   fake.reset();
   fake.reply({ status: 401, json: { error: { message: `Incorrect API key provided: ${KEY}. You can find your API key in your account.`, code: "invalid_api_key" } } });
@@ -137,6 +156,46 @@ test("a provider that echoes the key has it in no error: not in the panel, the s
   await app.waitFor(
     `return document.querySelector(".assistant-settings__status")?.textContent === ${JSON.stringify(`Connection failed: HTTP 401: Incorrect API key provided: ${HIDDEN}.`)}`,
   );
+  await clickOn("dialog.assistant-settings .print-dialog__btn--cancel");
+  await app.waitFor(`return !document.querySelector("dialog.assistant-settings")`);
+});
+
+test("the key echoed encoded, in capitals, in groups or between invisible characters is hidden in the panel, the stored conversation and the connection test", async () => {
+  const b64 = (text) => Buffer.from(text).toString("base64");
+  const every = (encode) => [...KEY].map(encode).join("");
+  const hex = (c) => c.charCodeAt(0).toString(16).padStart(2, "0");
+  const FORMS = [
+    // [the echo, the provider's answer, the error the panel shows]
+    [every((c) => "\\u00" + hex(c)), (f) => ({ status: 500, body: `upstream said: ${f}` }), `HTTP 500: upstream said: ${HIDDEN}`],
+    [b64(`Bearer ${KEY}`), (f) => ({ status: 502, json: { detail: { sent: f } } }), `HTTP 502: {"detail":{"sent":"${HIDDEN}"}}`],
+    [every((c) => "%" + hex(c).toUpperCase()), (f) => ({ status: 400, body: `bad token=${f}` }), `HTTP 400: bad token=${HIDDEN}`],
+    [KEY.toUpperCase(), (f) => ({ status: 401, json: { error: { message: `Invalid key ${f}` } } }), `HTTP 401: Invalid key ${HIDDEN}`],
+    [KEY.match(/.{1,7}/g).join(" "), (f) => ({ status: 403, json: { error: `Key ${f} is disabled` } }), `HTTP 403: Key ${HIDDEN} is disabled`],
+    [[...KEY].join("\u200b"), (f) => ({ status: 429, json: { message: `Slow down, ${f}` } }), `HTTP 429: Slow down, ${HIDDEN}`],
+    [b64(KEY), (f) => ({ chunks: [sse({ error: { message: `Token ${f} revoked` } })] }), `Token ${HIDDEN} revoked`],
+  ];
+
+  fake.reset();
+  for (const [i, [form, reply, error]] of FORMS.entries()) {
+    fake.reply(reply(form));
+    await app.waitFor(`return !document.querySelector(".assistant__activity")`);
+    await typeMessage(`Echo ${i}`);
+    await liveRegionSays(`Assistant error: ${error}`);
+    assert.equal((await panelText()).includes(form), false, form);
+  }
+  let stored = "";
+  for (let i = 0; i < 50 && !stored.includes(`Echo ${FORMS.length - 1}`); i++) stored = await storedConversation();
+  for (const [form, , error] of FORMS) {
+    assert.ok(stored.includes(JSON.stringify(error)), error);
+    assert.equal(stored.includes(form) || stored.includes(JSON.stringify(form).slice(1, -1)), false, form);
+  }
+
+  await openSettings();
+  for (const [form, reply, error] of FORMS.filter(([, reply]) => reply("").status)) {
+    fake.reply(reply(form));
+    await clickOn(".assistant-settings__test .print-dialog__btn");
+    await app.waitFor(`return document.querySelector(".assistant-settings__status")?.textContent === ${JSON.stringify(`Connection failed: ${error}`)}`);
+  }
   await clickOn("dialog.assistant-settings .print-dialog__btn--cancel");
   await app.waitFor(`return !document.querySelector("dialog.assistant-settings")`);
 });

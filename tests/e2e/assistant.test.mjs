@@ -70,10 +70,14 @@ test("a key stored for the custom server lists its models and streams a reply th
       "data: [DONE]\n\n",
     ],
   });
+  // An image of a length that needs padding goes as the web view encodes it.
+  const pattern = (n) => Uint8Array.from({ length: n }, (_, i) => (i * 7919 + (i >> 8)) & 255);
   const { result, events } = await inPage(`
     const client = await host.getChatProvider();
     const events = [];
-    const result = await client.stream({ system: "S", messages: [{ role: "user", parts: [{ type: "text", text: "Hi" }] }] }, (e) => events.push(e));
+    const image = (${pattern})(100001);
+    const parts = [{ type: "text", text: "Hi" }, { type: "image", mime: "image/png", data: image }];
+    const result = await client.stream({ system: "S", messages: [{ role: "user", parts }] }, (e) => events.push(e));
     return { result, events, name: client.name };`);
   assert.deepEqual(events, [
     { type: "reasoning_delta", text: "Short." },
@@ -92,6 +96,10 @@ test("a key stored for the custom server lists its models and streams a reply th
   for (const r of [listing, chat]) assert.equal(r.headers.authorization, `Bearer ${KEY}`);
   assert.equal(chat.json.model, "fake-chat");
   assert.equal(chat.json.stream_options, undefined);
+  assert.deepEqual(chat.json.messages[1].content[1], {
+    type: "image_url",
+    image_url: { url: "data:image/png;base64," + Buffer.from(pattern(100001)).toString("base64") },
+  });
   const pageAgent = await app.execute("return navigator.userAgent");
   assert.notEqual(chat.headers["user-agent"], pageAgent);
   const pageText = await app.execute(

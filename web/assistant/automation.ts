@@ -1,7 +1,6 @@
 // What the end-to-end tests and benchmarks reach through
 // window.__quilletAssistant when the host says the page is being automated
 // (see providers/desktop.ts).
-export { bytesToBase64 } from "./providers/base64";
 export { createDesktopAssistantHost } from "./providers/desktop";
 export { createProviderClient } from "./providers/factory";
 export { listProviderModels } from "./providers/models";

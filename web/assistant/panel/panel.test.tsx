@@ -412,6 +412,35 @@ describe("panel texts and keys", () => {
     expect([...root.querySelectorAll(".assistant__lines")].map((b) => `${b.textContent}|${b.querySelector("br") ? "br" : ""}`)).toEqual(blocks);
   });
 
+  it.each([
+    ["a line without blanks is cut every 4096 characters", "x".repeat(10000), ["x".repeat(4096), "x".repeat(4096), "x".repeat(1808)]],
+    ["a line with blanks is cut after the last blank of a block", ("y".repeat(999) + " ").repeat(5), [("y".repeat(999) + " ").repeat(4), "y".repeat(999) + " "]],
+    ["lines before a long line keep their block", "a\nb\n" + "z".repeat(5000), ["a\nb", "z".repeat(4096), "z".repeat(904)]],
+  ])("%s", (_name, text, blocks) => {
+    act(() => render(<TextLines class="t" text={text} />, root));
+    const drawn = [...root.querySelectorAll(".assistant__lines")].map((b) => b.textContent);
+    expect(drawn).toEqual(blocks);
+    expect(drawn.join("").replace(/\n/g, "")).toBe(text.replace(/\n/g, ""));
+  });
+
+  it("draws a text that grows as it would draw the whole text at once", () => {
+    const other = document.createElement("div");
+    const drawn = (where: Element) => [...where.querySelectorAll(".assistant__lines")].map((b) => `${b.textContent}|${b.querySelector("br") ? "br" : ""}`);
+    const steps = ["Řádek\n", "a".repeat(3000), "b ".repeat(900), "\n\n", "c".repeat(5000), "\nkrátký\n", "d".repeat(4096), " e", "\n"];
+    let text = "";
+    for (let round = 0; round < 3; round++) {
+      for (const step of steps) {
+        for (const piece of [step.slice(0, 7), step.slice(7)]) {
+          text += piece;
+          act(() => render(<TextLines class="t" text={text} />, root));
+          act(() => render(<TextLines class="t" text={text} key={text.length} />, other));
+          expect(drawn(root)).toEqual(drawn(other));
+        }
+      }
+    }
+    expect([...root.querySelectorAll(".assistant__lines")].map((b) => b.textContent).join("").replace(/\n/g, "")).toBe(text.replace(/\n/g, ""));
+  });
+
   it("finds a finding's row by its id while it exists, else by its index", () => {
     const list: Row[] = rows("x", "y", "z");
     expect(findingRow(list, { index: 0, severity: "info", message: "", rowId: "row-z" })!.id).toBe("row-z");

@@ -170,6 +170,34 @@ describe("Chat Completions stream", () => {
     expect(events.at(-1)).toEqual({ type: "done", finishReason: reason });
   });
 
+  it("a call whose stream closes without a finish mark is reported once, as cut off", async () => {
+    fake().reply({ chunks: [delta({ tool_calls: [{ index: 0, id: "c1", function: { name: "propose_rows", arguments: '{"rows":["a' } }] })] });
+    const { events, result } = await run(client());
+    expect(events.filter((e) => e.type === "error")).toEqual([
+      { type: "error", message: "The reply from Fake · m-1 was cut off before its end.", retryable: true },
+    ]);
+    expect(result).toMatchObject({ toolCalls: [], partialToolCalls: [{ name: "propose_rows", rawArgs: '{"rows":["a' }], finishReason: "error" });
+  });
+
+  it("call arguments that never end are stopped at the reply's limit", async () => {
+    const piece = "x".repeat(300_000);
+    fake().reply({
+      chunks: [
+        delta({ tool_calls: [{ index: 0, id: "c1", function: { name: "propose_rows", arguments: '{"rows":["' } }] }),
+        ...Array.from({ length: 12 }, () => delta({ tool_calls: [{ index: 0, function: { arguments: piece } }] })),
+      ],
+      hold: true,
+    });
+    const { events, result } = await run(client());
+    expect(events.filter((e) => e.type === "error")).toEqual([
+      { type: "error", message: "The reply from Fake · m-1 was stopped: it is longer than 1 MB.", retryable: false },
+    ]);
+    expect(result.finishReason).toBe("error");
+    const req = fake().requests[0]!;
+    await req.closed;
+    expect(req.abortedByClient).toBe(true);
+  });
+
   it("arguments that are JSON but no object count as invalid", async () => {
     fake().reply({ chunks: [delta({ tool_calls: [{ index: 0, function: { name: "f", arguments: "[1]" } }] }, "tool_calls"), DONE] });
     const { result } = await run(client());

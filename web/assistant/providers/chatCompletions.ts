@@ -1,8 +1,9 @@
 // The client for providers that speak the OpenAI-compatible Chat Completions
 // protocol with streamed events (DeepSeek, MiniMax, a custom local server).
 
+// Uint8Array.prototype.toBase64, which the web view gives.
+/// <reference lib="esnext.typedarrays" />
 import type { ChatMessage, ChatRequest, ChatResult, FinishReason } from "../../host";
-import { bytesToBase64 } from "./base64";
 import {
   addReasoning,
   addText,
@@ -27,7 +28,7 @@ function convertMessage(message: ChatMessage): { role: string; content: unknown 
   const content = message.parts.map((part) =>
     part.type === "text"
       ? { type: "text", text: part.text }
-      : { type: "image_url", image_url: { url: `data:${part.mime};base64,${bytesToBase64(part.data)}` } },
+      : { type: "image_url", image_url: { url: `data:${part.mime};base64,${part.data.toBase64()}` } },
   );
   const only = content.length === 1 ? message.parts[0] : undefined;
   return { role: message.role, content: only?.type === "text" ? only.text : content };

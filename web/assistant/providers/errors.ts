@@ -1,6 +1,7 @@
 // A provider's unsuccessful HTTP answer as an error the user can read.
 
 import { readCappedBody } from "./body";
+import { clipRedacted } from "./redact";
 
 /** Statuses worth another try: timeouts, conflicts, rate limits and server faults. */
 function isRetryableStatus(status: number): boolean {
@@ -42,8 +43,12 @@ function detailOf(body: string): string {
   return body;
 }
 
-/** Reads the start of the response's body into "HTTP <status>[: <detail>]". */
-export async function providerErrorFromResponse(response: Response): Promise<ProviderHttpError> {
+/**
+ * Reads the start of the response's body into "HTTP <status>[: <detail>]".
+ * `redact` takes secrets out of the whole detail before it is shortened, so
+ * no piece of one is left at the cut.
+ */
+export async function providerErrorFromResponse(response: Response, redact: (text: string) => string = (t) => t): Promise<ProviderHttpError> {
   let body = "";
   try {
     const { bytes, complete } = await readCappedBody(response, ERROR_BODY_LIMIT);
@@ -52,7 +57,7 @@ export async function providerErrorFromResponse(response: Response): Promise<Pro
   } catch {
     // An unreadable body leaves just the status.
   }
-  const detail = body === "" ? "" : detailOf(body);
-  const message = "HTTP " + response.status + (detail === "" ? "" : ": " + detail.slice(0, DETAIL_LIMIT));
+  const detail = body === "" ? "" : redact(detailOf(body));
+  const message = "HTTP " + response.status + (detail === "" ? "" : ": " + clipRedacted(detail, DETAIL_LIMIT));
   return new ProviderHttpError(message, response.status);
 }

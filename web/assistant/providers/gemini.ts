@@ -1,7 +1,8 @@
 // The client for Google Gemini's streamed content generation.
 
+// Uint8Array.prototype.toBase64, which the web view gives.
+/// <reference lib="esnext.typedarrays" />
 import type { ChatMessage, ChatRequest, Effort, FinishReason, ToolCall } from "../../host";
-import { bytesToBase64 } from "./base64";
 import {
   addReasoning,
   addText,
@@ -42,7 +43,7 @@ export function reduceSchema(value: unknown): unknown {
 
 function convertMessage(message: ChatMessage): { role: string; parts: unknown[] } {
   const parts = message.parts.map((part) =>
-    part.type === "text" ? { text: part.text } : { inlineData: { mimeType: part.mime, data: bytesToBase64(part.data) } },
+    part.type === "text" ? { text: part.text } : { inlineData: { mimeType: part.mime, data: part.data.toBase64() } },
   );
   return { role: message.role === "assistant" ? "model" : "user", parts: parts.length > 0 ? parts : [{ text: "" }] };
 }

@@ -5,7 +5,7 @@ import { formatMessage } from "../../i18n";
 import { readCappedBody } from "./body";
 import { providerErrorFromResponse } from "./errors";
 import type { ProviderPreset } from "./presets";
-import { redactError } from "./redact";
+import { redactError, redactSecrets } from "./redact";
 import { isRecord, textOf, type FetchFunction } from "./stream";
 
 /** A model list is read up to this many bytes; a longer one is refused. */
@@ -60,15 +60,15 @@ async function readModelList(response: Response): Promise<unknown> {
 
 /** Throws a ProviderHttpError for an unsuccessful answer; no error carries the key. */
 export async function listProviderModels(options: ListModelsOptions): Promise<ModelInfo[]> {
+  const sent = options.key ? [`Bearer ${options.key}`] : [];
   try {
-    return await listModels(options);
+    return await listModels(options, (text) => redactSecrets(text, options.key, sent));
   } catch (error) {
-    const sent = options.key ? [`Bearer ${options.key}`] : [];
     throw redactError(error, options.key, sent);
   }
 }
 
-async function listModels({ preset, baseUrl, key, fetch }: ListModelsOptions): Promise<ModelInfo[]> {
+async function listModels({ preset, baseUrl, key, fetch }: ListModelsOptions, redact: (text: string) => string): Promise<ModelInfo[]> {
   const headers: Record<string, string> = { accept: "application/json" };
   const gemini = preset.wire === "gemini";
   if (key) {
@@ -76,7 +76,7 @@ async function listModels({ preset, baseUrl, key, fetch }: ListModelsOptions): P
     else headers.authorization = `Bearer ${key}`;
   }
   const response = await fetch(baseUrl + (gemini ? "/models?pageSize=1000" : "/models"), { method: "GET", headers });
-  if (!response.ok) throw await providerErrorFromResponse(response);
+  if (!response.ok) throw await providerErrorFromResponse(response, redact);
   const reported = reportedModels(preset, await readModelList(response));
 
   const seen = new Set<string>();

@@ -1,6 +1,6 @@
 import { describe, expect, it } from "vitest";
 import { ProviderHttpError } from "./errors";
-import { redactError, redactSecrets } from "./redact";
+import { clipRedacted, redactError, redactSecrets } from "./redact";
 
 const KEY = "sk-proj-Ab3dEf6hIj9kLm2nOp5qRs8tUv1wXy4z";
 const HIDDEN = "[key hidden]";
@@ -22,12 +22,50 @@ describe("redactSecrets", () => {
     expect(redactSecrets(text, KEY, [`Bearer ${KEY}`])).toBe(expected);
   });
 
+  const b64 = (text: string) => Buffer.from(text).toString("base64");
+  const every = (encode: (c: string) => string) => [...KEY].map(encode).join("");
+  const hex = (c: string) => c.charCodeAt(0).toString(16).padStart(2, "0");
+  it.each([
+    ["base64", b64(KEY)],
+    ["base64 of the header value", b64(`Bearer ${KEY}`)],
+    ["base64 of a user and the key", b64(`user:${KEY}`)],
+    ["base64 of JSON holding the key", b64(JSON.stringify({ apiKey: KEY }))],
+    ["base64 in the URL alphabet without padding", Buffer.from(`x${KEY}`).toString("base64url")],
+    ["base64 broken into lines", b64(`Bearer ${KEY}`).match(/.{1,16}/g)!.join("\r\n")],
+    ["base64 with its slashes escaped as JSON does", b64(`??${KEY}??`).replace(/\//g, "\\/")],
+    ["percent-encoded", every((c) => "%" + hex(c).toUpperCase())],
+    ["upper-cased", KEY.toUpperCase()],
+    ["split into groups of 7", KEY.match(/.{1,7}/g)!.join(" ")],
+    ["zero-width spaces between its characters", [...KEY].join("\u200b")],
+    ["soft hyphens and joiners between its characters", [...KEY].join("\u00ad\u2060")],
+    ["\\u escapes of a body shown as it came", every((c) => "\\u00" + hex(c))],
+    ["upper-cased \\u escapes with zero-width spaces escaped between them", [...KEY].map((c) => "\\u00" + hex(c).toUpperCase()).join("\\u200B")],
+    ["HTML character references", every((c) => `&#${c.charCodeAt(0)};`)],
+  ])("the key as %s", (_name, form) => {
+    expect(redactSecrets(`Key ${form} refused.`, KEY)).toBe(`Key ${HIDDEN} refused.`);
+  });
+
+  it.each([
+    ["base64 of other text", b64("sk-proj-some other key entirely 1234567890")],
+    ["another key in capitals", "SK-PROJ-ZZZZZZZZZZZZZZZZZZZZZZZZZZZZZZZZ"],
+    ["escaped text", "\\u0048\\u0054\\u0054\\u0050 %41%42 &#65;"],
+  ])("leaves %s alone", (_name, text) => {
+    expect(redactSecrets(`Seen: ${text}.`, KEY)).toBe(`Seen: ${text}.`);
+  });
+
   it("hides a short key only where it stands as a word", () => {
     expect(redactSecrets("ollama-run failed: key ollama refused", "ollama")).toBe(`ollama-run failed: key ${HIDDEN} refused`);
   });
 
   it("changes nothing without a key and without an Authorization value", () => {
     expect(redactSecrets("HTTP 401: authorization required", null)).toBe("HTTP 401: authorization required");
+  });
+});
+
+describe("clipRedacted", () => {
+  it("keeps a mark that the limit cuts whole", () => {
+    expect(clipRedacted(`abc ${HIDDEN} def`, 6)).toBe(`abc ${HIDDEN}`);
+    expect(clipRedacted(`abc ${HIDDEN} def`, 3)).toBe("abc");
   });
 });
 

@@ -147,7 +147,7 @@ describe("Responses stream", () => {
   });
 
   it.each([
-    [[ev("response.refusal.delta", { delta: "I can't " }), ev("response.refusal.delta", { delta: "help." })], "I can't help."],
+    [[ev("response.refusal.delta", { delta: "I can't " }), ev("response.refusal.delta", { delta: "help." }), ev("response.completed", { response: {} })], "I can't help."],
     [[ev("response.incomplete", { response: { incomplete_details: { reason: "content_filter" } } })], ""],
   ])("a refusal resolves with refusal and its text", async (chunks, text) => {
     fake().reply({ chunks });

@@ -1,7 +1,8 @@
 // The client for the OpenAI Responses protocol with streamed events.
 
+// Uint8Array.prototype.toBase64, which the web view gives.
+/// <reference lib="esnext.typedarrays" />
 import type { ChatMessage, ChatRequest, FinishReason } from "../../host";
-import { bytesToBase64 } from "./base64";
 import {
   addReasoning,
   addText,
@@ -25,7 +26,7 @@ function convertMessage(message: ChatMessage): { role: string; content: unknown[
   const content = message.parts.map((part) =>
     part.type === "text"
       ? { type: textType, text: part.text }
-      : { type: "input_image", image_url: `data:${part.mime};base64,${bytesToBase64(part.data)}`, detail: "auto" },
+      : { type: "input_image", image_url: `data:${part.mime};base64,${part.data.toBase64()}`, detail: "auto" },
   );
   return content.length > 0 ? { role: message.role, content } : null;
 }
@@ -141,6 +142,7 @@ function responsesReader(): WireReader {
       return "stop";
     },
     endMarked: () => closed,
+    heldChars: () => refusal.length,
   };
 }
 

@@ -1,5 +1,4 @@
 import { bench, describe } from "vitest";
-import { bytesToBase64 } from "./base64";
 import { readSseEvents } from "./sse";
 
 // One Chat Completions delta per event, as a provider streams them.
@@ -48,12 +47,4 @@ describe("SSE: one byte per chunk (goal: time per event flat from 1,000 to 100,0
       while (!(await reader.read()).done);
     }, options);
   }
-});
-
-const image = new Uint8Array(5 * 1024 * 1024);
-for (let i = 0; i < image.length; i++) image[i] = (i * 2654435761) >>> 24;
-describe("bytesToBase64 of a 5 MB image (goal < 100 ms)", () => {
-  bench("bytesToBase64 5 MB", () => {
-    bytesToBase64(image);
-  }, { time: 2000 });
 });

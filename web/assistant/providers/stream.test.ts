@@ -82,7 +82,8 @@ describe.each(WIRES)("$name", (wire) => {
   it.each([
     ["lines that do not parse", ["data: {broken\n\n", ": ping\n\n", "data: <html>\n\n"]],
     ["nothing", []],
-  ])("a reply of %s that closes without an end mark is a retryable failure", async (_name, chunks) => {
+    ["only [DONE]", [DONE]],
+  ])("a reply of %s without a finish mark is a retryable failure: it ended without an answer", async (_name, chunks) => {
     fake().reply({ chunks });
     const { events, result } = await run(wire.client(fake()));
     expect(events).toEqual([
@@ -92,13 +93,25 @@ describe.each(WIRES)("$name", (wire) => {
     expect(result.finishReason).toBe("error");
   });
 
-  it("an end mark alone, or text without one, is a reply", async () => {
-    for (const chunks of [...wire.ends.map((end) => [end]), [wire.text("Hi")]]) {
+  it("a finish mark alone, or text with an end mark, is a reply", async () => {
+    for (const chunks of [...wire.ends.filter((end) => end !== DONE).map((end) => [end]), ...wire.ends.map((end) => [wire.text("Hi"), end])]) {
       fake().reply({ chunks });
       const { events, result } = await run(wire.client(fake()));
       expect(events.filter((e) => e.type === "error"), chunks.join("")).toEqual([]);
       expect(result.finishReason).toBe("stop");
     }
+  });
+
+  it("text that closes without an end mark, after lines that do not parse, is kept with a retryable cut-off error", async () => {
+    fake().reply({ chunks: [wire.text("Working"), wire.text(" on it"), "data: {\"choi\u0000 garbage\n\n", 'data: {"choices":[{"del'] });
+    const { events, result } = await run(wire.client(fake()));
+    expect(events).toEqual([
+      { type: "text_delta", text: "Working" },
+      { type: "text_delta", text: " on it" },
+      { type: "error", message: "The reply from Fake · m-1 was cut off before its end.", retryable: true },
+      { type: "done", finishReason: "error" },
+    ]);
+    expect(result).toMatchObject({ text: "Working on it", finishReason: "error" });
   });
 
   it.each([
@@ -111,6 +124,40 @@ describe.each(WIRES)("$name", (wire) => {
     const error = events.find((e) => e.type === "error") as { message: string };
     expect(error.message).toMatch(/\[key hidden\]/);
     expect(error.message).not.toContain(KEY.slice(3, 8));
+  });
+
+  it("a reply that never ends is stopped past its limit, keeping what came, and the connection is closed", async () => {
+    const piece = "a".repeat(300_000);
+    fake().reply({ chunks: Array.from({ length: 12 }, () => wire.text(piece)), hold: true });
+    const { events, result } = await run(wire.client(fake()));
+    const texts = events.filter((e) => e.type === "text_delta");
+    expect(texts).toHaveLength(4);
+    expect(events.slice(texts.length)).toEqual([
+      { type: "error", message: "The reply from Fake · m-1 was stopped: it is longer than 1 MB.", retryable: false },
+      { type: "done", finishReason: "error" },
+    ]);
+    expect(result).toMatchObject({ text: piece.repeat(4), finishReason: "error" });
+    const req = fake().requests[0]!;
+    await req.closed;
+    expect(req.abortedByClient).toBe(true);
+  });
+
+  it("a reply that never ends in tiny pieces is stopped past its limit of pieces, keeping what came", async () => {
+    const batch = wire.text("a").repeat(1000);
+    fake().reply({ chunks: Array.from({ length: 250 }, () => batch), hold: true, gapMs: 0 });
+    const { events, result } = await run(wire.client(fake()));
+    expect(events.at(-2)).toEqual({ type: "error", message: "The reply from Fake · m-1 was stopped: it came in more than 200,000 pieces.", retryable: false });
+    expect(result).toMatchObject({ text: "a".repeat(200_000), finishReason: "error" });
+    const req = fake().requests[0]!;
+    await req.closed;
+    expect(req.abortedByClient).toBe(true);
+  });
+
+  it("an error detail cut at its limit inside the key keeps no piece of it", async () => {
+    const before = "x".repeat(294) + " ";
+    fake().reply({ status: 500, body: before + KEY + " and more" });
+    const { events } = await run(wire.client(fake()));
+    expect(events[0]).toEqual({ type: "error", message: `HTTP 500: ${before}[key hidden]`, retryable: true });
   });
 
   it("reads no more of a huge error body than its detail needs", async () => {

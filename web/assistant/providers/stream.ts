@@ -56,6 +56,8 @@ export interface WireReader {
   finish(result: ChatResult, emit: EmitEvent): FinishReason;
   /** Whether the provider marked the end of its reply (a finish reason or a closing event). */
   endMarked(): boolean;
+  /** Characters of the reply the wire holds outside the result and the events (a refusal). */
+  heldChars?(): number;
 }
 
 export interface WireRequest {
@@ -95,6 +97,21 @@ function errorMessage(error: unknown): string {
   return typeof error === "string" ? error : String(error);
 }
 
+/**
+ * The most one reply may bring, in characters of answer, reasoning and call
+ * arguments together: several times what the largest token limit and
+ * thinking budget give, and a bound on what a provider that never ends its
+ * reply can make the page hold and the panel draw.
+ */
+const REPLY_TEXT_LIMIT = 1024 * 1024;
+/**
+ * The most payloads one reply may bring, read or not: several times the
+ * tokens of the largest answer, and a bound on a provider that streams an
+ * endless reply in tiny pieces, each of which costs the page far more than
+ * its text.
+ */
+const REPLY_PIECE_LIMIT = 200_000;
+
 /** Nothing came that a reply is made of: no text and no call, whole or partial. */
 function isEmptyReply(result: ChatResult): boolean {
   return result.text === "" && result.toolCalls.length === 0 && (result.partialToolCalls?.length ?? 0) === 0;
@@ -114,11 +131,21 @@ async function streamReply(
     headers[name] = value;
     sentSecrets.push(value);
   }
+  const redact = (text: string) => redactSecrets(text, key, sentSecrets);
+  // Argument characters of the calls being written, by index.
+  const callArgs = new Map<number, number>();
+  let argsChars = 0;
   // Every error text leaves here without the key, whichever layer wrote it.
-  const emit: EmitEvent = (event) =>
-    onEvent(event.type === "error" ? { ...event, message: redactSecrets(event.message, key, sentSecrets) } : event);
+  const emit: EmitEvent = (event) => {
+    if (event.type === "tool_call_delta") {
+      argsChars += event.argsChars - (callArgs.get(event.index) ?? 0);
+      callArgs.set(event.index, event.argsChars);
+    }
+    onEvent(event.type === "error" ? { ...event, message: redact(event.message) } : event);
+  };
 
   const result: ChatResult = { text: "", toolCalls: [], finishReason: "stop", model: config.model };
+  const held = () => result.text.length + (result.reasoning?.length ?? 0) + argsChars + (wire.reader.heldChars?.() ?? 0);
   const fail = (message: string, retryable = false): ChatResult => {
     emit({ type: "error", message, retryable });
     emit({ type: "done", finishReason: "error" });
@@ -134,14 +161,21 @@ async function streamReply(
     return fail("Network error: " + errorMessage(e), true);
   }
   if (!response.ok || !response.body) {
-    const error = await providerErrorFromResponse(response);
+    const error = await providerErrorFromResponse(response, redact);
     if (signal?.aborted) return stopped();
     return fail(error.message, error.retryable);
   }
 
+  const provider = clientName(config);
   let doneMark = false;
+  let pieces = 0;
   try {
     for await (const data of readSseEvents(response.body, signal)) {
+      // Leaving the loop cancels the body, so the provider stops sending.
+      if (++pieces > REPLY_PIECE_LIMIT) {
+        const count = REPLY_PIECE_LIMIT;
+        return fail(formatMessage("assistant.error.replyTooManyPieces", "The reply from {provider} was stopped: it came in more than {count, number} pieces.", { provider, count }));
+      }
       if (wire.reader.endsOnDone && data === "[DONE]") {
         doneMark = true;
         break;
@@ -155,18 +189,31 @@ async function streamReply(
       const outcome = wire.reader.payload(json, result, emit);
       if (outcome === "end") break;
       if (outcome) return fail(outcome.fail);
+      if (held() > REPLY_TEXT_LIMIT) {
+        const size = REPLY_TEXT_LIMIT / (1024 * 1024);
+        return fail(formatMessage("assistant.error.replyTooLong", "The reply from {provider} was stopped: it is longer than {size} MB.", { provider, size }));
+      }
     }
   } catch (e) {
     if (signal?.aborted) return stopped();
     return fail("Stream error: " + errorMessage(e), true);
   }
 
-  result.finishReason = wire.reader.finish(result, emit);
-  // A body that closed with nothing usable and no end mark is a broken reply,
-  // not an empty answer (an abort noticed between reads is no failure).
-  if (!doneMark && !wire.reader.endMarked() && !signal?.aborted && isEmptyReply(result)) {
-    const provider = clientName(config);
+  // A reply is whole only with the provider's finish or end mark; "[DONE]"
+  // alone marks the end of the events, not an answer. A body that closes
+  // without one was cut off (an abort noticed between reads is no failure).
+  const finished = wire.reader.endMarked();
+  const whole = signal?.aborted || finished || doneMark;
+  // A cut-off reply's unfinished call is covered by the cut-off error.
+  const withoutErrors: EmitEvent = (event) => {
+    if (event.type !== "error") emit(event);
+  };
+  result.finishReason = wire.reader.finish(result, whole ? emit : withoutErrors);
+  if (!signal?.aborted && !finished && isEmptyReply(result)) {
     return fail(formatMessage("assistant.error.brokenReply", "The reply from {provider} ended without an answer.", { provider }), true);
+  }
+  if (!whole) {
+    return fail(formatMessage("assistant.error.cutOffReply", "The reply from {provider} was cut off before its end.", { provider }), true);
   }
   emit({ type: "done", finishReason: result.finishReason });
   return result;

@@ -1,5 +1,4 @@
 import { describe, expect, it } from "vitest";
-import { bytesToBase64 } from "./base64";
 import { ERROR_BODY_LIMIT, providerErrorFromResponse } from "./errors";
 import { ThinkTagSplitter } from "./thinkTags";
 
@@ -91,13 +90,5 @@ describe("ThinkTagSplitter", () => {
     expect(s.pending).toBe("<thi");
     expect(s.push("nk>why")).toEqual({ text: "", reasoning: "why" });
     expect(s.inside).toBe(true);
-  });
-});
-
-describe("bytesToBase64", () => {
-  it.each([0, 1, 2, 3, 32767, 32768, 32769, 100000])("equals standard base64 for %i bytes", (n) => {
-    const bytes = new Uint8Array(n);
-    for (let i = 0; i < n; i++) bytes[i] = (i * 7919 + (i >> 8)) & 255;
-    expect(bytesToBase64(bytes)).toBe(Buffer.from(bytes).toString("base64"));
   });
 });

@@ -40,6 +40,7 @@ const assistant = (): Catalogue => ({
   "assistant.ctx.selected": "vybráno: {count}",
   "assistant.error.brokenReply": "Odpověď od {provider} skončila bez jakéhokoli obsahu.",
   "assistant.error.busy": "Asistent ještě pracuje — nejprve ho zastavte.",
+  "assistant.error.cutOffReply": "Odpověď od {provider} byla přerušena před svým koncem.",
   "assistant.error.documentGone": "Dokument, pro který byl návrh vytvořen, už neexistuje.",
   "assistant.error.invalidProposal": "Neplatný návrh: {error}",
   // Stands where a provider's error text repeated the API key.
@@ -50,6 +51,8 @@ const assistant = (): Catalogue => ({
   "assistant.error.noVision": "Není nastaven žádný poskytovatel, který umí pracovat s obrázky.",
   "assistant.error.notConfigured": "Asistent není nastaven",
   "assistant.error.refusal": "Model odmítl odpovědět.",
+  "assistant.error.replyTooLong": "Odpověď od {provider} byla zastavena: je delší než {size} MB.",
+  "assistant.error.replyTooManyPieces": "Odpověď od {provider} byla zastavena: přišla ve více než {count, number} částech.",
   "assistant.error.requestFailed": "Požadavek se nezdařil",
   "assistant.error.timeout": "Poskytovatel {provider} neodpověděl do {seconds} s.",
   "assistant.example.check": "Zkontrolovat řádky podle obrázku",
