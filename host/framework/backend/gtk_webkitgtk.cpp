@@ -231,7 +231,11 @@ int WebKitGtkEngine::run_impl() {
   webkit_web_context_set_cache_model(context.get(), WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
   // The web view's process parses what the user imports (PDFs, images): it
   // runs sandboxed wherever the machine can.
-  const std::string no_sandbox = sandbox_.failure();
+  std::string no_sandbox = sandbox_.failure();
+  // The sandbox mounts the web view's data folder into its process, which
+  // then cannot start without it; the page tells the user of the folder.
+  if (no_sandbox.empty() && !app_.data_dir_failure().empty())
+    no_sandbox = "its data folder is missing (" + app_.data_dir_failure() + ")";
   if (no_sandbox.empty()) webkit_web_context_set_sandbox_enabled(context.get(), TRUE);
   else g_warning("the web view runs without its sandbox: %s", no_sandbox.c_str());
   // The app's module for the web view's process (gtk_webkitgtk_web_process.cpp),
